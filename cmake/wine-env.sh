@@ -1,0 +1,26 @@
+# Sourced by wine-run.sh and the scripts: the fixed Wine environment.
+hue_root=$(cd "$(dirname "${hue_env_self:-$0}")/.." 2>/dev/null && pwd)
+: "${HUE_WINEPREFIX:=$hue_root/build/wineprefix}"
+export WINEPREFIX="$HUE_WINEPREFIX"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# The ANSI code page follows LC_ALL: C.UTF-8 gives 1252.
+export LC_ALL=C.UTF-8
+export WINEARCH=win64
+
+# Creates the prefix once (serialised, so parallel test runs wait for it).
+hue_wine_prefix_ready() {
+    [ -f "$WINEPREFIX/.hue-ready" ] && return 0
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/.hue-ready" ]; then
+            /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 </dev/null
+            # Without a window manager, destroying a visible window waits 2 s
+            # unless Wine manages its windows itself.
+            /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+            /usr/lib/wine/wineserver -w
+            touch "$WINEPREFIX/.hue-ready"
+        fi
+    ) 9>"$WINEPREFIX.lock"
+}

@@ -1,0 +1,58 @@
+// Profile (INI) file helpers. This module owns the section buffer format of
+// the private-profile service (entries "key=value", each NUL-terminated, the
+// list ended by one more NUL) and the cache flush; nothing else in the
+// project builds or parses such buffers.
+#pragma once
+#include <string>
+#include <vector>
+
+// raw cut at its first ";" and trimmed of spaces and tabs.
+std::wstring TrimIniInlineComment(const std::wstring& raw);
+
+// Drops the profile service's cached copy of the file, so the next read sees
+// what another process wrote.
+void FlushProfileCache(const std::wstring& path);
+
+// Reads a section whole, whatever its size: the buffer grows until the result
+// no longer (maybe) fills it. Entries in file order; empty for a missing file,
+// a missing section or an empty section.
+std::vector<std::wstring> ReadProfileSection(const std::wstring& path, const std::wstring& section);
+
+// Reads a section into a buffer of exactly bufferChars characters, cut there
+// like the platform's own read. Only for callers that probe presence.
+std::vector<std::wstring> ReadProfileSectionLimited(const std::wstring& path, const std::wstring& section,
+                                                    size_t bufferChars);
+
+// Double-NUL list <-> entries. Parsing stops at the first empty entry.
+std::vector<std::wstring> ParseSectionBuffer(const wchar_t* buffer, size_t charsStored);
+std::wstring BuildSectionBuffer(const std::vector<std::wstring>& entries);
+
+// Replaces the whole section with exactly these entries (an empty list leaves
+// a bare header). False when the platform reports failure.
+bool WriteProfileSection(const std::wstring& path, const std::wstring& section,
+                         const std::vector<std::wstring>& entries);
+// Removes the section with its header.
+bool DeleteProfileSection(const std::wstring& path, const std::wstring& section);
+
+// Single values. ReadProfileString reads into a buffer of bufferChars
+// characters (the value is cut to bufferChars - 1).
+std::wstring ReadProfileString(const std::wstring& path, const std::wstring& section, const std::wstring& key,
+                               const std::wstring& defaultValue = L"", size_t bufferChars = 260);
+int ReadProfileInt(const std::wstring& path, const std::wstring& section, const std::wstring& key,
+                   int defaultValue);
+bool WriteProfileString(const std::wstring& path, const std::wstring& section, const std::wstring& key,
+                        const std::wstring& value);
+bool DeleteProfileKey(const std::wstring& path, const std::wstring& section, const std::wstring& key);
+
+// Splits "key=value" at the first "="; an entry without "=" has no value.
+struct ProfileEntry {
+    std::wstring key;
+    std::wstring value;
+    bool hasEquals = false;
+};
+ProfileEntry SplitProfileEntry(const std::wstring& entry);
+
+// Creates the file as UTF-16 LE with only the byte-order mark when it does
+// not exist, so later profile writes keep characters outside the ANSI code
+// page. Existing files are left alone. False when it could not be created.
+bool EnsureUnicodeProfileFile(const std::wstring& path);

@@ -1,0 +1,24 @@
+// Text tables (translatable warning texts) and whole-file UTF-8 reading.
+#pragma once
+#include <map>
+#include <string>
+
+using LangStrings = std::map<std::wstring, std::wstring>;
+
+// The whole file as text: UTF-8 (byte-order mark skipped), malformed bytes
+// become U+FFFD; empty on any failure.
+std::wstring ReadFileAsUtf8(const std::wstring& path);
+
+// Without leading/trailing space, tab, CR and LF.
+std::wstring TrimWs(const std::wstring& s);
+
+// "\n" -> CR LF, "\\" -> "\"; any other backslash stays as it is.
+std::wstring UnescapeValue(const std::wstring& raw);
+
+// The entries of one language section of a text-table file (section names
+// compared case-insensitively); empty when the file or section is missing.
+LangStrings LoadLanguageSection(const std::wstring& path, const std::wstring& sectionWanted);
+
+// The table's text for key when present and not empty, else fallbackDeutsch
+// itself (the same pointer).
+const wchar_t* KolorixTr(const LangStrings& lang, const wchar_t* key, const wchar_t* fallbackDeutsch);
