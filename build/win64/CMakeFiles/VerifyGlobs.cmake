@@ -5,6 +5,7 @@ cmake_policy(SET CMP0009 NEW)
 # HUE_BENCHES at CMakeLists.txt:116 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt-pool/bench/*.cpp")
 set(OLD_GLOB
+  "/work/wt-pool/bench/listing.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -14,7 +15,10 @@ endif()
 # HUE_CORE_SOURCES at CMakeLists.txt:28 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt-pool/src/core/*.cpp")
 set(OLD_GLOB
+  "/work/wt-pool/src/core/ini_helpers.cpp"
+  "/work/wt-pool/src/core/lang_config.cpp"
   "/work/wt-pool/src/core/plugin_paths.cpp"
+  "/work/wt-pool/src/core/theme_colors.cpp"
   "/work/wt-pool/src/core/theme_icons.cpp"
   "/work/wt-pool/src/core/theme_pool.cpp"
   )
@@ -76,6 +80,7 @@ endif()
 # HUE_TESTHOST_SOURCES at CMakeLists.txt:68 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt-pool/testhost/*.cpp")
 set(OLD_GLOB
+  "/work/wt-pool/testhost/testhost.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -85,7 +90,20 @@ endif()
 # HUE_TEST_GROUPS at CMakeLists.txt:90 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt-pool/tests/*")
 set(OLD_GLOB
+  "/work/wt-pool/tests/core"
   "/work/wt-pool/tests/pool"
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/wt-pool/build/win64/CMakeFiles/cmake.verify_globs")
+endif()
+
+# srcs at CMakeLists.txt:96 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt-pool/tests/core/*.cpp")
+set(OLD_GLOB
+  "/work/wt-pool/tests/core/ini_helpers_test.cpp"
+  "/work/wt-pool/tests/core/lang_config_test.cpp"
+  "/work/wt-pool/tests/core/theme_colors_test.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -95,6 +113,12 @@ endif()
 # srcs at CMakeLists.txt:96 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt-pool/tests/pool/*.cpp")
 set(OLD_GLOB
+  "/work/wt-pool/tests/pool/icons_test.cpp"
+  "/work/wt-pool/tests/pool/listing_test.cpp"
+  "/work/wt-pool/tests/pool/log_test.cpp"
+  "/work/wt-pool/tests/pool/paths_test.cpp"
+  "/work/wt-pool/tests/pool/pool_test.cpp"
+  "/work/wt-pool/tests/pool/viewer_log_test.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
