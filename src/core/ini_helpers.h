@@ -27,9 +27,12 @@ std::vector<std::wstring> ReadProfileSectionLimited(const std::wstring& path, co
 std::vector<std::wstring> ParseSectionBuffer(const wchar_t* buffer, size_t charsStored);
 std::wstring BuildSectionBuffer(const std::vector<std::wstring>& entries);
 
+// NOTE: named apart from the platform's WriteProfileString/WriteProfileSection
+// macros (those write win.ini and would silently win): use ReplaceProfileSection
+// and WriteProfileValue.
 // Replaces the whole section with exactly these entries (an empty list leaves
 // a bare header). False when the platform reports failure.
-bool WriteProfileSection(const std::wstring& path, const std::wstring& section,
+bool ReplaceProfileSection(const std::wstring& path, const std::wstring& section,
                          const std::vector<std::wstring>& entries);
 // Removes the section with its header.
 bool DeleteProfileSection(const std::wstring& path, const std::wstring& section);
@@ -40,7 +43,7 @@ std::wstring ReadProfileString(const std::wstring& path, const std::wstring& sec
                                const std::wstring& defaultValue = L"", size_t bufferChars = 260);
 int ReadProfileInt(const std::wstring& path, const std::wstring& section, const std::wstring& key,
                    int defaultValue);
-bool WriteProfileString(const std::wstring& path, const std::wstring& section, const std::wstring& key,
+bool WriteProfileValue(const std::wstring& path, const std::wstring& section, const std::wstring& key,
                         const std::wstring& value);
 bool DeleteProfileKey(const std::wstring& path, const std::wstring& section, const std::wstring& key);
 

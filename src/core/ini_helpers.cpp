@@ -1,0 +1,127 @@
+#include "core/ini_helpers.h"
+
+#include <windows.h>
+
+std::wstring TrimIniInlineComment(const std::wstring& raw) {
+    std::wstring s = raw.substr(0, raw.find(L';'));
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == L' ' || s[b] == L'\t')) ++b;
+    while (e > b && (s[e - 1] == L' ' || s[e - 1] == L'\t')) --e;
+    return s.substr(b, e - b);
+}
+
+void FlushProfileCache(const std::wstring& path) {
+    // All three null: the service forgets its cached copy of the file. It
+    // answers FALSE with no error; that is not a failure.
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, path.c_str());
+}
+
+std::vector<std::wstring> ParseSectionBuffer(const wchar_t* buffer, size_t charsStored) {
+    std::vector<std::wstring> entries;
+    size_t pos = 0;
+    while (pos < charsStored && buffer[pos] != L'\0') {
+        size_t end = pos;
+        while (end < charsStored && buffer[end] != L'\0') ++end;
+        entries.emplace_back(buffer + pos, end - pos);
+        pos = end + 1;
+    }
+    return entries;
+}
+
+std::wstring BuildSectionBuffer(const std::vector<std::wstring>& entries) {
+    std::wstring buffer;
+    for (const auto& e : entries) {
+        if (e.empty()) continue;  // an empty entry would end the list early
+        buffer += e;
+        buffer += L'\0';
+    }
+    buffer += L'\0';
+    if (entries.empty()) buffer += L'\0';
+    return buffer;
+}
+
+std::vector<std::wstring> ReadProfileSectionLimited(const std::wstring& path, const std::wstring& section,
+                                                    size_t bufferChars) {
+    if (bufferChars < 3) bufferChars = 3;  // smaller buffers are written past on some systems
+    std::wstring buffer(bufferChars, L'\0');
+    const DWORD got = GetPrivateProfileSectionW(section.c_str(), buffer.data(), static_cast<DWORD>(bufferChars),
+                                                path.c_str());
+    return ParseSectionBuffer(buffer.data(), got);
+}
+
+std::vector<std::wstring> ReadProfileSection(const std::wstring& path, const std::wstring& section) {
+    // A section that does not fit comes back as nSize - 2 characters with the
+    // last entry cut mid-way (and an exact fit looks the same), so read again
+    // with a larger buffer until the result stays clearly below the size.
+    size_t size = 65536;
+    for (;;) {
+        std::wstring buffer(size, L'\0');
+        const DWORD got = GetPrivateProfileSectionW(section.c_str(), buffer.data(), static_cast<DWORD>(size),
+                                                    path.c_str());
+        if (got + 2 < size) return ParseSectionBuffer(buffer.data(), got);
+        if (size >= (size_t{1} << 30)) return ParseSectionBuffer(buffer.data(), got);
+        size *= 4;
+    }
+}
+
+bool ReplaceProfileSection(const std::wstring& path, const std::wstring& section,
+                         const std::vector<std::wstring>& entries) {
+    const std::wstring buffer = BuildSectionBuffer(entries);
+    return WritePrivateProfileSectionW(section.c_str(), buffer.c_str(), path.c_str()) != FALSE;
+}
+
+bool DeleteProfileSection(const std::wstring& path, const std::wstring& section) {
+    return WritePrivateProfileSectionW(section.c_str(), nullptr, path.c_str()) != FALSE;
+}
+
+std::wstring ReadProfileString(const std::wstring& path, const std::wstring& section, const std::wstring& key,
+                               const std::wstring& defaultValue, size_t bufferChars) {
+    if (bufferChars < 2) bufferChars = 2;
+    std::wstring buffer(bufferChars, L'\0');
+    const DWORD got = GetPrivateProfileStringW(section.c_str(), key.c_str(), defaultValue.c_str(), buffer.data(),
+                                               static_cast<DWORD>(bufferChars), path.c_str());
+    buffer.resize(got);
+    return buffer;
+}
+
+int ReadProfileInt(const std::wstring& path, const std::wstring& section, const std::wstring& key,
+                   int defaultValue) {
+    // The platform hands back negative numbers as their unsigned form.
+    return static_cast<int>(GetPrivateProfileIntW(section.c_str(), key.c_str(), defaultValue, path.c_str()));
+}
+
+bool WriteProfileValue(const std::wstring& path, const std::wstring& section, const std::wstring& key,
+                        const std::wstring& value) {
+    return WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), path.c_str()) != FALSE;
+}
+
+bool DeleteProfileKey(const std::wstring& path, const std::wstring& section, const std::wstring& key) {
+    return WritePrivateProfileStringW(section.c_str(), key.c_str(), nullptr, path.c_str()) != FALSE;
+}
+
+ProfileEntry SplitProfileEntry(const std::wstring& entry) {
+    ProfileEntry out;
+    const size_t eq = entry.find(L'=');
+    if (eq == std::wstring::npos) {
+        out.key = entry;
+        return out;
+    }
+    out.key = entry.substr(0, eq);
+    out.value = entry.substr(eq + 1);
+    out.hasEquals = true;
+    return out;
+}
+
+bool EnsureUnicodeProfileFile(const std::wstring& path) {
+    // A profile file created by a profile write is ANSI and loses every
+    // character outside the code page; one that starts with the UTF-16 LE
+    // byte-order mark stays UTF-16.
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
+    static const unsigned char kBom[2] = {0xFF, 0xFE};
+    DWORD written = 0;
+    const BOOL ok = WriteFile(h, kBom, 2, &written, nullptr) && written == 2;
+    CloseHandle(h);
+    if (!ok) DeleteFileW(path.c_str());
+    return ok != FALSE;
+}

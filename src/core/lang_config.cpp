@@ -1,0 +1,107 @@
+#include "core/lang_config.h"
+
+#include <windows.h>
+
+#include <cwctype>
+
+std::wstring ReadFileAsUtf8(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::string bytes;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(h, &size) && size.QuadPart > 0 && size.QuadPart < 0x7FFFFFFF) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD got = 0;
+        if (!ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
+        bytes.resize(got);
+    }
+    CloseHandle(h);
+    size_t start = 0;
+    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+        static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF)
+        start = 3;
+    const int count = static_cast<int>(bytes.size() - start);
+    if (count <= 0) return {};
+    // Without MB_ERR_INVALID_CHARS: malformed sequences become U+FFFD.
+    const int chars = MultiByteToWideChar(CP_UTF8, 0, bytes.data() + start, count, nullptr, 0);
+    if (chars <= 0) return {};
+    std::wstring text(static_cast<size_t>(chars), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data() + start, count, text.data(), chars);
+    return text;
+}
+
+namespace {
+bool IsWs(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+
+std::wstring Lowered(const std::wstring& s) {
+    std::wstring out = s;
+    for (auto& c : out) c = static_cast<wchar_t>(towlower(c));
+    return out;
+}
+}  // namespace
+
+std::wstring TrimWs(const std::wstring& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsWs(s[b])) ++b;
+    while (e > b && IsWs(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+std::wstring UnescapeValue(const std::wstring& raw) {
+    std::wstring out;
+    out.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == L'\\' && i + 1 < raw.size()) {
+            if (raw[i + 1] == L'n') {
+                out += L"\r\n";
+                ++i;
+                continue;
+            }
+            if (raw[i + 1] == L'\\') {
+                out += L'\\';
+                ++i;
+                continue;
+            }
+        }
+        out += raw[i];
+    }
+    return out;
+}
+
+LangStrings LoadLanguageSection(const std::wstring& path, const std::wstring& sectionWanted) {
+    LangStrings table;
+    if (path.empty()) return table;
+    const std::wstring text = ReadFileAsUtf8(path);
+    if (text.empty()) return table;
+    const std::wstring wanted = Lowered(sectionWanted);
+    bool inWanted = false;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t lf = text.find(L'\n', pos);
+        std::wstring line = text.substr(pos, lf == std::wstring::npos ? std::wstring::npos : lf - pos);
+        pos = (lf == std::wstring::npos) ? text.size() : lf + 1;
+        if (!line.empty() && line.back() == L'\r') line.pop_back();
+        const std::wstring trimmed = TrimWs(line);
+        if (trimmed.empty() || trimmed[0] == L';') continue;
+        if (trimmed.size() >= 2 && trimmed.front() == L'[' && trimmed.back() == L']') {
+            inWanted = Lowered(trimmed.substr(1, trimmed.size() - 2)) == wanted;
+            continue;
+        }
+        if (!inWanted) continue;
+        const size_t eq = line.find(L'=');
+        if (eq == std::wstring::npos) continue;
+        const std::wstring key = TrimWs(line.substr(0, eq));
+        if (key.empty()) continue;
+        size_t v = eq + 1;
+        while (v < line.size() && (line[v] == L' ' || line[v] == L'\t')) ++v;
+        table[key] = UnescapeValue(line.substr(v));
+    }
+    return table;
+}
+
+const wchar_t* KolorixTr(const LangStrings& lang, const wchar_t* key, const wchar_t* fallbackDeutsch) {
+    const auto it = lang.find(key);
+    if (it == lang.end() || it->second.empty()) return fallbackDeutsch;
+    return it->second.c_str();
+}

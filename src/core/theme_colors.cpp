@@ -1,0 +1,199 @@
+#include "core/theme_colors.h"
+
+#include <algorithm>
+#include <cmath>
+
+const std::vector<TermColorField>& GetTermColorFields() {
+    // Function-local static: built once, thread-safe, lives until unload.
+    static const std::vector<TermColorField> kFields = {
+        {L"background", &TermColors::background, BrightnessCategory::Background},
+        {L"selectionBackground", &TermColors::selectionBackground, BrightnessCategory::Background},
+        {L"foreground", &TermColors::foreground, BrightnessCategory::Font},
+        {L"cursorColor", &TermColors::cursorColor, BrightnessCategory::Font},
+        {L"black", &TermColors::black, BrightnessCategory::Font},
+        {L"red", &TermColors::red, BrightnessCategory::Font},
+        {L"green", &TermColors::green, BrightnessCategory::Font},
+        {L"yellow", &TermColors::yellow, BrightnessCategory::Font},
+        {L"blue", &TermColors::blue, BrightnessCategory::Font},
+        {L"purple", &TermColors::purple, BrightnessCategory::Font},
+        {L"cyan", &TermColors::cyan, BrightnessCategory::Font},
+        {L"white", &TermColors::white, BrightnessCategory::Font},
+        {L"brightBlack", &TermColors::brightBlack, BrightnessCategory::Font},
+        {L"brightRed", &TermColors::brightRed, BrightnessCategory::Font},
+        {L"brightGreen", &TermColors::brightGreen, BrightnessCategory::Font},
+        {L"brightYellow", &TermColors::brightYellow, BrightnessCategory::Font},
+        {L"brightBlue", &TermColors::brightBlue, BrightnessCategory::Font},
+        {L"brightPurple", &TermColors::brightPurple, BrightnessCategory::Font},
+        {L"brightCyan", &TermColors::brightCyan, BrightnessCategory::Font},
+        {L"brightWhite", &TermColors::brightWhite, BrightnessCategory::Font},
+    };
+    return kFields;
+}
+
+std::wstring ReadJsonFileAsUtf8(const std::wstring& path) { return ReadFileAsUtf8(path); }
+
+bool ExtractJsonStringValue(const std::wstring& content, const std::wstring& key, std::wstring& outValue) {
+    const std::wstring needle = L"\"" + key + L"\"";
+    const size_t at = content.find(needle);
+    if (at == std::wstring::npos) return false;
+    const size_t colon = content.find(L':', at + needle.size());
+    if (colon == std::wstring::npos) return false;
+    const size_t open = content.find(L'"', colon + 1);
+    if (open == std::wstring::npos) return false;
+    const size_t close = content.find(L'"', open + 1);
+    if (close == std::wstring::npos) return false;
+    outValue = content.substr(open + 1, close - open - 1);
+    return true;
+}
+
+namespace {
+int HexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+}  // namespace
+
+bool ParseHexColorStrict(const std::wstring& v, COLORREF& out) {
+    if (v.size() != 7 || v[0] != L'#') return false;
+    int d[6];
+    for (int i = 0; i < 6; ++i) {
+        d[i] = HexDigit(v[static_cast<size_t>(i) + 1]);
+        if (d[i] < 0) return false;
+    }
+    out = RGB(d[0] * 16 + d[1], d[2] * 16 + d[3], d[4] * 16 + d[5]);
+    return true;
+}
+
+COLORREF GetFactoryFallbackFor(const wchar_t* jsonKey) {
+    struct Fallback {
+        const wchar_t* key;
+        COLORREF color;
+    };
+    static const Fallback kFallbacks[] = {
+        {L"background", RGB(0xFF, 0xFF, 0xFF)},  {L"foreground", RGB(0, 0, 0)},
+        {L"cursorColor", RGB(0, 0, 0)},          {L"selectionBackground", RGB(0xD0, 0xD0, 0xD0)},
+        {L"black", RGB(0, 0, 0)},                {L"red", RGB(0x80, 0, 0)},
+        {L"green", RGB(0, 0x80, 0)},             {L"yellow", RGB(0x80, 0x80, 0)},
+        {L"blue", RGB(0, 0, 0x80)},              {L"purple", RGB(0x80, 0, 0x80)},
+        {L"cyan", RGB(0, 0x80, 0x80)},           {L"white", RGB(0xC0, 0xC0, 0xC0)},
+        {L"brightBlack", RGB(0x80, 0x80, 0x80)}, {L"brightRed", RGB(0xFF, 0, 0)},
+        {L"brightGreen", RGB(0, 0xFF, 0)},       {L"brightYellow", RGB(0xFF, 0xFF, 0)},
+        {L"brightBlue", RGB(0, 0, 0xFF)},        {L"brightPurple", RGB(0xFF, 0, 0xFF)},
+        {L"brightCyan", RGB(0, 0xFF, 0xFF)},     {L"brightWhite", RGB(0xFF, 0xFF, 0xFF)},
+    };
+    if (jsonKey) {
+        for (const auto& f : kFallbacks)
+            if (wcscmp(f.key, jsonKey) == 0) return f.color;
+    }
+    return RGB(0x80, 0x80, 0x80);
+}
+
+TermColors ParseTermColors(const std::wstring& jsonContent, const LangStrings& lang,
+                           std::vector<InvalidEntry>& outInvalid) {
+    TermColors colors;
+    for (const auto& field : GetTermColorFields()) {
+        std::wstring raw;
+        const bool found = ExtractJsonStringValue(jsonContent, field.jsonKey, raw);
+        COLORREF parsed = 0;
+        if (found && ParseHexColorStrict(raw, parsed)) {
+            colors.*field.member = parsed;
+            continue;
+        }
+        colors.*field.member = GetFactoryFallbackFor(field.jsonKey);
+        if (found)
+            outInvalid.push_back({field.jsonKey, raw, KolorixTr(lang, L"KolorixInvalidFormat", L"kein #RRGGBB-Format")});
+        else
+            outInvalid.push_back({field.jsonKey, KolorixTr(lang, L"KolorixValueMissing", L"(fehlt)"),
+                                  KolorixTr(lang, L"KolorixKeyNotFound", L"Schluessel nicht gefunden")});
+    }
+    return colors;
+}
+
+HSL RgbToHsl(COLORREF c) {
+    const double r = GetRValue(c) / 255.0;
+    const double g = GetGValue(c) / 255.0;
+    const double b = GetBValue(c) / 255.0;
+    const double maxV = std::max({r, g, b});
+    const double minV = std::min({r, g, b});
+    HSL out;
+    out.l = (maxV + minV) / 2;
+    if (maxV == minV) return out;
+    const double d = maxV - minV;
+    out.s = out.l > 0.5 ? d / (2 - maxV - minV) : d / (maxV + minV);
+    double h;
+    if (maxV == r)
+        h = (g - b) / d + (g < b ? 6 : 0);
+    else if (maxV == g)
+        h = (b - r) / d + 2;
+    else
+        h = (r - g) / d + 4;
+    out.h = h / 6;
+    return out;
+}
+
+double HueToRgbChannel(double p, double q, double t) {
+    if (t < 0) t += 1;
+    if (t > 1) t -= 1;
+    if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+    if (t < 1.0 / 2) return q;
+    if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+    return p;
+}
+
+namespace {
+int ToChannel(double x) {
+    // std::lround rounds halves away from zero.
+    const long v = std::lround(x * 255);
+    return static_cast<int>(std::clamp(v, 0L, 255L));
+}
+}  // namespace
+
+COLORREF HslToRgb(const HSL& hsl) {
+    double r, g, b;
+    if (hsl.s == 0) {
+        r = g = b = hsl.l;
+    } else {
+        const double q = hsl.l < 0.5 ? hsl.l * (1 + hsl.s) : hsl.l + hsl.s - hsl.l * hsl.s;
+        const double p = 2 * hsl.l - q;
+        r = HueToRgbChannel(p, q, hsl.h + 1.0 / 3);
+        g = HueToRgbChannel(p, q, hsl.h);
+        b = HueToRgbChannel(p, q, hsl.h - 1.0 / 3);
+    }
+    return RGB(ToChannel(r), ToChannel(g), ToChannel(b));
+}
+
+COLORREF AdjustLightness(COLORREF c, double deltaPercentagePoints) {
+    HSL hsl = RgbToHsl(c);
+    hsl.l = std::clamp(hsl.l + deltaPercentagePoints / 100.0, 0.05, 0.95);
+    return HslToRgb(hsl);
+}
+
+TermColors ApplyBrightness(const TermColors& t, int fontStep, int bgStep) {
+    fontStep = std::clamp(fontStep, -3, 3);
+    bgStep = std::clamp(bgStep, -3, 3);
+    if (fontStep == 0 && bgStep == 0) return t;
+    const double fontDelta = 7.0 * fontStep;
+    const double bgDelta = 5.0 * bgStep;
+    TermColors out = t;
+    for (const auto& field : GetTermColorFields()) {
+        const double delta = field.category == BrightnessCategory::Background ? bgDelta : fontDelta;
+        out.*field.member = AdjustLightness(t.*field.member, delta);
+    }
+    return out;
+}
+
+bool ClassifyIsDark(COLORREF background) { return RgbToHsl(background).l < 0.5; }
+
+bool CheckContrastOk(const TermColors& t) {
+    const double bgL = RgbToHsl(t.background).l;
+    const double fgL = RgbToHsl(t.foreground).l;
+    return std::fabs(bgL - fgL) >= kMinContrastLightness;
+}
+
+std::wstring ColorToHex(COLORREF c) {
+    wchar_t buf[8];
+    swprintf(buf, 8, L"#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+    return buf;
+}
