@@ -61,11 +61,11 @@ bool MoveSectionIntoColorFile(const std::wstring& wincmdIniPath, const wchar_t* 
         EnsureUnicodeProfileFile(target);
     }
     FlushProfileCache(target);
-    if (!WriteProfileSection(target, section, entries)) return false;
+    if (!ReplaceProfileSection(target, section, entries)) return false;
 
     // One section write replaces the colours by the redirect, so the file
     // never holds the section without either.
-    return WriteProfileSection(wincmdIniPath, section, {L"RedirectSection=" + fileName});
+    return ReplaceProfileSection(wincmdIniPath, section, {L"RedirectSection=" + fileName});
 }
 
 }  // namespace
