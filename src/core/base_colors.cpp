@@ -32,14 +32,14 @@ void WriteThemeColorsToTcColorsFile(const TermColors& colors, const std::wstring
     for (const BaseColorKey& row : kBaseColorKeys) {
         wchar_t value[16] = {};
         swprintf(value, 16, L"%lu", static_cast<unsigned long>(colors.*row.member));
-        if (!WriteProfileString(tcColorsFile, section, row.hostKey, value)) g_lastColorWriteHadFailure = true;
+        if (!WriteProfileValue(tcColorsFile, section, row.hostKey, value)) g_lastColorWriteHadFailure = true;
     }
 }
 
 bool DidLastColorWriteFail() { return g_lastColorWriteHadFailure; }
 
 void SetTcTitleBarTheme(const std::wstring& wincmdIniPath, const std::wstring& displayName) {
-    WriteProfileString(wincmdIniPath, L"Configuration", L"TitleExtraText", L"$" + displayName);
+    WriteProfileValue(wincmdIniPath, L"Configuration", L"TitleExtraText", L"$" + displayName);
 }
 
 bool CheckBackupSafetyNetIntact(const std::wstring& wincmdIniPath) {

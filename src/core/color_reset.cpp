@@ -64,7 +64,7 @@ bool PerformGreatReset(const std::wstring& wincmdIniPath, const std::wstring& pl
             if (toWrite.empty()) {
                 DeleteProfileSection(wincmdIniPath, section);
             } else {
-                WriteProfileSection(wincmdIniPath, section, toWrite);
+                ReplaceProfileSection(wincmdIniPath, section, toWrite);
             }
         }
     }
@@ -79,7 +79,7 @@ bool PerformGreatReset(const std::wstring& wincmdIniPath, const std::wstring& pl
             TrimIniInlineComment(ReadProfileString(wincmdIniPath, L"Colors", L"RedirectSection", L"", 260));
         if (!redirect.empty() &&
             IsSameFilePath(ResolveRedirectTargetPath(wincmdIniPath, redirect), restoredLightFile)) {
-            WriteProfileSection(restoredLightFile, L"Colors",
+            ReplaceProfileSection(restoredLightFile, L"Colors",
                                 BuildRestoredColorsSection(ReadProfileSection(restoredLightFile, L"Colors"),
                                                            preserved));
         }
@@ -88,7 +88,7 @@ bool PerformGreatReset(const std::wstring& wincmdIniPath, const std::wstring& pl
     // 4. Title and active theme, with or without a backup.
     DeleteProfileKey(wincmdIniPath, L"Configuration", L"TitleExtraText");
     EnsureUnicodeProfileFile(pluginIniPath);
-    WriteProfileString(pluginIniPath, L"Kolorix", L"ActiveTheme", L"");
+    WriteProfileValue(pluginIniPath, L"Kolorix", L"ActiveTheme", L"");
     DeleteProfileKey(pluginIniPath, L"Kolorix", L"WindowTitleBase");
     return haveBackup;
 }
@@ -97,13 +97,13 @@ void ResetTheme(const std::wstring& pluginDir, const std::wstring& displayName) 
     const std::wstring activeIni = GetActiveIniPath(pluginDir, displayName);
     if (activeIni.empty()) return;  // not a name that can stand as a file
     EnsureActiveIniExists(pluginDir, displayName);
-    WriteProfileString(activeIni, L"Kolorix", L"FontBrightness", L"0");
-    WriteProfileString(activeIni, L"Kolorix", L"BackgroundBrightness", L"0");
+    WriteProfileValue(activeIni, L"Kolorix", L"FontBrightness", L"0");
+    WriteProfileValue(activeIni, L"Kolorix", L"BackgroundBrightness", L"0");
 }
 
 void ApplyPendingResetIfRequested(const std::wstring& pluginIniPath, const std::wstring& pluginDir,
                                   const KolorixStartupState& state) {
     if (!state.resetRequested) return;
     if (!state.activeTheme.empty()) ResetTheme(pluginDir, state.activeTheme);
-    WriteProfileString(pluginIniPath, L"Kolorix", L"ResetTheme", L"0");
+    WriteProfileValue(pluginIniPath, L"Kolorix", L"ResetTheme", L"0");
 }

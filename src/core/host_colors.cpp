@@ -61,11 +61,11 @@ bool MoveSectionIntoColorFile(const std::wstring& wincmdIniPath, const wchar_t* 
         EnsureUnicodeProfileFile(target);
     }
     FlushProfileCache(target);
-    if (!WriteProfileSection(target, section, entries)) return false;
+    if (!ReplaceProfileSection(target, section, entries)) return false;
 
     // One section write replaces the colours by the redirect, so the file
     // never holds the section without either.
-    return WriteProfileSection(wincmdIniPath, section, {L"RedirectSection=" + fileName});
+    return ReplaceProfileSection(wincmdIniPath, section, {L"RedirectSection=" + fileName});
 }
 
 }  // namespace
@@ -89,7 +89,8 @@ bool IsSameFilePath(const std::wstring& a, const std::wstring& b) {
 
 std::wstring GetWincmdIniPath() {
     std::wstring out;
-    if (ExpandInto(L"%COMMANDER_INI%", out) && out.find(L'%') == std::wstring::npos) return out;
+    // A variable that exists but is empty names no file either.
+    if (ExpandInto(L"%COMMANDER_INI%", out) && !out.empty() && out.find(L'%') == std::wstring::npos) return out;
     if (ExpandInto(L"%COMMANDER_PATH%\\wincmd.ini", out)) return out;
     return L"wincmd.ini";
 }

@@ -64,7 +64,7 @@ std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const
 
     if (state.greatResetRequested) {
         PerformGreatReset(wincmdIniPath, pluginIniPath);
-        WriteProfileString(pluginIniPath, L"Kolorix", L"GreatReset", L"0");
+        WriteProfileValue(pluginIniPath, L"Kolorix", L"GreatReset", L"0");
         return {};
     }
 

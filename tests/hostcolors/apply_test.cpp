@@ -132,6 +132,26 @@ TEST(ApplyTheme, NoColourFileWritesNothing) {
     EXPECT_FALSE(testhost::FileExists(host.dir / L"color.ini"));
 }
 
+TEST(ApplyTheme, MissingColourFileBehindARedirectIsMadeAfresh) {
+    Host host;
+    const std::wstring light = ResolveLightColorsFile(host.ini, L"");
+    DeleteFileW(light.c_str());
+    const hc::IniSnapshot before = hc::Snapshot(host.ini);
+    ASSERT_EQ(ResolveLightColorsFile(host.ini, L""), light);
+    host.Apply(light, L"Dusk");
+    EXPECT_EQ(hc::Value(light, L"Colors", L"BackColor"), Dec(RGB(0x1E, 0x1E, 0x2E)));
+    EXPECT_TRUE(HasFilterLayout(hc::Section(light, L"Colors"), {}));
+    EXPECT_EQ(hc::Snapshot(host.ini), before);
+}
+
+TEST(ApplyTheme, NameThatCannotBeAFileWritesNothing) {
+    Host host;
+    const std::wstring light = ResolveLightColorsFile(host.ini, L"");
+    const hc::IniSnapshot before = hc::Snapshot(light);
+    host.Apply(light, L"..\\Dusk");
+    EXPECT_EQ(hc::Snapshot(light), before);
+}
+
 TEST(ApplyTheme, ThemeFileOfRandomBytesFallsBackAndDamagesNothing) {
     Host host;
     std::string noise(4096, '\0');
@@ -179,7 +199,7 @@ TEST(ApplyTheme, HandMadeFiltersComeBackFromTheThemesSavedSet) {
     Host host;
     const std::wstring light = ResolveLightColorsFile(host.ini, L"");
     EnsureActiveIniExists(host.pluginDir, L"Dusk");
-    WriteProfileSection(host.ActiveIni(L"Dusk"), L"ColorFilters",
+    ReplaceProfileSection(host.ActiveIni(L"Dusk"), L"ColorFilters",
                         {L"BackColor=1", L"ColorFilter1=*.saved;", L"ColorFilter1Color=16711680"});
     host.Apply(light, L"Dusk", false);
     EXPECT_EQ(hc::Value(light, L"Colors", L"ColorFilter1"), L"*.saved;");
@@ -231,13 +251,20 @@ static void RunLifecycle(int userFilters) {
 
     // The user adds a filter of their own in the host, behind the others.
     const int late = userFilters + 96;
-    WriteProfileString(light, L"Colors", L"ColorFilter" + std::to_wstring(late), L"*.late;");
-    WriteProfileString(light, L"Colors", L"ColorFilter" + std::to_wstring(late) + L"Color", L"4242");
+    WriteProfileValue(light, L"Colors", L"ColorFilter" + std::to_wstring(late), L"*.late;");
+    WriteProfileValue(light, L"Colors", L"ColorFilter" + std::to_wstring(late) + L"Color", L"4242");
+    // The user's filters as they stand now (the contrast repair may have
+    // moved their colours).
     std::vector<std::wstring> preserved;
+    const std::vector<std::wstring> current = hc::Section(light, L"Colors");
     for (int i = 1; i <= userFilters; ++i) {
         const std::wstring n = std::to_wstring(i);
+        const auto colour = std::find_if(current.begin(), current.end(), [&](const std::wstring& e) {
+            return SplitProfileEntry(e).key == L"ColorFilter" + n + L"Color";
+        });
+        ASSERT_NE(colour, current.end());
         preserved.push_back(L"ColorFilter" + n + L"=*.user" + n + L";");
-        preserved.push_back(L"ColorFilter" + n + L"Color=" + hc::Value(light, L"Colors", L"ColorFilter" + n + L"Color"));
+        preserved.push_back(*colour);
     }
     preserved.push_back(L"ColorFilter" + std::to_wstring(late) + L"=*.late;");
     preserved.push_back(L"ColorFilter" + std::to_wstring(late) + L"Color=4242");
@@ -311,7 +338,7 @@ TEST(CoreStartup, ReappliesTheActiveThemeOncePerProcess) {
     EXPECT_EQ(hc::Value(host.ini, L"Configuration", L"TitleExtraText"), L"$Dusk");
     EXPECT_TRUE(testhost::FileExists(host.pluginDir + L"\\themes\\active\\Slate.ico"));  // the pool was prepared
 
-    WriteProfileString(light, L"Colors", L"BackColor", L"1");
+    WriteProfileValue(light, L"Colors", L"BackColor", L"1");
     EXPECT_TRUE(host.Init().empty());
     EXPECT_EQ(hc::Value(light, L"Colors", L"BackColor"), L"1");
 }
@@ -340,7 +367,7 @@ TEST(CoreStartup, GreatResetConsumesTheStartup) {
 TEST(CoreStartup, PendingThemeResetAppliesTheThemeUnbrightened) {
     StartupHost host(L"ActiveTheme=Dusk\nResetTheme=1\n");
     EnsureActiveIniExists(host.pluginDir, L"Dusk");
-    WriteProfileString(host.ActiveIni(L"Dusk"), L"Kolorix", L"BackgroundBrightness", L"3");
+    WriteProfileValue(host.ActiveIni(L"Dusk"), L"Kolorix", L"BackgroundBrightness", L"3");
     host.Init();
     EXPECT_EQ(hc::Value(host.ActiveIni(L"Dusk"), L"Kolorix", L"BackgroundBrightness"), L"0");
     EXPECT_EQ(hc::Value(host.pluginIni, L"Kolorix", L"ResetTheme"), L"0");
@@ -352,9 +379,9 @@ TEST(CoreStartup, HandMadeFilterEditsSurviveTheReapply) {
     host.Init();
     const std::wstring light = host.dir / L"color.ini";
     // In the host the user recolours a filter and adds one.
-    WriteProfileString(light, L"Colors", L"ColorFilter1Color", L"16777215");
-    WriteProfileString(light, L"Colors", L"ColorFilter4", L"*.new;");
-    WriteProfileString(light, L"Colors", L"ColorFilter4Color", L"16777215");
+    WriteProfileValue(light, L"Colors", L"ColorFilter1Color", L"16777215");
+    WriteProfileValue(light, L"Colors", L"ColorFilter4", L"*.new;");
+    WriteProfileValue(light, L"Colors", L"ColorFilter4Color", L"16777215");
 
     g_kolorixInitDone = 0;  // the next process
     host.Init();

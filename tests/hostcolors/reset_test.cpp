@@ -98,7 +98,7 @@ TEST(GreatReset, NeverCopiesTheConfigurationBackupOverTheWholeFile) {
     const std::wstring ini = dir / L"wincmd.ini";
     hc::WriteIni(ini, hc::SampleWincmdIni(1));
     testhost::WriteBytes(ini + L".bak-kolorix", testhost::ReadBytes(ini));
-    WriteProfileString(ini, L"Configuration", L"AddedLater", L"keep me");
+    WriteProfileValue(ini, L"Configuration", L"AddedLater", L"keep me");
     hc::FileLock lockLight(dir / L"color.ini");
     hc::FileLock lockDark(dir / L"color_dark.ini");
     ASSERT_TRUE(lockLight.ok() && lockDark.ok());
@@ -121,10 +121,11 @@ TEST(ThemeReset, ClearsTheStepsOnlyWhenAsked) {
         TempDir dir;
         const std::wstring pluginIni = dir / L"Hueport.ini";
         hc::WriteIni(pluginIni, L"[Kolorix]\nResetTheme=1\n");
+        CreateDirectoryW((dir / L"themes").c_str(), nullptr);
         EnsureActiveIniExists(dir.path(), L"Harbor");
         const std::wstring activeIni = GetActiveIniPath(dir.path(), L"Harbor");
-        WriteProfileString(activeIni, L"Kolorix", L"FontBrightness", L"2");
-        WriteProfileString(activeIni, L"Kolorix", L"BackgroundBrightness", L"2");
+        WriteProfileValue(activeIni, L"Kolorix", L"FontBrightness", L"2");
+        WriteProfileValue(activeIni, L"Kolorix", L"BackgroundBrightness", L"2");
 
         KolorixStartupState state;
         state.resetRequested = c.requested;
@@ -136,6 +137,7 @@ TEST(ThemeReset, ClearsTheStepsOnlyWhenAsked) {
         EXPECT_EQ(hc::Value(pluginIni, L"Kolorix", L"ResetTheme"), c.flagAfter) << c.activeTheme;
     }
     TempDir dir;
+    CreateDirectoryW((dir / L"themes").c_str(), nullptr);
     ResetTheme(dir.path(), L"Fresh");  // creates the settings file
     EXPECT_EQ(hc::Value(GetActiveIniPath(dir.path(), L"Fresh"), L"Kolorix", L"FontBrightness"), L"0");
     ResetTheme(dir.path(), L"..\\escape");
