@@ -67,6 +67,12 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
         return;
     }
 
+    // Cleared before the first resolution of this selection: the save below
+    // may already move a section that is not redirected (say, one the user
+    // put back by hand), and the running host would not notice that move
+    // either, so it must lead to the restart too.
+    g_freshColorMigrationJustHappened = false;
+
     // The theme being left keeps the filter state it had: saved before the
     // new name is recorded and before anything is written to the host.
     const std::wstring oldActiveTheme = ReadProfileString(pluginIniPath, kPluginIniSection, L"ActiveTheme", L"", 260);
@@ -90,7 +96,6 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
     const std::wstring colorIniPathOverride =
         ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 260);
 
-    g_freshColorMigrationJustHappened = false;
     const std::wstring lightColorsFile = ResolveLightColorsFile(wincmdIniPath, colorIniPathOverride);
     const std::wstring redirect = GetLastResolvedRedirectValue();
     DebugLogW(L"DIAGNOSE - RedirectSection= vorgefunden (leer = Migration sollte jetzt ausl\u00f6sen): ",
@@ -184,6 +189,14 @@ void LogRejectedEntryName(const char* exportName, const std::wstring& name) {
     DebugLogW(L"  abgelehnter Name: ", name);
 }
 
+void LogExportException(const char* line) noexcept {
+    try {
+        DebugLog("%s", line);
+        FlushDebugLog();
+    } catch (...) {
+    }
+}
+
 extern "C" int HUE_STDCALL FsExecuteFileW(HWND MainWin, WCHAR* RemoteName, WCHAR* Verb) {
     try {
         const wchar_t* verb = Verb ? Verb : L"";
@@ -194,8 +207,7 @@ extern "C" int HUE_STDCALL FsExecuteFileW(HWND MainWin, WCHAR* RemoteName, WCHAR
         const std::wstring displayName = DisplayNameFromRemoteName(RemoteName);
         return isProperties ? ShowProperties(MainWin, displayName) : OpenEntry(MainWin, displayName);
     } catch (...) {
-        DebugLog("FsExecuteFileW: Ausnahme abgefangen - Befehl abgebrochen.");
-        FlushDebugLog();
+        LogExportException("FsExecuteFileW: Ausnahme abgefangen - Befehl abgebrochen.");
         return FS_EXEC_ERROR;
     }
 }

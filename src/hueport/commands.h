@@ -18,5 +18,9 @@ void LogThemeWarnings(const std::vector<InvalidEntry>& warnings);
 // plain file name (it could name a file outside the pool).
 void LogRejectedEntryName(const char* exportName, const std::wstring& name);
 
+// For an export's catch-all: logs the line and flushes, and never throws
+// itself (nothing may leave an export).
+void LogExportException(const char* line) noexcept;
+
 extern "C" int HUE_STDCALL FsExecuteFileW(HWND MainWin, WCHAR* RemoteName, WCHAR* Verb);
 extern "C" int HUE_STDCALL FsExecuteFile(HWND MainWin, char* RemoteName, char* Verb);

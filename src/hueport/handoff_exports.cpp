@@ -114,7 +114,7 @@ extern "C" int HUE_STDCALL FsGetFileW(WCHAR* RemoteName, WCHAR* LocalName, int C
         LocalName[newLocalPath.size()] = L'\0';
         return FS_FILE_OK;
     } catch (...) {
-        DebugLog("FsGetFileW: Ausnahme abgefangen");
+        LogExportException("FsGetFileW: Ausnahme abgefangen");
         return FS_FILE_READERROR;
     }
 }

@@ -143,8 +143,7 @@ extern "C" int HUE_STDCALL FsInitW(int PluginNr, tProgressProcW pProgressProcW, 
         g_progressProcW = pProgressProcW;
         return FsInitCommon(PluginNr);
     } catch (...) {
-        DebugLog("FsInitW: Ausnahme im Start-Ablauf abgefangen");
-        FlushDebugLog();
+        LogExportException("FsInitW: Ausnahme im Start-Ablauf abgefangen");
         return 0;
     }
 }
@@ -156,8 +155,7 @@ extern "C" int HUE_STDCALL FsInit(int PluginNr, tProgressProc pProgressProc, tLo
         g_progressProcAnsi = pProgressProc;
         return FsInitCommon(PluginNr);
     } catch (...) {
-        DebugLog("FsInit: Ausnahme im Start-Ablauf abgefangen");
-        FlushDebugLog();
+        LogExportException("FsInit: Ausnahme im Start-Ablauf abgefangen");
         return 0;
     }
 }

@@ -214,3 +214,19 @@ TEST_F(Select, ThemeNameOutsideTheAnsiCodePageIsFoundAgainAtTheNextStart) {
     EXPECT_EQ(Value(ColorIni(), L"Colors", L"BackColor"), HostColor(L"#0B3D5C"));
     EXPECT_TRUE(AnyStartsWith(NewLogLines(), L"ActiveTheme: "));
 }
+
+TEST_F(Select, ColoursMovedWhileSavingTheOldThemeStillRestartTheHost) {
+    // A theme is recorded, but the host's colours are back in wincmd.ini
+    // (put back by hand): saving the old theme's filters moves them again.
+    SetSetting(L"ActiveTheme", L"Harbor");
+    Load();
+    ASSERT_EQ(initA(7, nullptr, nullptr, nullptr), 0);  // the start-up moves them once...
+    testhost::WriteAnsiIni(env.wincmdIni(), testhost::SampleWincmdIni());  // ...and they are put back
+    window.ClearCommands();
+
+    ASSERT_EQ(Open(L"Dusk"), FS_EXEC_OK);
+    EXPECT_EQ(Section(env.wincmdIni(), L"Colors"), std::vector<std::wstring>{L"RedirectSection=color.ini"});
+    ASSERT_TRUE(env.WaitForRestarts(1));
+    EXPECT_EQ(Commands(), std::vector<testhost::HostCommand>{Posted(kCmdExit, 0)});
+    EXPECT_EQ(window.Title(), L"TC 10.0 - Demo");
+}
