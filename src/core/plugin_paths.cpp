@@ -1,0 +1,51 @@
+#include "core/plugin_paths.h"
+
+#include <vector>
+#include "core/ini_helpers.h"
+
+HMODULE GetOwnModuleHandle() {
+    // From an address inside this module: the core is linked into each
+    // plug-in, and GetModuleHandleW(nullptr) would give the host's exe.
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(&GetOwnModuleHandle)), &module);
+    return module;
+}
+
+std::wstring GetOwnModuleDirectory() {
+    const HMODULE module = GetOwnModuleHandle();
+    // A cut module path would name a parent folder, and every file of the
+    // plug-in would land there: grow the buffer until the path fits.
+    std::vector<wchar_t> buf(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(module, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return std::wstring();
+        if (n < buf.size()) {
+            std::wstring path(buf.data(), n);
+            size_t sep = path.find_last_of(L"\\/");
+            return sep == std::wstring::npos ? path : path.substr(0, sep + 1);
+        }
+        if (buf.size() >= 32768) return std::wstring();
+        buf.assign(buf.size() * 2, L'\0');
+    }
+}
+
+std::wstring GetPluginDir() {
+    std::wstring dir = GetOwnModuleDirectory();
+    if (!dir.empty() && dir.back() == L'\\') dir.pop_back();
+    return dir;
+}
+
+std::wstring GetPluginIniPath() { return GetOwnModuleDirectory() + L"Hueport.ini"; }
+
+KolorixStartupState ReadKolorixStartupState(const std::wstring& pluginIniPath) {
+    FlushProfileCache(pluginIniPath);
+    KolorixStartupState s;
+    s.activeTheme = TrimIniInlineComment(ReadProfileString(pluginIniPath, kPluginIniSection, L"ActiveTheme", L"", 260));
+    s.resetRequested = ReadProfileInt(pluginIniPath, kPluginIniSection, L"ResetTheme", 0) != 0;
+    s.greatResetRequested = ReadProfileInt(pluginIniPath, kPluginIniSection, L"GreatReset", 0) != 0;
+    s.autoColorFilters = ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoColorFilters", 1) != 0;
+    s.colorIniPathOverride =
+        TrimIniInlineComment(ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 260));
+    return s;
+}

@@ -1,0 +1,41 @@
+// Where the plug-in lives and its settings file "Hueport.ini", section
+// [Kolorix]. Keys of that section:
+//   ActiveTheme            text   ""  display name of the applied theme
+//   ResetTheme             flag   0   reset the active theme's brightness steps at start-up
+//   GreatReset             flag   0   restore the host's colours from the backups at start-up
+//   AutoColorFilters       flag   1   generate the host's colour filters from the theme
+//   ColorIniPathOverride   text   ""  explicit path of the host's colour file
+//   WindowTitleBase        text   ""  host title without the theme suffix (up to 511 characters)
+//   AutoRestartForTitle    flag   0   restart the host instead of the lighter reload
+//   AutoBounceDarkmode     flag   1   0: no automatic reload after a theme change
+//   ColorFilterReloadMethod int   1   1: file-type colour command, else dark-mode switch
+//   DebugLogging           flag   1   write Hueport_debug.log
+//   DebugTiming            flag   0   add timing lines to the log
+// Every key has its default; the file exists only once something wrote a key.
+#pragma once
+#include <windows.h>
+#include <string>
+
+constexpr wchar_t kPluginIniSection[] = L"Kolorix";
+
+// The module that contains this code (the plug-in, never the host's exe).
+HMODULE GetOwnModuleHandle();
+// Its folder with the trailing separator; the full path when it has none.
+std::wstring GetOwnModuleDirectory();
+// The folder without the trailing backslash: the pluginDir of everything else.
+std::wstring GetPluginDir();
+// <module folder>Hueport.ini
+std::wstring GetPluginIniPath();
+
+// What the start-up needs from the settings file.
+struct KolorixStartupState {
+    std::wstring activeTheme;
+    bool resetRequested = false;
+    bool greatResetRequested = false;
+    bool autoColorFilters = true;
+    std::wstring colorIniPathOverride;
+};
+
+// Reads afresh (the cache is dropped first: the user edits the file by hand)
+// and cleans the two texts of inline comments.
+KolorixStartupState ReadKolorixStartupState(const std::wstring& pluginIniPath);

@@ -1,0 +1,212 @@
+#include "core/theme_icons.h"
+
+#include <cstring>
+#include "core/theme_pool.h"
+
+namespace {
+
+// lround(numerator * size / 75) for positive values, in integers: halves
+// cannot occur (2 * numerator * size is even, 75 * odd is odd), so this is
+// exact where the floating-point form could wobble.
+int Scale75(int numerator, int size) {
+    return (2 * numerator * size + 75) / 150;
+}
+
+int MaxInt(int a, int b) { return a > b ? a : b; }
+
+void FillRectColor(HDC dc, const RECT& r, COLORREF c) {
+    HBRUSH brush = CreateSolidBrush(c);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+void DrawCenteredText(HDC dc, const std::wstring& text, RECT r, int height, int weight, COLORREF color,
+                      UINT extraFormat) {
+    HFONT font = CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Segoe UI");
+    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+    SetTextColor(dc, color);
+    // DrawTextW wants a writable buffer even without DT_MODIFYSTRING.
+    std::wstring copy = text;
+    DrawTextW(dc, copy.empty() ? const_cast<wchar_t*>(L"") : &copy[0], static_cast<int>(copy.size()), &r,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | extraFormat);
+    if (oldFont) SelectObject(dc, oldFont);
+    if (font) DeleteObject(font);
+}
+
+void PutU16(std::string& out, size_t at, uint16_t v) {
+    out[at] = static_cast<char>(v & 0xFF);
+    out[at + 1] = static_cast<char>(v >> 8);
+}
+
+void PutU32(std::string& out, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// An icon that exists is never redrawn, so a half-written one would stay
+// broken for good: write a temporary file in the same folder, flush it, and
+// move it into place. On any failure the temporary file is removed and the
+// target is untouched.
+bool WriteFileReplacing(const std::wstring& path, const std::string& bytes) {
+    size_t slash = path.find_last_of(L"\\/");
+    std::wstring folder = slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
+    wchar_t tempPath[MAX_PATH] = {};
+    if (GetTempFileNameW(folder.c_str(), L"hpi", 0, tempPath) == 0) return false;
+
+    HANDLE h = CreateFileW(tempPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DeleteFileW(tempPath);
+        return false;
+    }
+    DWORD written = 0;
+    bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+              written == bytes.size();
+    ok = FlushFileBuffers(h) && ok;
+    ok = CloseHandle(h) && ok;
+    if (ok) ok = MoveFileExW(tempPath, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!ok) DeleteFileW(tempPath);
+    return ok;
+}
+
+}  // namespace
+
+IconLayout ComputeIconLayout(int size) {
+    IconLayout l;
+    l.size = size;
+    l.border = MaxInt(1, Scale75(5, size));
+    l.captionHeight = MaxInt(6, Scale75(19, size));
+    l.stripeHeight = MaxInt(3, Scale75(11, size));
+    l.aaFontSize = MaxInt(6, Scale75(24, size));
+    l.captionFontSize = MaxInt(6, Scale75(12, size));
+    l.photoX = l.border;
+    l.photoY = l.border;
+    l.photoW = size - 2 * l.border;
+    l.photoH = size - 2 * l.border - l.captionHeight;
+    l.photoTopH = l.photoH - l.stripeHeight;
+    l.stripeWidth = l.photoW / 6;
+    return l;
+}
+
+std::wstring GetThumbnailIconPath(const std::wstring& pluginDir, const std::wstring& displayName) {
+    if (!IsPlainFileName(displayName)) return std::wstring();
+    return GetActiveDir(pluginDir) + L"\\" + displayName + L".ico";
+}
+
+std::vector<uint8_t> RenderThemeIconPixelsAtSize(const TermColors& colors, const std::wstring& displayName,
+                                                 int size) {
+    const IconLayout l = ComputeIconLayout(size);
+    const size_t rowBytes = static_cast<size_t>((size * 32 + 31) / 32) * 4;
+    std::vector<uint8_t> pixels(rowBytes * size, 0);
+
+    // A memory context compatible with the screen; no window DC is needed.
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return pixels;
+
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = size;
+    bi.bmiHeader.biHeight = -size;  // top-down while drawing
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!dib) {
+        DeleteDC(dc);
+        return pixels;
+    }
+    HGDIOBJ oldBitmap = SelectObject(dc, dib);
+
+    RECT all{0, 0, size, size};
+    FillRectColor(dc, all, RGB(255, 255, 255));
+
+    RECT topRect{l.photoX, l.photoY, l.photoX + l.photoW, l.photoY + l.photoTopH};
+    FillRectColor(dc, topRect, colors.background);
+
+    SetBkMode(dc, TRANSPARENT);
+    DrawCenteredText(dc, L"Aa", topRect, l.aaFontSize, FW_BOLD, colors.foreground, 0);
+
+    const COLORREF stripes[6] = {colors.red, colors.green, colors.yellow, colors.blue, colors.purple, colors.cyan};
+    for (int i = 0; i < 6; ++i) {
+        RECT s{l.photoX + i * l.stripeWidth, l.photoY + l.photoTopH,
+               i == 5 ? l.photoX + l.photoW : l.photoX + (i + 1) * l.stripeWidth, l.photoY + l.photoH};
+        FillRectColor(dc, s, stripes[i]);
+    }
+
+    RECT captionRect{0, size - l.captionHeight, size, size};
+    DrawCenteredText(dc, displayName, captionRect, l.captionFontSize, FW_NORMAL, RGB(0x3C, 0x3C, 0x3C),
+                     DT_END_ELLIPSIS);
+
+    SelectObject(dc, oldBitmap);
+    GdiFlush();
+
+    // The icon format stores rows bottom-up; the section was drawn top-down.
+    const uint8_t* src = static_cast<const uint8_t*>(bits);
+    for (int y = 0; y < size; ++y) {
+        std::memcpy(&pixels[rowBytes * (size - 1 - y)], src + rowBytes * y, rowBytes);
+    }
+    // GDI leaves the alpha byte at 0; the icon is fully opaque.
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+
+    DeleteObject(dib);
+    DeleteDC(dc);
+    return pixels;
+}
+
+std::string BuildIconFileBytes(const std::vector<std::vector<uint8_t>>& images) {
+    size_t total = kIconDirSize;
+    for (const auto& img : images) total += 40 + img.size();
+    std::string out(total, '\0');
+
+    PutU16(out, 0, 0);  // reserved
+    PutU16(out, 2, 1);  // icon
+    PutU16(out, 4, static_cast<uint16_t>(images.size()));
+    uint32_t offset = static_cast<uint32_t>(kIconDirSize);
+    for (size_t i = 0; i < images.size(); ++i) {
+        const int size = kIconSizes[i];
+        const size_t e = 6 + 16 * i;
+        out[e] = static_cast<char>(size >= 256 ? 0 : size);      // width
+        out[e + 1] = static_cast<char>(size >= 256 ? 0 : size);  // height
+        // colour count and reserved stay 0
+        PutU16(out, e + 4, 1);   // planes
+        PutU16(out, e + 6, 32);  // bits per pixel
+        // The byte count covers the header and the colour pixels only: no
+        // AND mask follows, although the header gives the doubled height.
+        const uint32_t bytes = static_cast<uint32_t>(40 + images[i].size());
+        PutU32(out, e + 8, bytes);
+        PutU32(out, e + 12, offset);
+
+        PutU32(out, offset + 0, 40);
+        PutU32(out, offset + 4, static_cast<uint32_t>(size));
+        PutU32(out, offset + 8, static_cast<uint32_t>(2 * size));
+        PutU16(out, offset + 12, 1);
+        PutU16(out, offset + 14, 32);
+        // compression and the remaining 20 bytes stay 0
+        if (!images[i].empty()) std::memcpy(&out[offset + 40], images[i].data(), images[i].size());
+        offset += bytes;
+    }
+    return out;
+}
+
+bool EnsureThumbnailIconExists(const std::wstring& pluginDir, const std::wstring& displayName,
+                               const TermColors& colors) {
+    const std::wstring path = GetThumbnailIconPath(pluginDir, displayName);
+    if (path.empty()) return false;
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+
+    std::vector<std::vector<uint8_t>> images;
+    images.reserve(NUM_SIZES);
+    for (int size : kIconSizes) images.push_back(RenderThemeIconPixelsAtSize(colors, displayName, size));
+    return WriteFileReplacing(path, BuildIconFileBytes(images));
+}
+
+TermColors GetResetIconColors() {
+    TermColors t;
+    for (const auto& f : GetTermColorFields()) t.*(f.member) = RGB(0xFF, 0xFF, 0xFF);
+    t.background = RGB(0xB4, 0x14, 0x14);
+    return t;
+}
+
+void EnsureResetIconExists(const std::wstring& pluginDir) {
+    EnsureThumbnailIconExists(pluginDir, GetResetEntryName(), GetResetIconColors());
+}

@@ -1,0 +1,51 @@
+// Preview icons of the themes: a photo print of the theme (background with
+// "Aa" in the foreground colour, a strip of six ANSI colours) on a white frame
+// with the name as caption, at five sizes in one .ico file per theme.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "core/theme_colors.h"
+
+constexpr int NUM_SIZES = 5;
+constexpr int kIconSizes[NUM_SIZES] = {32, 48, 64, 96, 128};
+
+// The icon directory is followed by 32-bit images without AND mask.
+constexpr size_t kIconDirSize = 6 + 16 * NUM_SIZES;  // 86
+constexpr size_t kIconFileSize = 132382;
+
+// Proportions of a 75-pixel design, scaled to one image size.
+struct IconLayout {
+    int size = 0;
+    int border = 0;           // white frame left, right and above the photo
+    int captionHeight = 0;    // band for the name at the bottom
+    int stripeHeight = 0;
+    int aaFontSize = 0;
+    int captionFontSize = 0;
+    int photoX = 0, photoY = 0, photoW = 0, photoH = 0;
+    int photoTopH = 0;        // the part of the photo above the stripes
+    int stripeWidth = 0;      // of stripes 0-4; the last one takes the rest
+};
+IconLayout ComputeIconLayout(int size);
+
+// <plugin dir>\themes\active\<name>.ico; empty when displayName is not a
+// plain file name.
+std::wstring GetThumbnailIconPath(const std::wstring& pluginDir, const std::wstring& displayName);
+
+// One image: size x size pixels, BGRA, bottom row first, alpha 255.
+std::vector<uint8_t> RenderThemeIconPixelsAtSize(const TermColors& colors, const std::wstring& displayName,
+                                                 int size);
+
+// The whole .ico file for five images given in kIconSizes order.
+std::string BuildIconFileBytes(const std::vector<std::vector<uint8_t>>& images);
+
+// Draws and writes the icon file when no file or folder of that name exists.
+// True only when this call wrote the file. The file appears complete or not
+// at all: it is written beside its place and moved there.
+bool EnsureThumbnailIconExists(const std::wstring& pluginDir, const std::wstring& displayName,
+                               const TermColors& colors);
+
+// Dark red photo, everything else white.
+TermColors GetResetIconColors();
+void EnsureResetIconExists(const std::wstring& pluginDir);

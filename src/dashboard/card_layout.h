@@ -1,0 +1,37 @@
+// Geometry of a colour card, kept apart from the drawing so it can be checked
+// with plain numbers. All values are device pixels.
+#pragma once
+#include <windows.h>
+#include <string>
+
+struct ColorCardLayout {
+    int swatchWidth = 0;
+    RECT swatch{};
+    // Width kept free at the right for the subtitle or the contrast text.
+    int rightReserve = 0;
+    RECT nameRect{};
+    // Halves used when the name is split over two lines.
+    RECT nameUpperRect{};
+    RECT nameLowerRect{};
+    RECT rightTextRect{};
+};
+
+// Card width / 3, kept between 40 and 74.
+int CardSwatchWidth(int cardWidth);
+// 200 with a subtitle, 135 with a contrast text, else 10; narrowed on small
+// cards so the name keeps at least 30 pixels (but never below 10).
+int CardRightReserve(int cardWidth, int swatchWidth, bool hasSubtitle, bool showContrast);
+ColorCardLayout LayoutColorCard(const RECT& rect, bool hasSubtitle, bool showContrast);
+
+// A name with a blank is shown on two lines, split at its last blank
+// ("Bright Magenta" -> "Bright" over "Magenta"); otherwise on one line.
+struct CardLabelLines {
+    bool twoLines = false;
+    std::wstring upper;  // the whole label when on one line
+    std::wstring lower;
+};
+CardLabelLines SplitCardLabel(const std::wstring& label);
+
+// Dark hex text on swatches whose luminance is above 0.4, light text otherwise.
+bool UseDarkHexText(double luminance);
+COLORREF HexTextColorFor(COLORREF swatchColor);

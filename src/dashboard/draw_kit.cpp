@@ -1,0 +1,68 @@
+#include "dashboard/draw_kit.h"
+
+HFONT CreateUiFont(HDC dc, int pointSize, int weight) {
+    // A negative height asks for the character height, so pointSize means what
+    // it means in any other program.
+    const int height = -MulDiv(pointSize, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Cascadia Code");
+}
+
+void FillRoundedRect(HDC dc, const RECT& rect, COLORREF fill, COLORREF border, int radius) {
+    HBRUSH brush = CreateSolidBrush(fill);
+    HPEN pen = CreatePen(PS_SOLID, 1, border);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, radius, radius);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
+void DrawLabel(HDC dc, HFONT font, COLORREF color, const std::wstring& text, RECT rect, UINT format) {
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetTextColor(dc, color);
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, format | DT_NOPREFIX);
+    SelectObject(dc, oldFont);
+}
+
+void DrawSectionTitle(HDC dc, HFONT font, const std::wstring& title, int left, int top, int right) {
+    DrawLabel(dc, font, kMutedText, title, RECT{left, top, right, top + 22}, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    HPEN pen = CreatePen(PS_SOLID, 1, kCardBorder);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    MoveToEx(dc, left, top + 21, nullptr);
+    LineTo(dc, right, top + 21);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+}
+
+void DrawColorCard(HDC dc, HFONT regularFont, HFONT smallFont, const RECT& rect, const std::wstring& label,
+                   COLORREF color, COLORREF background, bool showContrast, bool isSelected,
+                   const std::wstring* subtitleOverride) {
+    FillRoundedRect(dc, rect, kCardFill, isSelected ? kCardBorderSelected : kCardBorder, 8);
+
+    const ColorCardLayout layout = LayoutColorCard(rect, subtitleOverride != nullptr, showContrast);
+    FillRoundedRect(dc, layout.swatch, color, kSwatchOutline, 5);
+    DrawLabel(dc, smallFont, HexTextColorFor(color), ColorToHex(color), layout.swatch,
+              DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+
+    const UINT nameFormat = DT_SINGLELINE | DT_LEFT | DT_END_ELLIPSIS;
+    const CardLabelLines lines = SplitCardLabel(label);
+    if (lines.twoLines) {
+        DrawLabel(dc, regularFont, kCardText, lines.upper, layout.nameUpperRect, nameFormat | DT_BOTTOM);
+        DrawLabel(dc, regularFont, kCardText, lines.lower, layout.nameLowerRect, nameFormat | DT_TOP);
+    } else {
+        DrawLabel(dc, regularFont, kCardText, lines.upper, layout.nameRect, nameFormat | DT_VCENTER);
+    }
+
+    const UINT rightFormat = DT_SINGLELINE | DT_RIGHT | DT_VCENTER | DT_END_ELLIPSIS;
+    if (subtitleOverride) {
+        DrawLabel(dc, smallFont, kMutedText, *subtitleOverride, layout.rightTextRect, rightFormat);
+    } else if (showContrast) {
+        const double ratio = ContrastRatio(color, background);
+        DrawLabel(dc, smallFont, ContrastBadgeColor(RateContrast(ratio)), FormatContrastText(ratio),
+                  layout.rightTextRect, rightFormat);
+    }
+}

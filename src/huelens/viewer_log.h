@@ -1,0 +1,21 @@
+// The viewer's debug log "Huelens_debug.log" beside the module. Unlike the
+// file-system plug-in's log, each line is appended at once. Off unless
+// [Huelens] DebugLogging in "Huelens.ini" (same folder) is not 0; the switch
+// is read again for every viewer window.
+#pragma once
+#include <string>
+
+extern bool g_debugLoggingEnabled;
+extern std::wstring g_logPath;
+
+// Reads the switch and sets the log path for the plug-in folder.
+void InitDebugLogging();
+// The same for a given folder (no trailing backslash).
+void InitDebugLoggingIn(const std::wstring& pluginDir);
+
+// One line, printf-style, no length limit; nothing while logging is off.
+void DebugLog(const char* fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(gnu_printf, 1, 2)))
+#endif
+    ;

@@ -1,0 +1,74 @@
+#include "hueport/debug_log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include "core/ini_helpers.h"
+#include "core/plugin_paths.h"
+
+bool g_debugLoggingChecked = false;
+bool g_debugLoggingEnabled = false;
+bool g_debugTimingEnabled = false;
+std::wstring g_logPath;
+std::string g_logBuffer;
+
+void EnsureDebugLoggingState(const std::wstring& pluginIniPath, const std::wstring& logPath) {
+    if (g_debugLoggingChecked) return;
+    g_debugLoggingEnabled = ReadProfileInt(pluginIniPath, kPluginIniSection, L"DebugLogging", 1) != 0;
+    g_debugTimingEnabled = ReadProfileInt(pluginIniPath, kPluginIniSection, L"DebugTiming", 0) != 0;
+    g_logPath = logPath;
+    g_debugLoggingChecked = true;
+}
+
+void DebugLog(const char* fmt, ...) {
+    if (!g_debugLoggingEnabled) return;
+    char buf[1024];
+    va_list args;
+    va_start(args, fmt);
+    int n = vsnprintf(buf, sizeof buf, fmt, args);
+    va_end(args);
+    if (n < 0) return;
+    g_logBuffer += buf;  // vsnprintf cut it to 1023 bytes and terminated it
+    g_logBuffer += '\n';
+}
+
+void DebugLogW(const wchar_t* prefix, const std::wstring& value) {
+    if (!g_debugLoggingEnabled) return;
+    DebugLog("%s", (ToAnsi(prefix ? prefix : L"") + ToAnsi(value)).c_str());
+}
+
+std::string ToAnsi(const std::wstring& w) {
+    if (w.empty()) return std::string();
+    // No best-fit look-alikes: a fullwidth solidus must not turn into "/".
+    const DWORD flags = WC_NO_BEST_FIT_CHARS;
+    int n = WideCharToMultiByte(CP_ACP, flags, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return std::string();
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, flags, w.data(), static_cast<int>(w.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+void FlushDebugLog() {
+    if (!g_debugLoggingEnabled || g_logPath.empty() || g_logBuffer.empty()) return;
+    // Text mode: each line feed reaches the file as CR LF.
+    if (FILE* f = _wfopen(g_logPath.c_str(), L"a")) {
+        fwrite(g_logBuffer.data(), 1, g_logBuffer.size(), f);
+        fclose(f);
+    }
+    // Dropped also when the file could not be opened: the next call starts clean.
+    g_logBuffer.clear();
+}
+
+LARGE_INTEGER StartTimer() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now;
+}
+
+void LogElapsed(const char* label, LARGE_INTEGER start) {
+    if (!g_debugTimingEnabled) return;
+    LARGE_INTEGER now, freq;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&freq);
+    const double ms = 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(freq.QuadPart);
+    DebugLog("[Timing] %s: %.2f ms", label, ms);
+}

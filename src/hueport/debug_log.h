@@ -1,0 +1,36 @@
+// The file-system plug-in's debug log "Hueport_debug.log" beside the module.
+// Lines of one host call are collected in memory and appended in one write
+// at the end of the call (FlushDebugLog). Text is in the ANSI code page.
+// Switches in [Kolorix] of Hueport.ini: DebugLogging (default 1) and
+// DebugTiming (default 0), read once per process.
+#pragma once
+#include <windows.h>
+#include <string>
+
+extern bool g_debugLoggingChecked;
+extern bool g_debugLoggingEnabled;
+extern bool g_debugTimingEnabled;
+extern std::wstring g_logPath;
+extern std::string g_logBuffer;
+
+void EnsureDebugLoggingState(const std::wstring& pluginIniPath, const std::wstring& logPath);
+
+// One line, printf-style; cut to 1023 bytes. Nothing before the switches are
+// read or while logging is off.
+void DebugLog(const char* fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(gnu_printf, 1, 2)))
+#endif
+    ;
+
+// prefix and value as one line; percent signs in either are written as they are.
+void DebugLogW(const wchar_t* prefix, const std::wstring& value);
+
+// To the ANSI code page; what it lacks becomes its default character.
+std::string ToAnsi(const std::wstring& w);
+
+void FlushDebugLog();
+
+LARGE_INTEGER StartTimer();
+// "[Timing] <label>: <ms> ms" when DebugTiming is on.
+void LogElapsed(const char* label, LARGE_INTEGER start);

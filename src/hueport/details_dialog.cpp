@@ -1,0 +1,261 @@
+#include "hueport/details_dialog.h"
+
+#include <cwchar>
+#include <memory>
+
+#include "core/ini_helpers.h"
+#include "core/plugin_paths.h"
+#include "core/theme_pool.h"
+#include "dashboard/draw_kit.h"
+
+namespace {
+
+// Layout of the page (client pixels).
+constexpr int kMargin = 20;
+constexpr int kGap = 9;
+constexpr int kCardHeight = 43;
+constexpr int kColumns = 2;
+constexpr int kCardCount = 20;
+constexpr int kRowPitch = kCardHeight + kGap;  // 52
+constexpr int kColorsTitleTop = 77;
+constexpr int kSectionTitleToContent = 30;
+constexpr int kGridToSettingsTitle = 11;
+constexpr int kSettingsLineHeight = 25;
+constexpr int kWarningLineHeight = 24;
+constexpr int kCardRows = (kCardCount + kColumns - 1) / kColumns;
+// The bottom of the settings line: 77 + 30 + 10 * 52 + 11 + 30 + 25 = 693.
+constexpr int kSettingsLineBottom = kColorsTitleTop + kSectionTitleToContent + kCardRows * kRowPitch +
+                                    kGridToSettingsTitle + kSectionTitleToContent + kSettingsLineHeight;
+static_assert(kSettingsLineBottom == 693, "page layout");
+
+constexpr COLORREF kPageBackground = RGB(0x0F, 0x20, 0x3F);
+constexpr COLORREF kTitleText = RGB(0xF2, 0xF6, 0xFC);
+constexpr COLORREF kSubtitleText = RGB(0x8B, 0xA1, 0xC6);
+constexpr COLORREF kSettingsText = RGB(0xD3, 0xDE, 0xEF);
+constexpr COLORREF kWarningText = RGB(0xF4, 0xB6, 0x47);
+
+// What ShowThemeDetailsDialogFrom hands to WM_INITDIALOG.
+struct DialogStart {
+    std::wstring displayName;
+    std::wstring pluginDir;
+    std::wstring pluginIniPath;
+};
+
+bool IsUiField(const wchar_t* jsonKey) {
+    const std::wstring key = jsonKey;
+    return key == L"background" || key == L"foreground" || key == L"cursorColor" || key == L"selectionBackground";
+}
+
+ThemeDetailsView* ViewOf(HWND hDlg) {
+    return reinterpret_cast<ThemeDetailsView*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
+}
+
+// Window size for the fixed client area, with the window's own styles.
+SIZE ComputeWindowSize(HWND hDlg, const ThemeDetailsView* view) {
+    const bool warningLine = view && !view->loaded.invalidEntries.empty();
+    RECT rect{0, 0, kDetailsClientWidth, ThemeDetailsClientHeight(warningLine)};
+    AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongPtrW(hDlg, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(hDlg, GWL_EXSTYLE)));
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+void PaintDoubleBuffered(HWND hDlg) {
+    PAINTSTRUCT ps;
+    HDC windowDc = BeginPaint(hDlg, &ps);
+    const ThemeDetailsView* view = ViewOf(hDlg);
+    RECT client;
+    GetClientRect(hDlg, &client);
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    HDC memoryDc = CreateCompatibleDC(windowDc);
+    HBITMAP bitmap = CreateCompatibleBitmap(windowDc, width, height);
+    HGDIOBJ oldBitmap = SelectObject(memoryDc, bitmap);
+    if (view) {
+        try {
+            PaintThemeDetails(hDlg, memoryDc, *view);
+        } catch (...) {
+            // Out of memory while composing texts: show what was drawn.
+        }
+    }
+    BitBlt(windowDc, 0, 0, width, height, memoryDc, 0, 0, SRCCOPY);
+    SelectObject(memoryDc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(memoryDc);
+    EndPaint(hDlg, &ps);
+}
+
+}  // namespace
+
+int ThemeDetailsClientHeight(bool hasWarningLine) {
+    return kSettingsLineBottom + (hasWarningLine ? kWarningLineHeight : 0) + kMargin;
+}
+
+RECT ThemeDetailsCardRect(int clientWidth, size_t index) {
+    const int cardWidth = (clientWidth - 2 * kMargin - kGap) / kColumns;
+    const int row = static_cast<int>(index) / kColumns;
+    const int col = static_cast<int>(index) % kColumns;
+    const int left = kMargin + col * (cardWidth + kGap);
+    const int top = kColorsTitleTop + kSectionTitleToContent + row * kRowPitch;
+    return RECT{left, top, left + cardWidth, top + kCardHeight};
+}
+
+ThemeDetailsTexts DescribeThemeDetails(const ThemeDetailsView& view) {
+    ThemeDetailsTexts texts;
+    texts.title = view.displayName;
+
+    // The kind comes from the theme as stored, the lightness from the
+    // background as shown (after its brightness step).
+    wchar_t subtitle[160];
+    std::swprintf(subtitle, 160, L"%ls Theme  \u2022  Background Lightness %.1f%%",
+                  view.loaded.isDark ? L"Dark" : L"Light", 100.0 * RgbToHsl(view.loaded.colors.background).l);
+    texts.subtitle = subtitle;
+
+    // The steps as stored, also outside the range the colours use.
+    wchar_t settings[256];
+    std::swprintf(settings, 256, L"Font Brightness  %d     Background Brightness  %d     Color Filters  %ls",
+                  view.fontStep, view.bgStep, view.autoColorFilters ? L"automatic" : L"manual");
+    texts.settings = settings;
+
+    if (!view.loaded.invalidEntries.empty()) {
+        texts.warning = std::to_wstring(view.loaded.invalidEntries.size()) +
+                        L" incomplete or invalid color value(s) were replaced.";
+    }
+    return texts;
+}
+
+ThemeDetailsView BuildThemeDetailsView(const std::wstring& pluginDir, const std::wstring& pluginIniPath,
+                                       const std::wstring& displayName) {
+    ThemeDetailsView view;
+    view.displayName = displayName;
+    view.loaded = LoadTheme(pluginDir, displayName, L"", L"deu");
+    // Empty for a name that cannot stand as a file name: such a theme has no
+    // settings file, and its steps read as 0.
+    const std::wstring activeIni = GetActiveIniPath(pluginDir, displayName);
+    if (!activeIni.empty()) {
+        view.fontStep = ReadProfileInt(activeIni, L"Kolorix", L"FontBrightness", 0);
+        view.bgStep = ReadProfileInt(activeIni, L"Kolorix", L"BackgroundBrightness", 0);
+    }
+    // The user edits this file by hand while the host runs.
+    FlushProfileCache(pluginIniPath);
+    view.autoColorFilters = ReadProfileInt(pluginIniPath, L"Kolorix", L"AutoColorFilters", 1) != 0;
+    return view;
+}
+
+void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view) {
+    RECT client;
+    GetClientRect(hDlg, &client);
+    const int width = client.right;
+
+    HBRUSH background = CreateSolidBrush(kPageBackground);
+    FillRect(dc, &client, background);
+    DeleteObject(background);
+
+    HFONT titleFont = CreateUiFont(dc, 18, FW_SEMIBOLD);
+    HFONT sectionFont = CreateUiFont(dc, 9, FW_SEMIBOLD);
+    HFONT regularFont = CreateUiFont(dc, 10, FW_SEMIBOLD);
+    HFONT smallFont = CreateUiFont(dc, 9, FW_NORMAL);
+    const UINT lineFormat = DT_SINGLELINE | DT_VCENTER;
+
+    const ThemeDetailsTexts texts = DescribeThemeDetails(view);
+    DrawLabel(dc, titleFont, kTitleText, texts.title, RECT{kMargin, 13, width - kMargin, 43}, lineFormat);
+    DrawLabel(dc, smallFont, kSubtitleText, texts.subtitle, RECT{kMargin, 42, width - kMargin, 65}, lineFormat);
+
+    int y = kColorsTitleTop;
+    DrawSectionTitle(dc, sectionFont, L"COLORS", kMargin, y, width - kMargin);
+    y += kSectionTitleToContent;
+
+    const auto& fields = GetTermColorFields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TermColorField& field = fields[i];
+        DrawColorCard(dc, regularFont, smallFont, ThemeDetailsCardRect(width, i), FormatColorFieldName(field.jsonKey),
+                      view.loaded.colors.*field.member, view.loaded.colors.background, !IsUiField(field.jsonKey), false,
+                      nullptr);
+    }
+
+    y += static_cast<int>((fields.size() + 1) / kColumns) * kRowPitch + kGridToSettingsTitle;
+    DrawSectionTitle(dc, sectionFont, L"ACTIVE SETTINGS", kMargin, y, width - kMargin);
+    y += kSectionTitleToContent;
+
+    DrawLabel(dc, regularFont, kSettingsText, texts.settings,
+              RECT{kMargin, y, width - kMargin, y + kSettingsLineHeight}, lineFormat);
+    if (!texts.warning.empty()) {
+        DrawLabel(dc, smallFont, kWarningText, texts.warning,
+                  RECT{kMargin, y + kSettingsLineHeight, width - kMargin, y + kSettingsLineHeight + kWarningLineHeight},
+                  lineFormat);
+    }
+
+    DeleteObject(smallFont);
+    DeleteObject(regularFont);
+    DeleteObject(sectionFont);
+    DeleteObject(titleFont);
+}
+
+INT_PTR CALLBACK ThemeDetailsDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_INITDIALOG: {
+        const auto* start = reinterpret_cast<const DialogStart*>(lParam);
+        // No exception may unwind through the dialog manager's frames; a
+        // dialog whose model cannot be built reports -1 like one that could
+        // not be created.
+        try {
+            auto view = std::make_unique<ThemeDetailsView>(
+                BuildThemeDetailsView(start->pluginDir, start->pluginIniPath, start->displayName));
+            SetWindowLongPtrW(hDlg, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view.release()));
+        } catch (...) {
+            EndDialog(hDlg, -1);
+            return TRUE;
+        }
+        EnableImmersiveDarkTitleBar(hDlg);
+        const SIZE size = ComputeWindowSize(hDlg, ViewOf(hDlg));
+        SetWindowPos(hDlg, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE);
+        return TRUE;
+    }
+    case WM_GETMINMAXINFO: {
+        // Minimum and maximum are both the computed size: the sizing frame
+        // of the template cannot change the window.
+        const SIZE size = ComputeWindowSize(hDlg, ViewOf(hDlg));
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize = POINT{size.cx, size.cy};
+        info->ptMaxTrackSize = POINT{size.cx, size.cy};
+        return TRUE;
+    }
+    case WM_SIZE:
+        InvalidateRect(hDlg, nullptr, FALSE);
+        return TRUE;
+    case WM_ERASEBKGND:
+        // WM_PAINT covers every pixel; erasing first would flicker.
+        return TRUE;
+    case WM_PAINT:
+        PaintDoubleBuffered(hDlg);
+        return TRUE;
+    case WM_CLOSE:
+        EndDialog(hDlg, 0);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(hDlg, 0);
+            return TRUE;
+        }
+        return FALSE;
+    case WM_DESTROY:
+        delete ViewOf(hDlg);
+        SetWindowLongPtrW(hDlg, GWLP_USERDATA, 0);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR ShowThemeDetailsDialogFrom(HINSTANCE module, const std::wstring& pluginDir,
+                                   const std::wstring& pluginIniPath, HWND parent,
+                                   const std::wstring& displayName) {
+    const DialogStart start{displayName, pluginDir, pluginIniPath};
+    return DialogBoxParamW(module, MAKEINTRESOURCEW(kThemeDetailsDialogId), parent, ThemeDetailsDialogProc,
+                           reinterpret_cast<LPARAM>(&start));
+}
+
+INT_PTR ShowThemeDetailsDialog(HWND parent, const std::wstring& displayName) {
+    // Resources come from this plug-in's module, never from the host's.
+    return ShowThemeDetailsDialogFrom(GetOwnModuleHandle(), GetPluginDir(), GetPluginIniPath(), parent,
+                                      displayName);
+}

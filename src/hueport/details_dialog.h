@@ -1,0 +1,57 @@
+// The theme details window: a modal, read-only dialog (resource 101) that
+// shows a theme as it would be applied: colour cards with contrast ratings
+// and the theme's active settings. Everything inside it is painted.
+#pragma once
+#include <windows.h>
+#include <string>
+
+#include "core/theme_colors.h"
+
+constexpr int kThemeDetailsDialogId = 101;
+
+// The dialog's model, one per open dialog.
+struct ThemeDetailsView {
+    std::wstring displayName;
+    LoadedTheme loaded;
+    int fontStep = 0;
+    int bgStep = 0;
+    bool autoColorFilters = true;
+};
+
+// Shows the dialog for a theme of the plug-in's pool and blocks until it is
+// closed: 0 after a normal close, -1 when it could not be created.
+INT_PTR ShowThemeDetailsDialog(HWND parent, const std::wstring& displayName);
+
+// The same with the module holding resource 101, the plug-in folder and the
+// plug-in settings file given explicitly; ShowThemeDetailsDialog passes the
+// plug-in's own.
+INT_PTR ShowThemeDetailsDialogFrom(HINSTANCE module, const std::wstring& pluginDir,
+                                   const std::wstring& pluginIniPath, HWND parent,
+                                   const std::wstring& displayName);
+
+INT_PTR CALLBACK ThemeDetailsDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Paints the whole client area of hDlg into dc.
+void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view);
+
+// Loads the theme (with the side effects of loading it: its settings file is
+// created when missing) and reads its steps and the colour-filter setting.
+ThemeDetailsView BuildThemeDetailsView(const std::wstring& pluginDir, const std::wstring& pluginIniPath,
+                                       const std::wstring& displayName);
+
+// Layout of the painted page, in client pixels.
+constexpr int kDetailsClientWidth = 760;
+// 713, or 737 with the warning line.
+int ThemeDetailsClientHeight(bool hasWarningLine);
+// The card of row `index` of the field table: two columns, table order.
+RECT ThemeDetailsCardRect(int clientWidth, size_t index);
+
+// The texts painted on the page; `warning` is empty when no value was
+// replaced (and then no warning line is drawn).
+struct ThemeDetailsTexts {
+    std::wstring title;
+    std::wstring subtitle;
+    std::wstring settings;
+    std::wstring warning;
+};
+ThemeDetailsTexts DescribeThemeDetails(const ThemeDetailsView& view);

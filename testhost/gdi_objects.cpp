@@ -1,0 +1,47 @@
+#include "gdi_objects.h"
+
+#include <winternl.h>
+
+#include <cstdint>
+
+namespace testhost {
+
+namespace {
+
+// One entry of Wine's shared GDI handle table (the layout of Windows' own
+// table on x64; Wine uses it for both bitnesses). Type 0 is a free slot.
+struct GdiHandleEntry {
+    uint64_t object;
+    uint32_t owner;
+    uint16_t unique;
+    uint8_t type;
+    uint8_t flags;
+    uint64_t userPointer;
+};
+static_assert(sizeof(GdiHandleEntry) == 24, "GDI handle table entry");
+constexpr int kGdiTableEntries = 16384;
+
+DWORD CountWineGdiTable() {
+    const PEB* peb = NtCurrentTeb()->ProcessEnvironmentBlock;
+    // PEB.GdiSharedHandleTable: offset 0xF8 on x64, 0x94 on x86.
+    const size_t offset = sizeof(void*) == 8 ? 0xF8 : 0x94;
+    const auto* table =
+        *reinterpret_cast<const GdiHandleEntry* const*>(reinterpret_cast<const char*>(peb) + offset);
+    if (!table) return 0;
+    DWORD count = 0;
+    for (int i = 0; i < kGdiTableEntries; ++i) {
+        if (table[i].type != 0) ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+DWORD GdiObjectCount() {
+    SetLastError(0);
+    const DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    if (count == 0 && GetLastError() == ERROR_CALL_NOT_IMPLEMENTED) return CountWineGdiTable();
+    return count;
+}
+
+}  // namespace testhost

@@ -1,0 +1,423 @@
+// The details dialog on the display: opened modally for a theme of a
+// temporary plug-in folder, driven from a timer inside its modal loop the
+// way a user would (keys, close button, sizing), captured as pictures.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "capture.h"
+#include "core/ini_helpers.h"
+#include "core/theme_pool.h"
+#include "dashboard/draw_kit.h"
+#include "gdi_objects.h"
+#include "hueport/details_dialog.h"
+#include "testhost.h"
+
+namespace {
+
+constexpr wchar_t kCaption[] = L"Hueport - Theme Details";
+constexpr COLORREF kPage = RGB(0x0F, 0x20, 0x3F);
+
+// A theme file text with all twenty keys; `values` replaces some of them.
+std::wstring ThemeJson(const std::map<std::wstring, std::wstring>& values = {}) {
+    std::map<std::wstring, std::wstring> all = {
+        {L"background", L"#282A36"},   {L"foreground", L"#F8F8F2"},   {L"cursorColor", L"#F8F8F2"},
+        {L"selectionBackground", L"#44475A"}, {L"black", L"#21222C"}, {L"red", L"#FF5555"},
+        {L"green", L"#50FA7B"},        {L"yellow", L"#F1FA8C"},       {L"blue", L"#BD93F9"},
+        {L"purple", L"#FF79C6"},       {L"cyan", L"#8BE9FD"},         {L"white", L"#F8F8F2"},
+        {L"brightBlack", L"#6272A4"},  {L"brightRed", L"#FF6E6E"},    {L"brightGreen", L"#69FF94"},
+        {L"brightYellow", L"#FFFFA5"}, {L"brightBlue", L"#D6ACFF"},   {L"brightPurple", L"#FF92DF"},
+        {L"brightCyan", L"#A4FFFF"},   {L"brightWhite", L"#FFFFFF"},
+    };
+    for (const auto& [key, value] : values) all[key] = value;
+    std::wstring text = L"{\n";
+    for (const auto& [key, value] : all) text += L"  \"" + key + L"\": \"" + value + L"\",\n";
+    text += L"  \"name\": \"fixture\"\n}\n";
+    return text;
+}
+
+// A temporary folder laid out like the plug-in's own.
+class PluginFolder {
+public:
+    const std::wstring& dir() const { return temp_.path(); }
+    std::wstring iniPath() const { return temp_ / L"Hueport.ini"; }
+    void AddTheme(const std::wstring& name, const std::wstring& json) const {
+        CreateDirectoryW(GetThemesPoolDir(dir()).c_str(), nullptr);
+        ASSERT_TRUE(testhost::WriteUtf8(GetThemesPoolDir(dir()) + L"\\" + name + L".json", json));
+    }
+    bool AddCorpusTheme(const std::wstring& name) const {
+        const std::string bytes = testhost::ReadBytes(std::wstring(HUE_CORPUS_DIR) + L"\\" + name + L".json");
+        if (bytes.empty()) return false;
+        CreateDirectoryW(GetThemesPoolDir(dir()).c_str(), nullptr);
+        return testhost::WriteBytes(GetThemesPoolDir(dir()) + L"\\" + name + L".json", bytes);
+    }
+    void SetSteps(const std::wstring& name, const wchar_t* font, const wchar_t* background) const {
+        CreateDirectoryW(GetThemesPoolDir(dir()).c_str(), nullptr);
+        CreateDirectoryW(GetActiveDir(dir()).c_str(), nullptr);
+        const std::wstring ini = GetActiveDir(dir()) + L"\\" + name + L".active.ini";
+        ASSERT_TRUE(WritePrivateProfileStringW(L"Kolorix", L"FontBrightness", font, ini.c_str()));
+        ASSERT_TRUE(WritePrivateProfileStringW(L"Kolorix", L"BackgroundBrightness", background, ini.c_str()));
+    }
+    void SetPluginValue(const wchar_t* key, const wchar_t* value) const {
+        ASSERT_TRUE(WritePrivateProfileStringW(L"Kolorix", key, value, iniPath().c_str()));
+    }
+
+private:
+    testhost::TempDir temp_;
+};
+
+// --- running the modal dialog ----------------------------------------------
+
+using Step = std::function<void(HWND dialog)>;
+
+struct DialogRun {
+    INT_PTR result = -2;
+    bool opened = false;
+    bool timedOut = false;
+};
+
+struct RunState {
+    const std::vector<Step>* steps = nullptr;
+    size_t next = 0;
+    HWND dialog = nullptr;
+    int idleTicks = 0;
+    bool timedOut = false;
+} g_run;
+
+BOOL CALLBACK FindDetailsDialog(HWND window, LPARAM) {
+    wchar_t className[64] = {}, title[128] = {};
+    GetClassNameW(window, className, 64);
+    GetWindowTextW(window, title, 128);
+    if (std::wstring(className) == L"#32770" && std::wstring(title) == kCaption && IsWindowVisible(window)) {
+        g_run.dialog = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Runs inside the dialog's modal loop: one step per tick once the dialog is
+// on screen, then a watchdog that closes a dialog the steps left open.
+void CALLBACK DriveDialog(HWND, UINT, UINT_PTR, DWORD) {
+    if (!g_run.dialog) {
+        EnumThreadWindows(GetCurrentThreadId(), FindDetailsDialog, 0);
+        if (!g_run.dialog) return;
+    }
+    if (!IsWindow(g_run.dialog)) return;
+    if (g_run.next < g_run.steps->size()) {
+        const Step& step = (*g_run.steps)[g_run.next++];
+        step(g_run.dialog);
+        return;
+    }
+    if (++g_run.idleTicks > 100) {
+        g_run.timedOut = true;
+        EndDialog(g_run.dialog, 99);
+    }
+}
+
+// A stand-in for the host's main window, the dialog's owner.
+class HostWindow {
+public:
+    HostWindow() {
+        window_ = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 850, nullptr,
+                                  nullptr, nullptr, nullptr);
+    }
+    ~HostWindow() {
+        if (window_) DestroyWindow(window_);
+    }
+    HWND get() const { return window_; }
+
+private:
+    HWND window_ = nullptr;
+};
+
+DialogRun RunDialog(const PluginFolder& folder, HWND owner, const std::wstring& name, const std::vector<Step>& steps) {
+    g_run = RunState{};
+    g_run.steps = &steps;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, DriveDialog);
+    DialogRun run;
+    run.result = ShowThemeDetailsDialogFrom(GetModuleHandleW(nullptr), folder.dir(), folder.iniPath(), owner, name);
+    KillTimer(nullptr, timer);
+    run.opened = g_run.dialog != nullptr;
+    run.timedOut = g_run.timedOut;
+    return run;
+}
+
+SIZE ClientSize(HWND window) {
+    RECT r;
+    GetClientRect(window, &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+SIZE WindowSize(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+void PressKey(HWND dialog, WPARAM key) {
+    PostMessageW(dialog, WM_KEYDOWN, key, 1);
+    PostMessageW(dialog, WM_KEYUP, key, 0xC0000001);
+}
+
+int Distance(COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+           std::abs(GetBValue(a) - GetBValue(b));
+}
+
+// Pixels in r that differ clearly from `ground`, and of those the number
+// nearest to `ink` among `candidates`.
+struct Ink {
+    int inked = 0;
+    int nearest = 0;
+};
+Ink CountInk(const testhost::Picture& picture, const RECT& r, COLORREF ground, COLORREF ink,
+             const std::vector<COLORREF>& candidates) {
+    Ink result;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            const COLORREF c = picture.At(x, y);
+            if (Distance(c, ground) < 60) continue;
+            ++result.inked;
+            bool best = true;
+            for (COLORREF other : candidates)
+                if (other != ink && Distance(c, other) < Distance(c, ink)) best = false;
+            if (best) ++result.nearest;
+        }
+    }
+    return result;
+}
+
+// --- tests ------------------------------------------------------------------
+
+class DetailsDialog : public ::testing::Test {
+protected:
+    PluginFolder folder;
+    HostWindow host;
+};
+
+TEST_F(DetailsDialog, OpensModalWithItsCaptionAndAFixedClientArea) {
+    folder.AddTheme(L"Harbor", ThemeJson());
+    SIZE client{}, afterDrag{}, window{}, minTrack{}, maxTrack{};
+    bool ownerEnabled = true;
+    std::wstring caption;
+    const std::vector<Step> steps = {
+        [&](HWND dialog) {
+            wchar_t text[128] = {};
+            GetWindowTextW(dialog, text, 128);
+            caption = text;
+            ownerEnabled = IsWindowEnabled(host.get()) != FALSE;
+            client = ClientSize(dialog);
+            window = WindowSize(dialog);
+            // What the sizing frame asks for while it is dragged.
+            MINMAXINFO info{};
+            SendMessageW(dialog, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+            minTrack = SIZE{info.ptMinTrackSize.x, info.ptMinTrackSize.y};
+            maxTrack = SIZE{info.ptMaxTrackSize.x, info.ptMaxTrackSize.y};
+            SetWindowPos(dialog, nullptr, 0, 0, window.cx + 200, window.cy + 150, SWP_NOMOVE | SWP_NOZORDER);
+            SetWindowPos(dialog, nullptr, 0, 0, window.cx - 300, window.cy - 300, SWP_NOMOVE | SWP_NOZORDER);
+            afterDrag = ClientSize(dialog);
+        },
+        [](HWND dialog) { PressKey(dialog, VK_ESCAPE); },
+    };
+    const DialogRun run = RunDialog(folder, host.get(), L"Harbor", steps);
+    ASSERT_TRUE(run.opened);
+    EXPECT_FALSE(run.timedOut) << "Esc did not close the dialog";
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(caption, kCaption);
+    EXPECT_FALSE(ownerEnabled) << "the dialog is not modal";
+    EXPECT_TRUE(IsWindowEnabled(host.get()));
+    EXPECT_EQ(client.cx, 760);
+    EXPECT_EQ(client.cy, 713);
+    EXPECT_EQ(minTrack.cx, window.cx);
+    EXPECT_EQ(minTrack.cy, window.cy);
+    EXPECT_EQ(maxTrack.cx, window.cx);
+    EXPECT_EQ(maxTrack.cy, window.cy);
+    EXPECT_EQ(afterDrag.cx, 760);
+    EXPECT_EQ(afterDrag.cy, 713);
+}
+
+TEST_F(DetailsDialog, ReplacedValuesAddTheWarningLine) {
+    struct Case {
+        const wchar_t* name;
+        bool writeFile;
+        std::map<std::wstring, std::wstring> values;
+    } cases[] = {
+        {L"TwoBad", true, {{L"red", L"#F00"}, {L"blue", L"navy"}}},
+        {L"NoSuchTheme", false, {}},  // twenty fallbacks
+    };
+    for (const Case& c : cases) {
+        if (c.writeFile) folder.AddTheme(c.name, ThemeJson(c.values));
+        SIZE client{};
+        testhost::Picture picture;
+        const std::vector<Step> steps = {
+            [&](HWND dialog) {
+                client = ClientSize(dialog);
+                picture = testhost::CaptureWindow(dialog, true);
+                PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);  // the close button
+            },
+        };
+        const DialogRun run = RunDialog(folder, host.get(), c.name, steps);
+        ASSERT_TRUE(run.opened) << c.name;
+        EXPECT_FALSE(run.timedOut) << c.name << ": the close button did not close the dialog";
+        EXPECT_EQ(run.result, 0);
+        EXPECT_EQ(client.cx, 760);
+        EXPECT_EQ(client.cy, 737) << c.name;
+        ASSERT_EQ(picture.height, 737);
+        const Ink warning = CountInk(picture, RECT{20, 693, 740, 717}, kPage, RGB(0xF4, 0xB6, 0x47), {});
+        EXPECT_GT(warning.inked, 100) << c.name << ": no warning line";
+    }
+}
+
+TEST_F(DetailsDialog, EnterLeavesItOpen) {
+    folder.AddTheme(L"Harbor", ThemeJson());
+    bool openAfterEnter = false;
+    bool openAfterOk = false;
+    const std::vector<Step> steps = {
+        [](HWND dialog) { PressKey(dialog, VK_RETURN); },
+        [](HWND) {},  // give the key a tick to arrive
+        [&](HWND dialog) {
+            openAfterEnter = IsWindowVisible(dialog) != FALSE;
+            SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+        },
+        [&](HWND dialog) {
+            openAfterOk = IsWindowVisible(dialog) != FALSE;
+            PostMessageW(dialog, WM_CLOSE, 0, 0);
+        },
+    };
+    const DialogRun run = RunDialog(folder, host.get(), L"Harbor", steps);
+    ASSERT_TRUE(run.opened);
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_TRUE(openAfterOk);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.result, 0);
+}
+
+TEST_F(DetailsDialog, RepaintingLeavesTheGdiObjectCountUnchanged) {
+    folder.AddTheme(L"Harbor", ThemeJson({{L"red", L"oops"}}));  // the warning line is painted too
+    DWORD before = 0, after = 0, probe = 0;
+    const std::vector<Step> steps = {
+        [&](HWND dialog) {
+            RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            before = testhost::GdiObjectCount();
+            for (int i = 0; i < 100; ++i) RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            after = testhost::GdiObjectCount();
+            // The counter sees objects at all.
+            HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+            probe = testhost::GdiObjectCount();
+            DeleteObject(brush);
+            PressKey(dialog, VK_ESCAPE);
+        },
+    };
+    const DialogRun run = RunDialog(folder, host.get(), L"Harbor", steps);
+    ASSERT_TRUE(run.opened);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_GT(before, 0u);
+    EXPECT_EQ(probe, after + 1);
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(DetailsDialog, ModelReadsStepsAndFilterSettingAsStored) {
+    folder.AddTheme(L"Mid Grey", ThemeJson({{L"background", L"#707070"}, {L"foreground", L"#FFFFFF"}}));
+    folder.SetSteps(L"Mid Grey", L"10", L"3");
+    ThemeDetailsView view = BuildThemeDetailsView(folder.dir(), folder.iniPath(), L"Mid Grey");
+    EXPECT_EQ(view.displayName, L"Mid Grey");
+    EXPECT_EQ(view.fontStep, 10);
+    EXPECT_EQ(view.bgStep, 3);
+    EXPECT_TRUE(view.autoColorFilters);  // key missing
+    // Stored dark, shown lighter than half after the background step.
+    ThemeDetailsTexts texts = DescribeThemeDetails(view);
+    EXPECT_EQ(texts.subtitle, L"Dark Theme  \u2022  Background Lightness 58.8%");
+    EXPECT_EQ(texts.settings, L"Font Brightness  10     Background Brightness  3     Color Filters  automatic");
+
+    struct Case {
+        const wchar_t* value;
+        bool automatic;
+    } cases[] = {{L"0", false}, {L"1", true}, {L"5", true}};
+    for (const Case& c : cases) {
+        folder.SetPluginValue(L"AutoColorFilters", c.value);
+        EXPECT_EQ(BuildThemeDetailsView(folder.dir(), folder.iniPath(), L"Mid Grey").autoColorFilters, c.automatic)
+            << c.value;
+    }
+    folder.SetSteps(L"Mid Grey", L"-1", L"-3");
+    view = BuildThemeDetailsView(folder.dir(), folder.iniPath(), L"Mid Grey");
+    EXPECT_EQ(view.fontStep, -1);
+    EXPECT_EQ(view.bgStep, -3);
+    EXPECT_TRUE(view.loaded.invalidEntries.empty());
+}
+
+// Pictures of real schemes: checked pixel by pixel where the drawing is
+// exact, and saved for a person to look at. With HUE_PICTURES_DIR set they
+// are kept there (details-<scheme>.png); otherwise they go to the test's
+// temporary folder.
+TEST_F(DetailsDialog, PicturesOfADarkAndALightScheme) {
+    const wchar_t* schemes[] = {L"Dracula", L"Atom One Light"};
+    for (const wchar_t* scheme : schemes) {
+        if (!folder.AddCorpusTheme(scheme)) GTEST_SKIP() << "corpus not found at " << testhost::WideToUtf8(HUE_CORPUS_DIR);
+    }
+    wchar_t picturesDir[MAX_PATH] = {};
+    const bool keep = GetEnvironmentVariableW(L"HUE_PICTURES_DIR", picturesDir, MAX_PATH) > 0;
+
+    for (const wchar_t* scheme : schemes) {
+        SCOPED_TRACE(testhost::WideToUtf8(scheme));
+        testhost::Picture client, whole;
+        const std::vector<Step> steps = {
+            [&](HWND dialog) {
+                client = testhost::CaptureWindow(dialog, true);
+                whole = testhost::CaptureWindow(dialog, false);
+                PressKey(dialog, VK_ESCAPE);
+            },
+        };
+        ASSERT_TRUE(RunDialog(folder, host.get(), scheme, steps).opened);
+        ASSERT_EQ(client.width, 760);
+        ASSERT_EQ(client.height, 713);
+
+        const ThemeDetailsView view = BuildThemeDetailsView(folder.dir(), folder.iniPath(), scheme);
+        EXPECT_TRUE(view.loaded.invalidEntries.empty());
+        EXPECT_EQ(client.At(5, 5), kPage);
+        EXPECT_EQ(client.At(759, 712), kPage);
+        EXPECT_EQ(CountInk(client, RECT{20, 693, 740, 713}, kPage, kPage, {}).inked, 0) << "unexpected warning line";
+        EXPECT_GT(CountInk(client, RECT{20, 13, 740, 43}, kPage, kPage, {}).inked, 100) << "no title";
+
+        // Every card in its column and row of the field table, its swatch
+        // in the theme's colour, its rating in the badge colour of its level.
+        const auto& fields = GetTermColorFields();
+        const std::vector<COLORREF> badges = {ContrastBadgeColor(ContrastLevel::AA),
+                                              ContrastBadgeColor(ContrastLevel::AALarge),
+                                              ContrastBadgeColor(ContrastLevel::Fail)};
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const RECT card = ThemeDetailsCardRect(760, i);
+            const COLORREF color = view.loaded.colors.*fields[i].member;
+            EXPECT_EQ(client.At(card.left + 14, card.top + 21), color) << testhost::WideToUtf8(fields[i].jsonKey);
+            EXPECT_EQ(client.At(card.left + 200, card.top + 1), kCardFill);
+            const RECT right = LayoutColorCard(card, false, true).rightTextRect;
+            const std::wstring key = fields[i].jsonKey;
+            const bool uiField = key == L"background" || key == L"foreground" || key == L"cursorColor" ||
+                                 key == L"selectionBackground";
+            const Ink ink = CountInk(client, right, kCardFill,
+                                     ContrastBadgeColor(RateContrast(ContrastRatio(color, view.loaded.colors.background))),
+                                     badges);
+            if (uiField) {
+                EXPECT_EQ(ink.inked, 0) << testhost::WideToUtf8(key) << " shows a rating";
+            } else {
+                EXPECT_GT(ink.inked, 20) << testhost::WideToUtf8(key) << " shows no rating";
+                EXPECT_GT(ink.nearest * 10, ink.inked * 8) << testhost::WideToUtf8(key) << " rating in the wrong colour";
+            }
+        }
+
+        testhost::TempDir scratch;
+        std::wstring base = keep ? std::wstring(picturesDir) : scratch.path();
+        const std::wstring file = base + L"\\details-" + scheme + L".png";
+        ASSERT_TRUE(testhost::SavePicture(whole, file));
+        const testhost::Picture back = testhost::LoadPicture(file);
+        EXPECT_EQ(back.width, whole.width);
+        EXPECT_EQ(back.height, whole.height);
+        EXPECT_TRUE(back.pixels == whole.pixels) << "the PNG does not hold what was captured";
+        const std::wstring bmp = scratch / L"details.bmp";
+        ASSERT_TRUE(testhost::SavePicture(client, bmp));
+        EXPECT_TRUE(testhost::LoadPicture(bmp).pixels == client.pixels);
+    }
+}
+
+}  // namespace
