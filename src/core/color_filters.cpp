@@ -1,0 +1,330 @@
+#include "core/color_filters.h"
+#include <cmath>
+#include <cwctype>
+#include <map>
+#include <set>
+#include "core/ini_helpers.h"
+
+namespace {
+
+const wchar_t kFilterKeyPrefix[] = L"ColorFilter";
+constexpr size_t kFilterKeyPrefixLength = 11;
+const wchar_t kColorSuffix[] = L"Color";
+constexpr size_t kColorSuffixLength = 5;
+const wchar_t kSavedCopySection[] = L"ColorFilters";
+
+// The host's base colours: written by the base colour code, never touched by
+// a restore or the contrast repair.
+const wchar_t* const kBaseColorKeys[] = {
+    L"BackColor", L"ForeColor", L"MarkColor", L"CursorColor", L"CursorText", L"BackColor2",
+};
+
+const wchar_t* ColorSectionName(bool darkSection) { return darkSection ? L"ColorsDark" : L"Colors"; }
+
+bool IsBaseColorKeyExact(const std::wstring& key) {
+    for (const wchar_t* base : kBaseColorKeys) {
+        if (key == base) return true;
+    }
+    return false;
+}
+
+bool EndsWithColor(const std::wstring& key) {
+    return key.size() >= kColorSuffixLength &&
+           key.compare(key.size() - kColorSuffixLength, kColorSuffixLength, kColorSuffix) == 0;
+}
+
+bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// Filter numbers are kept as digit strings, so they order numerically by
+// length first, then digit by digit.
+struct FilterNumberLess {
+    bool operator()(const std::wstring& a, const std::wstring& b) const {
+        if (a.size() != b.size()) return a.size() < b.size();
+        return a < b;
+    }
+};
+
+// A plain decimal COLORREF: digits only, within 32 bits. Hex, signs, blanks
+// and overlong numbers are not colours this code may rewrite.
+bool ParseDecimalColor(const std::wstring& value, unsigned long& out) {
+    if (value.empty()) return false;
+    unsigned long long n = 0;
+    for (wchar_t c : value) {
+        if (!IsAsciiDigit(c)) return false;
+        n = n * 10 + static_cast<unsigned>(c - L'0');
+        if (n > 0xFFFFFFFFull) return false;
+    }
+    out = static_cast<unsigned long>(n);
+    return true;
+}
+
+std::wstring ColorValueText(COLORREF c) { return std::to_wstring(static_cast<unsigned long>(c)); }
+
+std::wstring JoinTokens(const std::vector<std::wstring>& tokens, const wchar_t* separator, bool trailing) {
+    std::wstring out;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (i > 0) out += separator;
+        out += tokens[i];
+    }
+    if (trailing && !tokens.empty()) out += separator;
+    return out;
+}
+
+}  // namespace
+
+bool ParseColorFilterKey(const std::wstring& key, std::wstring& number, bool& isColorEntry) {
+    if (key.size() <= kFilterKeyPrefixLength || key.compare(0, kFilterKeyPrefixLength, kFilterKeyPrefix) != 0)
+        return false;
+    size_t pos = kFilterKeyPrefixLength;
+    while (pos < key.size() && IsAsciiDigit(key[pos])) ++pos;
+    if (pos == kFilterKeyPrefixLength) return false;
+    const std::wstring rest = key.substr(pos);
+    if (!rest.empty() && rest != kColorSuffix) return false;
+    size_t firstSignificant = kFilterKeyPrefixLength;
+    while (firstSignificant + 1 < pos && key[firstSignificant] == L'0') ++firstSignificant;
+    number = key.substr(firstSignificant, pos - firstSignificant);
+    isColorEntry = !rest.empty();
+    return true;
+}
+
+bool IsOwnColorFilterKey(const std::wstring& key) {
+    std::wstring number;
+    bool isColor = false;
+    return ParseColorFilterKey(key, number, isColor);
+}
+
+bool IsKnownGeneratedPattern(const std::wstring& patternValue, const std::vector<std::wstring>* extraOwnPatterns) {
+    for (const ExtPattern& row : GetExtPatternTable()) {
+        if (row.pattern == patternValue) return true;
+    }
+    if (extraOwnPatterns) {
+        for (const std::wstring& extra : *extraOwnPatterns) {
+            if (extra == patternValue) return true;
+        }
+    }
+    return false;
+}
+
+std::vector<ForeignColorFilter> CollectForeignColorFilters(const std::vector<std::wstring>& sectionEntries,
+                                                           const std::vector<std::wstring>* extraOwnPatterns) {
+    std::map<std::wstring, std::wstring, FilterNumberLess> patternByN;
+    std::map<std::wstring, std::wstring, FilterNumberLess> colorByN;
+    for (const std::wstring& entry : sectionEntries) {
+        const ProfileEntry e = SplitProfileEntry(entry);
+        if (!e.hasEquals) continue;
+        std::wstring n;
+        bool isColor = false;
+        if (!ParseColorFilterKey(e.key, n, isColor)) continue;
+        (isColor ? colorByN : patternByN)[n] = e.value;
+    }
+    std::vector<ForeignColorFilter> result;
+    for (const auto& [n, pattern] : patternByN) {
+        if (IsKnownGeneratedPattern(pattern, extraOwnPatterns)) continue;
+        ForeignColorFilter filter;
+        filter.number = n;
+        filter.pattern = pattern;
+        auto color = colorByN.find(n);
+        if (color != colorByN.end()) {
+            filter.hasColor = true;
+            filter.color = color->second;
+        }
+        result.push_back(std::move(filter));
+    }
+    return result;
+}
+
+EffectiveColorFilters BuildEffectiveColorFilters(const ExtCategoryOverrides& overrides) {
+    EffectiveColorFilters effective;
+    std::set<ExtCategory> done;
+    for (const ExtPattern& row : GetExtPatternTable()) {
+        auto ov = overrides.find(row.category);
+        if (ov == overrides.end()) {
+            effective.entries.push_back(row);
+            continue;
+        }
+        // The override takes the place of the category's first row, so it
+        // keeps that row's priority among the host's first-match filters.
+        if (!done.insert(row.category).second) continue;
+        if (ov->second.empty()) continue;
+        std::wstring pattern = JoinTokens(ov->second, L";", true);
+        effective.ownOverridePatterns.push_back(pattern);
+        effective.entries.push_back(ExtPattern{std::move(pattern), row.category});
+    }
+    return effective;
+}
+
+std::wstring BuildExtensionOverrideDiagnostic(const ExtCategoryOverrides& overrides,
+                                              const std::wstring& activeIniPath) {
+    if (overrides.empty())
+        return L"kein [ExtensionCategories]-Abschnitt gefunden (oder komplett leer) in " + activeIniPath;
+    std::wstring text = std::to_wstring(overrides.size()) + L" Kategorie(n) ueberschrieben: ";
+    for (const auto& [cat, tokens] : overrides) {
+        text += ExtCategoryToKeyName(cat);
+        text += L"=[";
+        text += JoinTokens(tokens, L";", false);
+        text += L"] ";
+    }
+    return text;
+}
+
+std::vector<InvalidEntry> FindSharedOverrideTokens(const ExtCategoryOverrides& overrides) {
+    std::vector<InvalidEntry> warnings;
+    if (overrides.size() < 2) return warnings;
+    std::map<std::wstring, ExtCategory> seenIn;
+    for (const auto& [cat, tokens] : overrides) {
+        for (const std::wstring& token : tokens) {
+            auto first = seenIn.emplace(token, cat).first;
+            if (first->second == cat) continue;
+            const std::wstring firstName = ExtCategoryToKeyName(first->second);
+            InvalidEntry warning;
+            warning.key = token;
+            warning.rawValue = firstName;
+            warning.reason = std::wstring(L"Endung auch in \"") + ExtCategoryToKeyName(cat) +
+                             L"\" vergeben - TC verwendet vermutlich nur die zuerst genannte Kategorie (\"" +
+                             firstName + L"\"), die zweite Zuordnung bleibt wirkungslos";
+            warnings.push_back(std::move(warning));
+        }
+    }
+    return warnings;
+}
+
+std::vector<std::wstring> BuildAutoColorFilterSection(const std::vector<std::wstring>& sectionEntries,
+                                                      const EffectiveColorFilters& effective,
+                                                      const TermColors& colors) {
+    std::vector<std::wstring> section;
+    for (const std::wstring& entry : sectionEntries) {
+        const ProfileEntry e = SplitProfileEntry(entry);
+        if (e.hasEquals && !IsOwnColorFilterKey(e.key)) section.push_back(entry);
+    }
+    int running = 1;
+    for (const ForeignColorFilter& filter : CollectForeignColorFilters(sectionEntries, &effective.ownOverridePatterns)) {
+        const std::wstring key = kFilterKeyPrefix + std::to_wstring(running);
+        section.push_back(key + L"=" + filter.pattern);
+        if (filter.hasColor) section.push_back(key + kColorSuffix + L"=" + filter.color);
+        ++running;
+    }
+    for (const ExtPattern& generated : effective.entries) {
+        const std::wstring key = kFilterKeyPrefix + std::to_wstring(running);
+        section.push_back(key + L"=" + generated.pattern);
+        section.push_back(key + kColorSuffix + L"=" +
+                          ColorValueText(ResolveExtCategoryColor(generated.category, colors)));
+        ++running;
+    }
+    return section;
+}
+
+std::vector<InvalidEntry> WriteAutoColorFilters(const std::wstring& targetFile, bool darkSection,
+                                                const TermColors& colors, const std::wstring& activeIniPath) {
+    const ExtCategoryOverrides overrides = LoadExtensionCategoryOverrides(activeIniPath);
+    g_lastExtensionOverrideDiagnostic = BuildExtensionOverrideDiagnostic(overrides, activeIniPath);
+    const EffectiveColorFilters effective = BuildEffectiveColorFilters(overrides);
+    std::vector<InvalidEntry> warnings = FindSharedOverrideTokens(overrides);
+
+    // The host may have rewritten its colour file since we last read it.
+    // The section is read whole: every user filter must survive the rewrite.
+    const wchar_t* section = ColorSectionName(darkSection);
+    FlushProfileCache(targetFile);
+    const std::vector<std::wstring> entries = ReadProfileSection(targetFile, section);
+    WriteProfileSection(targetFile, section, BuildAutoColorFilterSection(entries, effective, colors));
+    return warnings;
+}
+
+std::vector<std::wstring> SelectMirroredEntries(const std::vector<std::wstring>& sectionEntries) {
+    std::vector<std::wstring> copied;
+    for (const std::wstring& entry : sectionEntries) {
+        // A redirect copied into the theme's file would send a later restore
+        // to another file.
+        std::wstring key = SplitProfileEntry(entry).key;
+        for (wchar_t& c : key) c = static_cast<wchar_t>(std::towlower(c));
+        if (key == L"redirectsection") continue;
+        copied.push_back(entry);
+    }
+    return copied;
+}
+
+void MirrorColorFilters(const std::wstring& tcColorsFile, bool darkSection, const std::wstring& activeIniPath) {
+    FlushProfileCache(tcColorsFile);
+    const std::vector<std::wstring> entries = ReadProfileSection(tcColorsFile, ColorSectionName(darkSection));
+    const std::vector<std::wstring> copied = SelectMirroredEntries(entries);
+    if (copied.empty()) return;
+    // The per-theme file is ours: Unicode, so masks outside the code page survive.
+    EnsureUnicodeProfileFile(activeIniPath);
+    WriteProfileSection(activeIniPath, kSavedCopySection, copied);
+}
+
+std::optional<std::vector<std::wstring>> MergeSavedColorEntries(const std::vector<std::wstring>& savedEntries,
+                                                                const std::vector<std::wstring>& targetEntries) {
+    std::vector<ProfileEntry> toRestore;
+    for (const std::wstring& entry : savedEntries) {
+        ProfileEntry e = SplitProfileEntry(entry);
+        if (e.hasEquals && !IsBaseColorKeyExact(e.key)) toRestore.push_back(std::move(e));
+    }
+    if (toRestore.empty()) return std::nullopt;
+
+    std::vector<ProfileEntry> merged;
+    for (const std::wstring& entry : targetEntries) {
+        ProfileEntry e = SplitProfileEntry(entry);
+        if (e.hasEquals) merged.push_back(std::move(e));
+    }
+    for (const ProfileEntry& saved : toRestore) {
+        auto it = merged.begin();
+        while (it != merged.end() && it->key != saved.key) ++it;
+        if (it != merged.end())
+            it->value = saved.value;
+        else
+            merged.push_back(saved);
+    }
+    std::vector<std::wstring> section;
+    section.reserve(merged.size());
+    for (const ProfileEntry& e : merged) section.push_back(e.key + L"=" + e.value);
+    return section;
+}
+
+void RestoreSavedColorFiltersIfAny(const std::wstring& activeIniPath, const std::wstring& targetFile,
+                                   bool darkSection) {
+    const std::vector<std::wstring> saved = ReadProfileSection(activeIniPath, kSavedCopySection);
+    if (saved.empty()) return;
+    const wchar_t* section = ColorSectionName(darkSection);
+    std::optional<std::vector<std::wstring>> merged =
+        MergeSavedColorEntries(saved, ReadProfileSection(targetFile, section));
+    if (!merged) return;
+    WriteProfileSection(targetFile, section, *merged);
+}
+
+std::vector<std::wstring> FixLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
+                                                int& changedCount) {
+    changedCount = 0;
+    const double bgL = RgbToHsl(background).l;
+    std::vector<std::wstring> result;
+    result.reserve(entries.size());
+    for (const std::wstring& entry : entries) {
+        const ProfileEntry e = SplitProfileEntry(entry);
+        unsigned long value = 0;
+        if (!e.hasEquals || IsBaseColorKeyExact(e.key) || !EndsWithColor(e.key) || !ParseDecimalColor(e.value, value)) {
+            result.push_back(entry);
+            continue;
+        }
+        HSL hsl = RgbToHsl(static_cast<COLORREF>(value));
+        // Lightness is a sum of 8-bit channels over 510, so a distance of
+        // exactly the limit can come out a rounding step below it; the
+        // tolerance keeps that case on the "far enough" side.
+        if (std::fabs(hsl.l - bgL) >= kMinContrastLightness - 1e-9) {
+            result.push_back(entry);
+            continue;
+        }
+        hsl.l = 1.0 - hsl.l;
+        result.push_back(e.key + L"=" + ColorValueText(HslToRgb(hsl)));
+        ++changedCount;
+    }
+    return result;
+}
+
+int FixLowContrastColorFilters(const std::wstring& targetFile, bool darkSection, COLORREF background) {
+    const wchar_t* section = ColorSectionName(darkSection);
+    const std::vector<std::wstring> entries = ReadProfileSection(targetFile, section);
+    if (entries.empty()) return 0;
+    int changed = 0;
+    std::vector<std::wstring> fixed = FixLowContrastEntries(entries, background, changed);
+    if (changed > 0) WriteProfileSection(targetFile, section, fixed);
+    return changed;
+}

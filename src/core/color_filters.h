@@ -1,0 +1,117 @@
+// The host's colour filters: generating them from the pattern table and a
+// theme's colours behind the user's own filters, keeping a per-theme copy of
+// the host's colour section ([ColorFilters] of the per-theme settings file)
+// and bringing it back, and turning filter colours that are too close to the
+// panel background to the other side of the lightness scale.
+//
+// The transformations are pure functions over section entries ("key=value",
+// in file order, as a section read returns them); the functions that touch
+// files read a section whole, transform it and write it back in one section
+// write.
+#pragma once
+#include <windows.h>
+#include <optional>
+#include <string>
+#include <vector>
+#include "core/ext_categories.h"
+#include "core/theme_colors.h"
+
+// ---- Keys and patterns ------------------------------------------------------
+
+// "ColorFilter", one or more digits, then nothing or exactly "Color"
+// (letter case counting).
+bool IsOwnColorFilterKey(const std::wstring& key);
+
+// For a colour-filter key: the filter number as decimal digits without
+// leading zeros ("0" for zero; any length, so no number overflows) and
+// whether the key names the colour entry. False for any other key.
+bool ParseColorFilterKey(const std::wstring& key, std::wstring& number, bool& isColorEntry);
+
+// True when the pattern equals a row of the pattern table or one of the
+// extra patterns (exact, letter case counting). extraOwnPatterns may be null.
+bool IsKnownGeneratedPattern(const std::wstring& patternValue, const std::vector<std::wstring>* extraOwnPatterns);
+
+// One of the user's own filters found in a colour section.
+struct ForeignColorFilter {
+    std::wstring number;  // as ParseColorFilterKey gives it
+    std::wstring pattern;
+    bool hasColor = false;
+    std::wstring color;   // exactly as read
+};
+
+// The user's own filters of a colour section, ascending by number. Entries
+// without "=" are ignored; a later entry with the same number and kind
+// replaces an earlier one; colour entries without a masks entry and every
+// generated filter (IsKnownGeneratedPattern with extraOwnPatterns) are left
+// out.
+std::vector<ForeignColorFilter> CollectForeignColorFilters(const std::vector<std::wstring>& sectionEntries,
+                                                           const std::vector<std::wstring>* extraOwnPatterns);
+
+// ---- Generated filters ------------------------------------------------------
+
+// The filters a theme generates: the pattern table with each overridden
+// category's rows replaced by one filter at its first row (none for an empty
+// override), and the texts of those override filters.
+struct EffectiveColorFilters {
+    std::vector<ExtPattern> entries;
+    std::vector<std::wstring> ownOverridePatterns;
+};
+EffectiveColorFilters BuildEffectiveColorFilters(const ExtCategoryOverrides& overrides);
+
+// The text WriteAutoColorFilters leaves in g_lastExtensionOverrideDiagnostic.
+std::wstring BuildExtensionOverrideDiagnostic(const ExtCategoryOverrides& overrides,
+                                              const std::wstring& activeIniPath);
+
+// One warning each time a token is met again in another overridden category.
+std::vector<InvalidEntry> FindSharedOverrideTokens(const ExtCategoryOverrides& overrides);
+
+// The new colour section: the entries that are not filters, in place; the
+// user's own filters renumbered from 1 in the order of their old numbers;
+// then the generated filters, each in its category's colour. Entries
+// without "=" are dropped.
+std::vector<std::wstring> BuildAutoColorFilterSection(const std::vector<std::wstring>& sectionEntries,
+                                                      const EffectiveColorFilters& effective,
+                                                      const TermColors& colors);
+
+// Writes the generated filters of the theme (overrides from activeIniPath)
+// into "Colors" (or "ColorsDark") of targetFile behind the user's own
+// filters. Returns the shared-token warnings; sets
+// g_lastExtensionOverrideDiagnostic.
+std::vector<InvalidEntry> WriteAutoColorFilters(const std::wstring& targetFile, bool darkSection,
+                                                const TermColors& colors, const std::wstring& activeIniPath);
+
+// ---- Per-theme copy and restore --------------------------------------------
+
+// The entries to copy into [ColorFilters]: all of them, in order, except
+// those whose key is "RedirectSection" in any letter case (the key of an
+// entry without "=" is the whole entry).
+std::vector<std::wstring> SelectMirroredEntries(const std::vector<std::wstring>& sectionEntries);
+
+// Copies the host's colour section of tcColorsFile into [ColorFilters] of
+// activeIniPath. A missing or empty section leaves the old copy.
+void MirrorColorFilters(const std::wstring& tcColorsFile, bool darkSection, const std::wstring& activeIniPath);
+
+// The target section with the saved entries laid over it: a saved key
+// (exact case) takes the place of the first target entry with that key,
+// others are appended; base colour keys and entries without "=" are not
+// restored, entries without "=" of the target are dropped. nullopt when the
+// saved copy holds nothing to restore.
+std::optional<std::vector<std::wstring>> MergeSavedColorEntries(const std::vector<std::wstring>& savedEntries,
+                                                                const std::vector<std::wstring>& targetEntries);
+
+// Lays [ColorFilters] of activeIniPath over the colour section of targetFile.
+void RestoreSavedColorFiltersIfAny(const std::wstring& activeIniPath, const std::wstring& targetFile,
+                                   bool darkSection);
+
+// ---- Contrast repair ---------------------------------------------------------
+
+// Mirrors the lightness (l -> 1 - l) of every colour entry (key ending in
+// "Color", not a base colour key, value a plain decimal number) whose
+// lightness is less than kMinContrastLightness away from the background's.
+// changedCount receives the number of entries changed.
+std::vector<std::wstring> FixLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
+                                                int& changedCount);
+
+// FixLowContrastEntries on the colour section of targetFile, written back
+// when anything changed. Returns the number of colours changed.
+int FixLowContrastColorFilters(const std::wstring& targetFile, bool darkSection, COLORREF background);

@@ -1,0 +1,83 @@
+// The sixteen file-type categories, the built-in table of host colour-filter
+// patterns bound to them, and the per-theme overrides kept in the
+// [ExtensionCategories] section of a theme's settings file. Shared by both
+// plug-ins: the file-system plug-in generates filters from it, the viewer
+// edits the overrides.
+#pragma once
+#include <windows.h>
+#include <map>
+#include <string>
+#include <vector>
+#include "core/theme_colors.h"
+
+// Numbered 0..15; the enumerator's name is the key name used in
+// [ExtensionCategories] and in messages.
+enum class ExtCategory {
+    Folders = 0,
+    BackupVersionMarkers = 1,
+    AudioClean = 2,
+    AudioBackupMarked = 3,
+    SystemBinaries = 4,
+    ConfigLogsProject = 5,
+    VideoClean = 6,
+    VideoBackupMarked = 7,
+    Assets3DShaders = 8,
+    FontsResources = 9,
+    SourceCode = 10,
+    TextDocuments = 11,
+    PhotosClean = 12,
+    ImagesBackupMarked = 13,
+    ArchivesCommon = 14,
+    ArchivesLegacy = 15,
+};
+
+// One row of the pattern table: the text of one host colour filter (masks
+// each ended by ";", a few rows without the final ";") and its category.
+struct ExtPattern {
+    std::wstring pattern;
+    ExtCategory category;
+};
+
+// Category -> its tokens in order, without duplicates. A category present
+// with an empty list is an override too: no filter is written for it.
+// std::map visits categories in numeric order, which fixes the order of the
+// diagnostic text and of the shared-token warnings.
+using ExtCategoryOverrides = std::map<ExtCategory, std::vector<std::wstring>>;
+
+// Text of the last colour-filter write (set by WriteAutoColorFilters).
+extern std::wstring g_lastExtensionOverrideDiagnostic;
+
+// Key name of cat; empty text for a value outside 0..15.
+const wchar_t* ExtCategoryToKeyName(ExtCategory cat);
+// The sixteen categories in numeric order.
+const std::vector<ExtCategory>& GetAllExtCategories();
+// The theme colour of cat; the theme's white for a value outside 0..15.
+COLORREF ResolveExtCategoryColor(ExtCategory cat, const TermColors& colors);
+// The 95 rows in their fixed order. The host takes the first filter that
+// matches a file, so a mask in two rows gets the colour of the earlier one.
+const std::vector<ExtPattern>& GetExtPatternTable();
+
+// Spaces and tabs trimmed from both ends; a token with "*" or "?" stays as
+// it is, anything else becomes "*." + token; empty when nothing is left.
+std::wstring ValidateAndNormalizeExtensionToken(const std::wstring& rawToken);
+// Normalised tokens of a ";"-separated list, empty and repeated tokens
+// (exact comparison) left out, first occurrences in place.
+std::vector<std::wstring> SplitAndValidateExtensionList(const std::wstring& raw);
+
+// The overrides held by the entries of an [ExtensionCategories] section
+// ("key=value", as a section read returns them).
+ExtCategoryOverrides ParseExtensionCategoryEntries(const std::vector<std::wstring>& entries);
+// The sixteen entries that store allCategories, in numeric order.
+std::vector<std::wstring> BuildExtensionCategoryEntries(const ExtCategoryOverrides& allCategories);
+
+// Reads [ExtensionCategories] of the per-theme settings file (the whole
+// section, after dropping the cached copy); empty when there is nothing.
+ExtCategoryOverrides LoadExtensionCategoryOverrides(const std::wstring& activeIniPath);
+// Replaces [ExtensionCategories] with all sixteen keys. Tokens are written
+// as given: callers pass validated tokens.
+void SaveExtensionCategoryOverrides(const std::wstring& activeIniPath, const ExtCategoryOverrides& allCategories);
+
+// The built-in tokens of cat, row by row, not de-duplicated across rows.
+std::vector<std::wstring> GetDefaultExtensionsForCategory(ExtCategory cat);
+
+std::wstring GetLastExtensionOverrideDiagnostic();

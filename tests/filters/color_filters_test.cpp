@@ -1,0 +1,438 @@
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include "core/color_filters.h"
+#include "core/ini_helpers.h"
+#include "filters_test_util.h"
+#include "testhost.h"
+
+using filterstest::DistinctColors;
+using filterstest::Gray;
+using filterstest::SectionOf;
+using Entries = std::vector<std::wstring>;
+
+namespace {
+
+// The generated tail for the plain pattern table, numbered from firstNumber.
+Entries GeneratedTail(int firstNumber, const TermColors& colors) {
+    Entries tail;
+    int n = firstNumber;
+    for (const ExtPattern& row : GetExtPatternTable()) {
+        tail.push_back(L"ColorFilter" + std::to_wstring(n) + L"=" + row.pattern);
+        tail.push_back(L"ColorFilter" + std::to_wstring(n) + L"Color=" +
+                       std::to_wstring(ResolveExtCategoryColor(row.category, colors)));
+        ++n;
+    }
+    return tail;
+}
+
+Entries Head(const Entries& entries, size_t count) {
+    return Entries(entries.begin(), entries.begin() + std::min(count, entries.size()));
+}
+
+Entries Concat(Entries a, const Entries& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const wchar_t kRow31[] = L"*.bak;*.tmp;Test*.;*.vspscc;*.vssscc;*.dmp;*.map;*.sym;tmp;*.bash;";
+
+}  // namespace
+
+TEST(ColorFilterKeys, Recognition) {
+    const struct {
+        const wchar_t* key;
+        bool isFilterKey;
+        const wchar_t* number;
+        bool isColor;
+    } cases[] = {
+        {L"ColorFilter1", true, L"1", false},
+        {L"ColorFilter12Color", true, L"12", true},
+        {L"ColorFilter05", true, L"5", false},
+        {L"ColorFilter000Color", true, L"0", true},
+        {L"ColorFilter123456789012345678901234567890", true, L"123456789012345678901234567890", false},
+        {L"ColorFilter", false, L"", false},
+        {L"ColorFilterX", false, L"", false},
+        {L"ColorFilterColor", false, L"", false},
+        {L"ColorFilter3Colour", false, L"", false},
+        {L"ColorFilter3color", false, L"", false},
+        {L"colorfilter3", false, L"", false},
+        {L"ColorFilter3Color2", false, L"", false},
+        {L"ColorFilter3 ", false, L"", false},
+        {L"XColorFilter3", false, L"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testhost::WideToUtf8(c.key));
+        EXPECT_EQ(IsOwnColorFilterKey(c.key), c.isFilterKey);
+        std::wstring number;
+        bool isColor = false;
+        ASSERT_EQ(ParseColorFilterKey(c.key, number, isColor), c.isFilterKey);
+        if (c.isFilterKey) {
+            EXPECT_EQ(number, c.number);
+            EXPECT_EQ(isColor, c.isColor);
+        }
+    }
+}
+
+TEST(ColorFilterKeys, GeneratedPatternsAreExactTableRowsOrExtras) {
+    const Entries extras = {L"*.cpp;*.h;"};
+    EXPECT_TRUE(IsKnownGeneratedPattern(L">Directories", nullptr));
+    EXPECT_TRUE(IsKnownGeneratedPattern(kRow31, nullptr));
+    EXPECT_FALSE(IsKnownGeneratedPattern(L">directories", nullptr));
+    EXPECT_FALSE(IsKnownGeneratedPattern(L"*.wma;", nullptr));  // the row has no final ";"
+    EXPECT_FALSE(IsKnownGeneratedPattern(L"*.cpp;*.h;", nullptr));
+    EXPECT_TRUE(IsKnownGeneratedPattern(L"*.cpp;*.h;", &extras));
+    EXPECT_TRUE(IsKnownGeneratedPattern(L"*.wma", &extras));
+}
+
+TEST(AutoColorFilters, UserFiltersFirstThenGeneratedInTableOrder) {
+    const TermColors colors = DistinctColors();
+    const EffectiveColorFilters plain = BuildEffectiveColorFilters({});
+    ASSERT_EQ(plain.entries.size(), 95u);
+    EXPECT_TRUE(plain.ownOverridePatterns.empty());
+
+    const struct {
+        const char* name;
+        Entries section;
+        Entries expectedHead;  // before the generated tail
+        int firstGenerated;    // number of the first generated filter
+    } cases[] = {
+        {"table row dropped, colour without masks dropped",
+         {L"BackColor=0", L"ColorFilter3=*.foo;", L"ColorFilter3Color=255", std::wstring(L"ColorFilter7=") + kRow31,
+          L"ColorFilter7Color=1", L"ColorFilter9Color=65280"},
+         {L"BackColor=0", L"ColorFilter1=*.foo;", L"ColorFilter1Color=255"},
+         2},
+        {"renumbered in the order of the old numbers",
+         {L"ColorFilter12=*.b;", L"ColorFilter12Color=2", L"ColorFilter3=*.a;", L"ColorFilter3Color=1"},
+         {L"ColorFilter1=*.a;", L"ColorFilter1Color=1", L"ColorFilter2=*.b;", L"ColorFilter2Color=2"},
+         3},
+        {"leading zeros and repeats: the later entry wins",
+         {L"ColorFilter10=*.ten;", L"ColorFilter05=*.five;", L"ColorFilter5=*.five-later;", L"ColorFilter5Color=7",
+          L"ColorFilter005Color=8"},
+         {L"ColorFilter1=*.five-later;", L"ColorFilter1Color=8", L"ColorFilter2=*.ten;"},
+         3},
+        {"numbers beyond any integer keep their place",
+         {L"ColorFilter99999999999999999999=*.huge;", L"ColorFilter2=*.two;", L"ColorFilter4294967297=*.big;"},
+         {L"ColorFilter1=*.two;", L"ColorFilter2=*.big;", L"ColorFilter3=*.huge;"},
+         4},
+        {"entries without = are dropped, other entries stay in place",
+         {L"Junk", L"ColorFilter1=*.a;", L"ForeColor=1", L"ColorFilterX=keep", L"ColorFilter2Colour=keep"},
+         {L"ForeColor=1", L"ColorFilterX=keep", L"ColorFilter2Colour=keep", L"ColorFilter1=*.a;"},
+         2},
+        {"a colour value is carried over exactly as it was",
+         {L"ColorFilter1=*.a;", L"ColorFilter1Color=0x00FF"},
+         {L"ColorFilter1=*.a;", L"ColorFilter1Color=0x00FF"},
+         2},
+        {"empty section", {}, {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BuildAutoColorFilterSection(c.section, plain, colors),
+                  Concat(c.expectedHead, GeneratedTail(c.firstGenerated, colors)));
+    }
+
+    // The example in full: the 95 generated filters are numbered 2 to 96.
+    const Entries out = BuildAutoColorFilterSection(cases[0].section, plain, colors);
+    ASSERT_EQ(out.size(), 3u + 190u);
+    EXPECT_EQ(out[3], L"ColorFilter2=*+*.;*up.;*#.;");
+    EXPECT_EQ(out[4], L"ColorFilter2Color=" + std::to_wstring(colors.black));
+    EXPECT_EQ(out[191], L"ColorFilter96=>Directories");
+    EXPECT_EQ(out[192], L"ColorFilter96Color=" + std::to_wstring(colors.white));
+    // A second run over its own output changes nothing.
+    EXPECT_EQ(BuildAutoColorFilterSection(out, plain, colors), out);
+}
+
+TEST(AutoColorFilters, OverrideReplacesTheCategoryRowsAtItsFirstRow) {
+    const TermColors colors = DistinctColors();
+    const ExtCategoryOverrides overrides = {{ExtCategory::SourceCode, SplitAndValidateExtensionList(L"cpp;h")}};
+    const EffectiveColorFilters effective = BuildEffectiveColorFilters(overrides);
+    ASSERT_EQ(effective.entries.size(), 95u - 19u + 1u);
+    EXPECT_EQ(effective.ownOverridePatterns, Entries{L"*.cpp;*.h;"});
+    const std::vector<ExtPattern>& table = GetExtPatternTable();
+    for (size_t i = 0; i < 25; ++i) EXPECT_EQ(effective.entries[i].pattern, table[i].pattern);
+    EXPECT_EQ(effective.entries[25].pattern, L"*.cpp;*.h;");
+    EXPECT_EQ(effective.entries[25].category, ExtCategory::SourceCode);
+    EXPECT_EQ(effective.entries[26].pattern, table[26].pattern);  // row 27, a text documents row
+    for (size_t i = 26; i < effective.entries.size(); ++i)
+        EXPECT_NE(effective.entries[i].category, ExtCategory::SourceCode);
+
+    const Entries first = BuildAutoColorFilterSection({L"ColorFilter1=*.mine;"}, effective, colors);
+    ASSERT_EQ(first.size(), 1u + 2u * 77u);
+    EXPECT_EQ(first[1 + 2 * 25], L"ColorFilter27=*.cpp;*.h;");
+    EXPECT_EQ(first[2 + 2 * 25], L"ColorFilter27Color=" + std::to_wstring(colors.green));
+    // The next run knows its own override filter and writes it once again.
+    EXPECT_EQ(BuildAutoColorFilterSection(first, effective, colors), first);
+}
+
+TEST(AutoColorFilters, EmptyOverrideWritesNoFilterForTheCategory) {
+    const EffectiveColorFilters effective = BuildEffectiveColorFilters({{ExtCategory::AudioClean, {}}});
+    EXPECT_EQ(effective.entries.size(), 95u - 6u);
+    EXPECT_TRUE(effective.ownOverridePatterns.empty());
+    for (const ExtPattern& e : effective.entries) EXPECT_NE(e.category, ExtCategory::AudioClean);
+}
+
+TEST(AutoColorFilters, DiagnosticText) {
+    EXPECT_EQ(BuildExtensionOverrideDiagnostic({}, L"C:\\p\\themes\\active\\X.active.ini"),
+              L"kein [ExtensionCategories]-Abschnitt gefunden (oder komplett leer) in C:\\p\\themes\\active\\X.active.ini");
+    EXPECT_EQ(BuildExtensionOverrideDiagnostic(
+                  {{ExtCategory::SourceCode, {L"*.cpp", L"*.h"}}, {ExtCategory::AudioClean, {}}}, L"x.ini"),
+              L"2 Kategorie(n) ueberschrieben: AudioClean=[] SourceCode=[*.cpp;*.h] ");
+}
+
+TEST(AutoColorFilters, TokenSharedByTwoCategoriesWarnsOnce) {
+    const std::wstring reason =
+        L"Endung auch in \"TextDocuments\" vergeben - TC verwendet vermutlich nur die zuerst genannte Kategorie "
+        L"(\"SourceCode\"), die zweite Zuordnung bleibt wirkungslos";
+    const std::vector<InvalidEntry> shared = FindSharedOverrideTokens(
+        {{ExtCategory::SourceCode, {L"*.txt", L"*.c"}}, {ExtCategory::TextDocuments, {L"*.txt", L"*.doc"}}});
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_EQ(shared[0].key, L"*.txt");
+    EXPECT_EQ(shared[0].rawValue, L"SourceCode");
+    EXPECT_EQ(shared[0].reason, reason);
+
+    EXPECT_TRUE(FindSharedOverrideTokens({{ExtCategory::SourceCode, {L"*.txt"}}}).empty());
+    EXPECT_TRUE(FindSharedOverrideTokens({{ExtCategory::SourceCode, {L"*.txt"}}, {ExtCategory::AudioClean, {}}})
+                    .empty());
+    // A third category meets it again: one more warning, naming the first.
+    const std::vector<InvalidEntry> three =
+        FindSharedOverrideTokens({{ExtCategory::AudioClean, {L"*.txt"}},
+                                  {ExtCategory::SourceCode, {L"*.txt"}},
+                                  {ExtCategory::TextDocuments, {L"*.txt"}}});
+    ASSERT_EQ(three.size(), 2u);
+    EXPECT_EQ(three[1].rawValue, L"AudioClean");
+}
+
+TEST(SavedColorFilters, MirrorLeavesOutEveryRedirect) {
+    EXPECT_EQ(SelectMirroredEntries({L"RedirectSection=x.ini", L"BackColor=1", L"redirectsection=y", L"REDIRECTSECTION",
+                                     L"Junk", L"ColorFilter1=*.a;", L"RedirectSectionX=keep"}),
+              (Entries{L"BackColor=1", L"Junk", L"ColorFilter1=*.a;", L"RedirectSectionX=keep"}));
+    EXPECT_TRUE(SelectMirroredEntries({L"RedirectSection=x"}).empty());
+}
+
+TEST(SavedColorFilters, MergeLaysTheSavedCopyOverTheTarget) {
+    const Entries allBase = {L"BackColor=1", L"ForeColor=2", L"MarkColor=3",
+                             L"CursorColor=4", L"CursorText=5", L"BackColor2=6", L"Junk"};
+    EXPECT_FALSE(MergeSavedColorEntries(allBase, {L"ColorFilter1=*.a;"}).has_value());
+    EXPECT_FALSE(MergeSavedColorEntries({}, {L"ColorFilter1=*.a;"}).has_value());
+
+    const auto merged = MergeSavedColorEntries(
+        {L"BackColor=9", L"ColorFilter1=*.a;", L"ColorFilter1Color=5", L"Junk", L"ColorFilter7=*.x;", L"K=3"},
+        {L"BackColor=1", L"ColorFilter1=*.old;", L"ColorFilter1Color=1", L"Stray", L"ColorFilter2=*.keep;",
+         L"colorfilter7=*.lower;", L"K=1", L"K=2"});
+    ASSERT_TRUE(merged.has_value());
+    EXPECT_EQ(*merged, (Entries{L"BackColor=1", L"ColorFilter1=*.a;", L"ColorFilter1Color=5", L"ColorFilter2=*.keep;",
+                                L"colorfilter7=*.lower;", L"K=3", L"K=2", L"ColorFilter7=*.x;"}));
+}
+
+TEST(ContrastRepair, MirrorsLightnessBelowTheLimit) {
+    const std::wstring black = Gray(0);
+    const std::wstring white = std::to_wstring(static_cast<unsigned long>(RGB(255, 255, 255)));
+    const struct {
+        const char* name;
+        COLORREF background;
+        std::wstring entry;
+        bool changed;
+    } cases[] = {
+        {"same lightness", RGB(0, 0, 0), L"ColorFilter1Color=" + black, true},
+        {"just below 0.3", RGB(0, 0, 0), L"ColorFilter1Color=" + Gray(76), true},
+        {"exactly 0.3 (153/510)", RGB(0, 0, 0),
+         L"ColorFilter1Color=" + std::to_wstring(static_cast<unsigned long>(RGB(77, 76, 76))), false},
+        {"just above 0.3", RGB(0, 0, 0), L"ColorFilter1Color=" + Gray(77), false},
+        {"light background", RGB(255, 255, 255), L"ColorFilter2Color=" + Gray(200), true},
+        {"mid grey stays near the background but counts", RGB(128, 128, 128), L"ColorFilter1Color=" + Gray(128), true},
+        {"any key ending in Color", RGB(0, 0, 0), L"SomethingColor=" + black, true},
+        {"Color alone", RGB(0, 0, 0), L"Color=" + black, true},
+        {"base key", RGB(0, 0, 0), L"BackColor=" + black, false},
+        {"base key", RGB(0, 0, 0), L"CursorColor=" + black, false},
+        {"masks entry", RGB(0, 0, 0), L"ColorFilter1=0", false},
+        {"key case counts", RGB(0, 0, 0), L"ColorFilter1color=0", false},
+        {"hexadecimal", RGB(0, 0, 0), L"ColorFilter1Color=0x0", false},
+        {"blank after the digits", RGB(0, 0, 0), L"ColorFilter1Color=0 ", false},
+        {"sign", RGB(0, 0, 0), L"ColorFilter1Color=-1", false},
+        {"beyond 32 bits", RGB(0, 0, 0), L"ColorFilter1Color=4294967296", false},
+        {"empty value", RGB(0, 0, 0), L"ColorFilter1Color=", false},
+        {"no =", RGB(0, 0, 0), L"ColorFilter1Color", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int count = -1;
+        const Entries out = FixLowContrastEntries({c.entry}, c.background, count);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(count, c.changed ? 1 : 0);
+        if (!c.changed) {
+            EXPECT_EQ(out[0], c.entry);
+            continue;
+        }
+        const ProfileEntry before = SplitProfileEntry(c.entry);
+        const ProfileEntry after = SplitProfileEntry(out[0]);
+        EXPECT_EQ(after.key, before.key);
+        const double oldL = RgbToHsl(static_cast<COLORREF>(std::stoul(before.value))).l;
+        const double newL = RgbToHsl(static_cast<COLORREF>(std::stoul(after.value))).l;
+        EXPECT_NEAR(newL, 1.0 - oldL, 1.0 / 255);
+    }
+    int count = 0;
+    EXPECT_EQ(FixLowContrastEntries({L"ColorFilter1Color=" + black}, RGB(0, 0, 0), count)[0],
+              L"ColorFilter1Color=" + white);
+    const Entries mixed = {L"BackColor=0", L"Junk", L"ColorFilter1Color=0", L"ColorFilter2Color=" + white,
+                           L"ColorFilter3Color=" + Gray(20)};
+    const Entries fixed = FixLowContrastEntries(mixed, RGB(0, 0, 0), count);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(Head(fixed, 2), Head(mixed, 2));
+    EXPECT_EQ(fixed[3], mixed[3]);
+}
+
+// ---- On real files -----------------------------------------------------------
+
+class ColorFilterFiles : public ::testing::Test {
+protected:
+    testhost::TempDir dir;
+    std::wstring colorIni = dir / L"color.ini";
+    std::wstring activeIni = dir / L"Theme.active.ini";
+    TermColors colors = DistinctColors();
+};
+
+TEST_F(ColorFilterFiles, WriteKeepsOtherSectionsAndIsStable) {
+    ASSERT_TRUE(WriteProfileSection(colorIni, L"Colors",
+                                    {L"BackColor=0", L"ColorFilter3=*.foo;", L"ColorFilter3Color=255",
+                                     L"ColorFilter7=*.wma", L"ColorFilter9Color=65280"}));
+    ASSERT_TRUE(WriteProfileSection(colorIni, L"ColorsDark", {L"BackColor=5", L"ColorFilter1=*.dark;"}));
+    ASSERT_TRUE(WriteProfileString(colorIni, L"Other", L"a", L"1"));
+    ASSERT_TRUE(WriteProfileSection(activeIni, L"ExtensionCategories",
+                                    {L"SourceCode=cpp;txt", L"TextDocuments=txt", L"AudioClean="}));
+
+    const std::vector<InvalidEntry> warnings = WriteAutoColorFilters(colorIni, false, colors, activeIni);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].key, L"*.txt");
+    EXPECT_EQ(GetLastExtensionOverrideDiagnostic(),
+              L"3 Kategorie(n) ueberschrieben: AudioClean=[] SourceCode=[*.cpp;*.txt] TextDocuments=[*.txt] ");
+
+    const Entries written = SectionOf(colorIni, L"Colors");
+    const EffectiveColorFilters effective = BuildEffectiveColorFilters(LoadExtensionCategoryOverrides(activeIni));
+    EXPECT_EQ(written.size(), 3u + 2u * effective.entries.size());
+    EXPECT_EQ(Head(written, 3), (Entries{L"BackColor=0", L"ColorFilter1=*.foo;", L"ColorFilter1Color=255"}));
+    EXPECT_NE(std::find(written.begin(), written.end(), L"ColorFilter27=*.cpp;*.txt;"), written.end());
+    EXPECT_EQ(SectionOf(colorIni, L"ColorsDark"), (Entries{L"BackColor=5", L"ColorFilter1=*.dark;"}));
+    EXPECT_EQ(ReadProfileString(colorIni, L"Other", L"a"), L"1");
+
+    WriteAutoColorFilters(colorIni, false, colors, activeIni);
+    EXPECT_EQ(SectionOf(colorIni, L"Colors"), written);
+
+    // The dark section gets filters of its own; the light one stays as it was.
+    WriteAutoColorFilters(colorIni, true, colors, dir / L"none.active.ini");
+    EXPECT_EQ(GetLastExtensionOverrideDiagnostic(),
+              L"kein [ExtensionCategories]-Abschnitt gefunden (oder komplett leer) in " + (dir / L"none.active.ini"));
+    EXPECT_EQ(SectionOf(colorIni, L"ColorsDark"),
+              Concat({L"BackColor=5", L"ColorFilter1=*.dark;"}, GeneratedTail(2, colors)));
+    EXPECT_EQ(SectionOf(colorIni, L"Colors"), written);
+}
+
+TEST_F(ColorFilterFiles, MissingFilesAndSections) {
+    const std::wstring missing = dir / L"missing.ini";
+    MirrorColorFilters(missing, false, activeIni);
+    RestoreSavedColorFiltersIfAny(activeIni, missing, false);
+    EXPECT_EQ(FixLowContrastColorFilters(missing, false, RGB(0, 0, 0)), 0);
+    EXPECT_FALSE(testhost::FileExists(missing));
+    EXPECT_FALSE(testhost::FileExists(activeIni));
+
+    EXPECT_TRUE(WriteAutoColorFilters(missing, false, colors, activeIni).empty());
+    EXPECT_EQ(SectionOf(missing, L"Colors"), GeneratedTail(1, colors));
+}
+
+TEST_F(ColorFilterFiles, MirrorAndRestoreRoundTrip) {
+    // A mask outside the ANSI code page survives only because the host's file
+    // is Unicode and the new per-theme file is created as Unicode too.
+    ASSERT_TRUE(EnsureUnicodeProfileFile(colorIni));
+    ASSERT_TRUE(WriteProfileSection(colorIni, L"Colors",
+                                    {L"RedirectSection=elsewhere.ini", L"BackColor=1", L"ColorFilter1=*.Ω;",
+                                     L"ColorFilter1Color=255", L"ColorFilter2=*.b;"}));
+    MirrorColorFilters(colorIni, false, activeIni);
+    const Entries saved = {L"BackColor=1", L"ColorFilter1=*.Ω;", L"ColorFilter1Color=255", L"ColorFilter2=*.b;"};
+    EXPECT_EQ(SectionOf(activeIni, L"ColorFilters"), saved);
+
+    // An empty host section leaves the saved copy alone.
+    MirrorColorFilters(dir / L"empty.ini", false, activeIni);
+    EXPECT_EQ(SectionOf(activeIni, L"ColorFilters"), saved);
+
+    ASSERT_TRUE(WriteProfileSection(colorIni, L"Colors",
+                                    {L"BackColor=7", L"ColorFilter1=*.other;", L"ColorFilter3=*.kept;"}));
+    FlushProfileCache(colorIni);
+    RestoreSavedColorFiltersIfAny(activeIni, colorIni, false);
+    EXPECT_EQ(SectionOf(colorIni, L"Colors"),
+              (Entries{L"BackColor=7", L"ColorFilter1=*.Ω;", L"ColorFilter3=*.kept;", L"ColorFilter1Color=255",
+                       L"ColorFilter2=*.b;"}));
+    EXPECT_TRUE(SectionOf(colorIni, L"ColorsDark").empty());
+
+    // A copy of base colours only brings nothing back.
+    const std::wstring baseOnly = dir / L"Base.active.ini";
+    ASSERT_TRUE(WriteProfileSection(baseOnly, L"ColorFilters", {L"BackColor=3", L"ForeColor=4"}));
+    const Entries before = SectionOf(colorIni, L"Colors");
+    RestoreSavedColorFiltersIfAny(baseOnly, colorIni, false);
+    EXPECT_EQ(SectionOf(colorIni, L"Colors"), before);
+}
+
+TEST_F(ColorFilterFiles, ContrastRepairWritesOnlyWhenSomethingChanged) {
+    ASSERT_TRUE(WriteProfileSection(colorIni, L"ColorsDark",
+                                    {L"BackColor=0", L"ColorFilter1=*.a;", L"ColorFilter1Color=0",
+                                     L"ColorFilter2=*.b;", L"ColorFilter2Color=16777215"}));
+    EXPECT_EQ(FixLowContrastColorFilters(colorIni, false, RGB(0, 0, 0)), 0);  // "Colors" is missing
+    EXPECT_EQ(FixLowContrastColorFilters(colorIni, true, RGB(0, 0, 0)), 1);
+    EXPECT_EQ(SectionOf(colorIni, L"ColorsDark"),
+              (Entries{L"BackColor=0", L"ColorFilter1=*.a;", L"ColorFilter1Color=16777215", L"ColorFilter2=*.b;",
+                       L"ColorFilter2Color=16777215"}));
+    EXPECT_EQ(FixLowContrastColorFilters(colorIni, true, RGB(0, 0, 0)), 0);
+}
+
+TEST_F(ColorFilterFiles, LongSectionLosesNothing) {
+    // Thousands of user filters, far beyond 65536 characters, with gaps in
+    // their numbers; every one must survive each rewrite, in order.
+    const int userFilters = 3000;
+    Entries section = {L"BackColor=0", L"ForeColor=16777215"};
+    Entries expectedUser;
+    for (int i = 0; i < userFilters; ++i) {
+        const std::wstring oldKey = L"ColorFilter" + std::to_wstring(2 * i + 5);
+        const std::wstring newKey = L"ColorFilter" + std::to_wstring(i + 1);
+        const std::wstring pattern = L"*.user" + std::to_wstring(i) + L";";
+        const std::wstring color = std::to_wstring(i % 2 ? 0x000010u : 0xF0F0F0u);
+        section.push_back(oldKey + L"=" + pattern);
+        section.push_back(oldKey + L"Color=" + color);
+        expectedUser.push_back(newKey + L"=" + pattern);
+        expectedUser.push_back(newKey + L"Color=" + color);
+    }
+    size_t chars = 0;
+    for (const std::wstring& e : section) chars += e.size() + 1;
+    ASSERT_GT(chars, 70000u);
+    ASSERT_TRUE(WriteProfileSection(colorIni, L"Colors", section));
+    ASSERT_EQ(SectionOf(colorIni, L"Colors"), section);
+
+    WriteAutoColorFilters(colorIni, false, colors, activeIni);
+    const Entries written = SectionOf(colorIni, L"Colors");
+    const Entries expected =
+        Concat(Concat(Head(section, 2), expectedUser), GeneratedTail(userFilters + 1, colors));
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_EQ(written, expected);
+
+    MirrorColorFilters(colorIni, false, activeIni);
+    EXPECT_EQ(SectionOf(activeIni, L"ColorFilters"), written);
+
+    // Against a black background the dark user colours flip, and so do the
+    // generated ones (the test theme's colours are all dark); nothing goes.
+    const int fixed = FixLowContrastColorFilters(colorIni, false, RGB(0, 0, 0));
+    EXPECT_EQ(fixed, userFilters / 2 + 95);
+    const Entries afterFix = SectionOf(colorIni, L"Colors");
+    ASSERT_EQ(afterFix.size(), written.size());
+    int differing = 0;
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (afterFix[i] == written[i]) continue;
+        ++differing;
+        EXPECT_EQ(SplitProfileEntry(afterFix[i]).key, SplitProfileEntry(written[i]).key);
+    }
+    EXPECT_EQ(differing, fixed);
+
+    ASSERT_TRUE(WriteProfileSection(colorIni, L"Colors", {L"BackColor=1"}));
+    FlushProfileCache(colorIni);
+    RestoreSavedColorFiltersIfAny(activeIni, colorIni, false);
+    const Entries restored = SectionOf(colorIni, L"Colors");
+    EXPECT_EQ(restored.size(), written.size() - 1);  // ForeColor is a base key: not restored
+    EXPECT_EQ(restored.front(), L"BackColor=1");
+    EXPECT_EQ(Entries(restored.begin() + 1, restored.end()), Entries(written.begin() + 2, written.end()));
+}
