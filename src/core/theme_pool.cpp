@@ -90,7 +90,7 @@ void EnsureActiveIniExists(const std::wstring& pluginDir, const std::wstring& di
     // A file created by a profile write is ANSI and would lose characters
     // outside the code page in later writes (extension masks, filters).
     EnsureUnicodeProfileFile(iniPath);
-    WriteProfileSection(iniPath, kThemeSection, {L"FontBrightness=0", L"BackgroundBrightness=0"});
+    ReplaceProfileSection(iniPath, kThemeSection, {L"FontBrightness=0", L"BackgroundBrightness=0"});
 }
 
 LoadedTheme LoadTheme(const std::wstring& pluginDir, const std::wstring& displayName,

@@ -167,9 +167,9 @@ TEST(IconPixels, OverlongCaptionEndsInAnEllipsis) {
     // centred, merely clipped caption would shift by half a letter.
     const std::vector<uint8_t> a = RenderThemeIconPixelsAtSize(DistinctColors(), std::wstring(80, L'W'), 128);
     const std::vector<uint8_t> b = RenderThemeIconPixelsAtSize(DistinctColors(), std::wstring(81, L'W'), 128);
-    EXPECT_EQ(a, b);
+    EXPECT_TRUE(a == b);
     const std::vector<uint8_t> shortName = RenderThemeIconPixelsAtSize(DistinctColors(), L"WW", 128);
-    EXPECT_NE(a, shortName);
+    EXPECT_TRUE(a != shortName);
 }
 
 TEST_F(IconFile, ResetIconIsDarkRedWithWhiteStripes) {
@@ -196,7 +196,7 @@ TEST_F(IconFile, ExistingFileIsNeverRedrawn) {
     TermColors other = DistinctColors();
     other.background = RGB(1, 2, 3);
     EXPECT_FALSE(EnsureThumbnailIconExists(tmp.path(), L"Harbor", other));
-    EXPECT_EQ(testhost::ReadBytes(IconPath(L"Harbor")), bytes);
+    EXPECT_TRUE(testhost::ReadBytes(IconPath(L"Harbor")) == bytes);
     EXPECT_EQ(pooltest::FolderSnapshot(pooltest::ActiveDir(tmp.path())), before);
     // A folder of that name counts as existing too.
     CreateDirectoryW(IconPath(L"Dir").c_str(), nullptr);

@@ -203,7 +203,7 @@ TEST_F(Listing, NamesOutsideTheCodePageEndToEnd) {
         EXPECT_EQ(testhost::ReadBytes(ini).substr(0, 2), std::string("\xFF\xFE"));
         // Later writes of text outside the code page survive in it.
         const std::wstring mask = L"*.\u03C6\u03C9\u03C4\u03BF *.\u5199\u771F";
-        ASSERT_TRUE(WriteProfileString(ini, L"ExtensionCategories", L"Images", mask));
+        ASSERT_TRUE(WriteProfileValue(ini, L"ExtensionCategories", L"Images", mask));
         FlushProfileCache(ini);
         EXPECT_EQ(ReadProfileString(ini, L"ExtensionCategories", L"Images"), mask);
         EXPECT_EQ(ReadProfileInt(ini, L"Kolorix", L"FontBrightness", 7), 0);
@@ -217,7 +217,7 @@ TEST_F(Listing, NamesOutsideTheCodePageEndToEnd) {
     ASSERT_EQ(ansi.size(), 3u);
     EXPECT_NE(std::find(ansi.begin(), ansi.end(), std::string(greek.size(), '?')), ansi.end());
     EXPECT_NE(std::find(ansi.begin(), ansi.end(), std::string("??")), ansi.end());
-    EXPECT_NE(Log().find("FillFindData: '???????' - ftCreationTime gueltig gesetzt"), std::string::npos);
+    EXPECT_NE(Log().find("FillFindData: '" + std::string(7, '?') + "' - ftCreationTime gueltig gesetzt"), std::string::npos);
 }
 
 TEST_F(Listing, EnumerationKeepsItsSnapshot) {
@@ -247,12 +247,12 @@ TEST_F(Listing, EnumerationKeepsItsSnapshot) {
 TEST_F(Listing, LoggingSwitchIsReadOncePerProcess) {
     AddTheme(tmp.path(), L"Harbor.json");
     const std::wstring ini = tmp.path() + L"\\Hueport.ini";
-    WriteProfileString(ini, L"Kolorix", L"DebugLogging", L"0");
+    WriteProfileValue(ini, L"Kolorix", L"DebugLogging", L"0");
     Load();
     ListW();
     EXPECT_FALSE(testhost::FileExists(tmp.path() + L"\\Hueport_debug.log"));
     // Switched on while the host runs: still off until a new process.
-    WriteProfileString(ini, L"Kolorix", L"DebugLogging", L"1");
+    WriteProfileValue(ini, L"Kolorix", L"DebugLogging", L"1");
     FlushProfileCache(ini);
     ListW();
     EXPECT_FALSE(testhost::FileExists(tmp.path() + L"\\Hueport_debug.log"));

@@ -56,8 +56,8 @@ protected:
     std::wstring Ini(const std::wstring& name) { return ActiveDir(tmp.path()) + L"\\" + name + L".active.ini"; }
     void SetSteps(const std::wstring& name, const wchar_t* font, const wchar_t* bg) {
         EnsureActiveIniExists(tmp.path(), name);
-        WriteProfileString(Ini(name), L"Kolorix", L"FontBrightness", font);
-        WriteProfileString(Ini(name), L"Kolorix", L"BackgroundBrightness", bg);
+        WriteProfileValue(Ini(name), L"Kolorix", L"FontBrightness", font);
+        WriteProfileValue(Ini(name), L"Kolorix", L"BackgroundBrightness", bg);
     }
     testhost::TempDir tmp;
 };
@@ -75,7 +75,7 @@ TEST_F(PoolTest, EnsureActiveIniCreatesUnicodeFileWithZeroSteps) {
     EXPECT_EQ(ReadProfileString(Ini(L"Harbor"), L"Kolorix", L"BackgroundBrightness", L"?"), L"0");
 
     // An existing file is left as it is.
-    WriteProfileString(Ini(L"Harbor"), L"Kolorix", L"FontBrightness", L"2");
+    WriteProfileValue(Ini(L"Harbor"), L"Kolorix", L"FontBrightness", L"2");
     EnsureActiveIniExists(tmp.path(), L"Harbor");
     FlushProfileCache(Ini(L"Harbor"));
     EXPECT_EQ(ReadProfileInt(Ini(L"Harbor"), L"Kolorix", L"FontBrightness", 0), 2);
@@ -142,6 +142,7 @@ TEST_F(PoolTest, StepBeyondRangeActsAsTheBound) {
 }
 
 TEST_F(PoolTest, MissingThemeFileGivesFallbacksAndASettingsFile) {
+    CreateDirectoryW(PoolDir(tmp.path()).c_str(), nullptr);
     const LoadedTheme t = LoadTheme(tmp.path(), L"Ghost", L"", L"deu");
     EXPECT_EQ(t.displayName, L"Ghost");
     ASSERT_EQ(t.invalidEntries.size(), 20u);
@@ -213,16 +214,18 @@ TEST_F(PoolTest, MissingPoolIsCreatedAndListsNothing) {
 }
 
 TEST_F(PoolTest, DeletedIconIsRedrawnWithTheCurrentSteps) {
-    AddTheme(tmp.path(), L"Harbor.json", L"#1E1E2E", L"#6C7086");
+    AddTheme(tmp.path(), L"Harbor.json", L"#1E1E2E", L"#CDD6F4");
     ListAvailableThemes(tmp.path());
     const std::wstring ico = ActiveDir(tmp.path()) + L"\\Harbor.ico";
     const std::string first = testhost::ReadBytes(ico);
-    WriteProfileString(Ini(L"Harbor"), L"Kolorix", L"BackgroundBrightness", L"3");
+    ASSERT_TRUE(WriteProfileValue(Ini(L"Harbor"), L"Kolorix", L"BackgroundBrightness", L"3"));
+    FlushProfileCache(Ini(L"Harbor"));
+    ASSERT_EQ(ReadProfileInt(Ini(L"Harbor"), L"Kolorix", L"BackgroundBrightness", 0), 3);
     ListAvailableThemes(tmp.path());
-    EXPECT_EQ(testhost::ReadBytes(ico), first);  // not renewed while it exists
+    EXPECT_TRUE(testhost::ReadBytes(ico) == first);  // not renewed while it exists
     DeleteFileW(ico.c_str());
     ListAvailableThemes(tmp.path());
     const std::string redrawn = testhost::ReadBytes(ico);
     ASSERT_EQ(redrawn.size(), first.size());
-    EXPECT_NE(redrawn, first);
+    EXPECT_TRUE(redrawn != first);
 }
