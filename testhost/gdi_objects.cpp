@@ -21,8 +21,19 @@ struct GdiHandleEntry {
 static_assert(sizeof(GdiHandleEntry) == 24, "GDI handle table entry");
 constexpr int kGdiTableEntries = 16384;
 
+const PEB* OwnPeb() {
+    using QueryFn = LONG(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+    auto query = reinterpret_cast<QueryFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+    PROCESS_BASIC_INFORMATION info{};
+    if (!query || query(GetCurrentProcess(), ProcessBasicInformation, &info, sizeof(info), nullptr) < 0)
+        return nullptr;
+    return info.PebBaseAddress;
+}
+
 DWORD CountWineGdiTable() {
-    const PEB* peb = NtCurrentTeb()->ProcessEnvironmentBlock;
+    const PEB* peb = OwnPeb();
+    if (!peb) return 0;
     // PEB.GdiSharedHandleTable: offset 0xF8 on x64, 0x94 on x86.
     const size_t offset = sizeof(void*) == 8 ? 0xF8 : 0x94;
     const auto* table =

@@ -225,7 +225,7 @@ std::vector<InvalidEntry> WriteAutoColorFilters(const std::wstring& targetFile, 
     const wchar_t* section = ColorSectionName(darkSection);
     FlushProfileCache(targetFile);
     const std::vector<std::wstring> entries = ReadProfileSection(targetFile, section);
-    WriteProfileSection(targetFile, section, BuildAutoColorFilterSection(entries, effective, colors));
+    ReplaceProfileSection(targetFile, section, BuildAutoColorFilterSection(entries, effective, colors));
     return warnings;
 }
 
@@ -249,7 +249,7 @@ void MirrorColorFilters(const std::wstring& tcColorsFile, bool darkSection, cons
     if (copied.empty()) return;
     // The per-theme file is ours: Unicode, so masks outside the code page survive.
     EnsureUnicodeProfileFile(activeIniPath);
-    WriteProfileSection(activeIniPath, kSavedCopySection, copied);
+    ReplaceProfileSection(activeIniPath, kSavedCopySection, copied);
 }
 
 std::optional<std::vector<std::wstring>> MergeSavedColorEntries(const std::vector<std::wstring>& savedEntries,
@@ -288,7 +288,7 @@ void RestoreSavedColorFiltersIfAny(const std::wstring& activeIniPath, const std:
     std::optional<std::vector<std::wstring>> merged =
         MergeSavedColorEntries(saved, ReadProfileSection(targetFile, section));
     if (!merged) return;
-    WriteProfileSection(targetFile, section, *merged);
+    ReplaceProfileSection(targetFile, section, *merged);
 }
 
 std::vector<std::wstring> FixLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
@@ -325,6 +325,6 @@ int FixLowContrastColorFilters(const std::wstring& targetFile, bool darkSection,
     if (entries.empty()) return 0;
     int changed = 0;
     std::vector<std::wstring> fixed = FixLowContrastEntries(entries, background, changed);
-    if (changed > 0) WriteProfileSection(targetFile, section, fixed);
+    if (changed > 0) ReplaceProfileSection(targetFile, section, fixed);
     return changed;
 }

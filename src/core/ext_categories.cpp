@@ -252,7 +252,7 @@ void SaveExtensionCategoryOverrides(const std::wstring& activeIniPath, const Ext
     // A file created by a profile write is ANSI and would lose masks outside
     // the code page; the per-theme file is ours, so make it Unicode first.
     EnsureUnicodeProfileFile(activeIniPath);
-    WriteProfileSection(activeIniPath, kSectionName, BuildExtensionCategoryEntries(allCategories));
+    ReplaceProfileSection(activeIniPath, kSectionName, BuildExtensionCategoryEntries(allCategories));
 }
 
 std::vector<std::wstring> GetDefaultExtensionsForCategory(ExtCategory cat) {

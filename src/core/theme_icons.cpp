@@ -44,27 +44,32 @@ void PutU32(std::string& out, size_t at, uint32_t v) {
 }
 
 // An icon that exists is never redrawn, so a half-written one would stay
-// broken for good: write a temporary file in the same folder, flush it, and
-// move it into place. On any failure the temporary file is removed and the
-// target is untouched.
+// broken for good: write a temporary file in the same folder and move it into
+// place. On any failure the temporary file is removed and the target is
+// untouched. (No flush to disk before the move: it costs more than drawing
+// the icon, and the move alone already keeps a failed or interrupted write
+// from ever showing under the icon's name.)
 bool WriteFileReplacing(const std::wstring& path, const std::string& bytes) {
-    size_t slash = path.find_last_of(L"\\/");
-    std::wstring folder = slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
-    wchar_t tempPath[MAX_PATH] = {};
-    if (GetTempFileNameW(folder.c_str(), L"hpi", 0, tempPath) == 0) return false;
-
-    HANDLE h = CreateFileW(tempPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        DeleteFileW(tempPath);
-        return false;
+    const size_t slash = path.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
+    LARGE_INTEGER stamp;
+    QueryPerformanceCounter(&stamp);
+    std::wstring tempPath;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 16 && h == INVALID_HANDLE_VALUE; ++attempt) {
+        tempPath = folder + L"\\~hue" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                   std::to_wstring(static_cast<unsigned long long>(stamp.QuadPart) + attempt) + L".tmp";
+        h = CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
     }
+    if (h == INVALID_HANDLE_VALUE) return false;
+
     DWORD written = 0;
     bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
               written == bytes.size();
-    ok = FlushFileBuffers(h) && ok;
     ok = CloseHandle(h) && ok;
-    if (ok) ok = MoveFileExW(tempPath, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok) DeleteFileW(tempPath);
+    if (ok) ok = MoveFileExW(tempPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!ok) DeleteFileW(tempPath.c_str());
     return ok;
 }
 
@@ -92,30 +97,51 @@ std::wstring GetThumbnailIconPath(const std::wstring& pluginDir, const std::wstr
     return GetActiveDir(pluginDir) + L"\\" + displayName + L".ico";
 }
 
-std::vector<uint8_t> RenderThemeIconPixelsAtSize(const TermColors& colors, const std::wstring& displayName,
-                                                 int size) {
-    const IconLayout l = ComputeIconLayout(size);
-    const size_t rowBytes = static_cast<size_t>((size * 32 + 31) / 32) * 4;
-    std::vector<uint8_t> pixels(rowBytes * size, 0);
-
+IconCanvas::IconCanvas() {
     // A memory context compatible with the screen; no window DC is needed.
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (!dc) return pixels;
-
+    dc_ = CreateCompatibleDC(nullptr);
+    if (!dc_) return;
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = size;
-    bi.bmiHeader.biHeight = -size;  // top-down while drawing
+    bi.bmiHeader.biWidth = kSide;
+    bi.bmiHeader.biHeight = -kSide;  // top-down while drawing
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dib) {
-        DeleteDC(dc);
-        return pixels;
+    bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    if (!bitmap_) {
+        bits_ = nullptr;
+        return;
     }
-    HGDIOBJ oldBitmap = SelectObject(dc, dib);
+    oldBitmap_ = SelectObject(dc_, bitmap_);
+}
+
+IconCanvas::~IconCanvas() {
+    if (dc_ && oldBitmap_) SelectObject(dc_, oldBitmap_);
+    if (bitmap_) DeleteObject(bitmap_);
+    if (dc_) DeleteDC(dc_);
+}
+
+std::vector<uint8_t> RenderThemeIconPixelsAtSize(const TermColors& colors, const std::wstring& displayName,
+                                                 int size) {
+    IconCanvas canvas;
+    return RenderThemeIconPixelsAtSize(canvas, colors, displayName, size);
+}
+
+std::vector<uint8_t> RenderThemeIconPixelsAtSize(IconCanvas& canvas, const TermColors& colors,
+                                                 const std::wstring& displayName, int size) {
+    const IconLayout l = ComputeIconLayout(size);
+    const size_t rowBytes = static_cast<size_t>((size * 32 + 31) / 32) * 4;
+    std::vector<uint8_t> pixels(rowBytes * size, 0);
+    if (!canvas.ok() || size <= 0 || size > IconCanvas::kSide) return pixels;
+    HDC dc = canvas.dc();
+
+    // The image is the canvas's top-left size x size square; clipping keeps
+    // every drawing call inside it, so the square holds exactly what a bitmap
+    // of that size would, whatever an earlier image left around it.
+    HRGN clip = CreateRectRgn(0, 0, size, size);
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
 
     RECT all{0, 0, size, size};
     FillRectColor(dc, all, RGB(255, 255, 255));
@@ -137,26 +163,29 @@ std::vector<uint8_t> RenderThemeIconPixelsAtSize(const TermColors& colors, const
     DrawCenteredText(dc, displayName, captionRect, l.captionFontSize, FW_NORMAL, RGB(0x3C, 0x3C, 0x3C),
                      DT_END_ELLIPSIS);
 
-    SelectObject(dc, oldBitmap);
+    SelectClipRgn(dc, nullptr);
     GdiFlush();
 
-    // The icon format stores rows bottom-up; the section was drawn top-down.
-    const uint8_t* src = static_cast<const uint8_t*>(bits);
+    // The icon format stores rows bottom-up; the canvas is top-down.
+    const size_t canvasRow = static_cast<size_t>(IconCanvas::kSide) * 4;
     for (int y = 0; y < size; ++y) {
-        std::memcpy(&pixels[rowBytes * (size - 1 - y)], src + rowBytes * y, rowBytes);
+        std::memcpy(&pixels[rowBytes * (size - 1 - y)], canvas.bits() + canvasRow * y, static_cast<size_t>(size) * 4);
     }
     // GDI leaves the alpha byte at 0; the icon is fully opaque.
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-
-    DeleteObject(dib);
-    DeleteDC(dc);
     return pixels;
 }
 
 std::string BuildIconFileBytes(const std::vector<std::vector<uint8_t>>& images) {
+    std::string out;
+    BuildIconFileBytesInto(out, images);
+    return out;
+}
+
+void BuildIconFileBytesInto(std::string& out, const std::vector<std::vector<uint8_t>>& images) {
     size_t total = kIconDirSize;
     for (const auto& img : images) total += 40 + img.size();
-    std::string out(total, '\0');
+    out.assign(total, '\0');
 
     PutU16(out, 0, 0);  // reserved
     PutU16(out, 2, 1);  // icon
@@ -185,10 +214,15 @@ std::string BuildIconFileBytes(const std::vector<std::vector<uint8_t>>& images) 
         if (!images[i].empty()) std::memcpy(&out[offset + 40], images[i].data(), images[i].size());
         offset += bytes;
     }
-    return out;
 }
 
 bool EnsureThumbnailIconExists(const std::wstring& pluginDir, const std::wstring& displayName,
+                               const TermColors& colors) {
+    IconCanvas canvas;
+    return EnsureThumbnailIconExists(canvas, pluginDir, displayName, colors);
+}
+
+bool EnsureThumbnailIconExists(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
                                const TermColors& colors) {
     const std::wstring path = GetThumbnailIconPath(pluginDir, displayName);
     if (path.empty()) return false;
@@ -196,8 +230,9 @@ bool EnsureThumbnailIconExists(const std::wstring& pluginDir, const std::wstring
 
     std::vector<std::vector<uint8_t>> images;
     images.reserve(NUM_SIZES);
-    for (int size : kIconSizes) images.push_back(RenderThemeIconPixelsAtSize(colors, displayName, size));
-    return WriteFileReplacing(path, BuildIconFileBytes(images));
+    for (int size : kIconSizes) images.push_back(RenderThemeIconPixelsAtSize(canvas, colors, displayName, size));
+    BuildIconFileBytesInto(canvas.fileBuffer(), images);
+    return WriteFileReplacing(path, canvas.fileBuffer());
 }
 
 TermColors GetResetIconColors() {

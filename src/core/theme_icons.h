@@ -33,17 +33,49 @@ IconLayout ComputeIconLayout(int size);
 // plain file name.
 std::wstring GetThumbnailIconPath(const std::wstring& pluginDir, const std::wstring& displayName);
 
+// A memory context with a bitmap of the largest icon size, drawn into for
+// every image. Creating and freeing a DIB section per image costs more than
+// drawing it (under Wine about half a millisecond each), so a listing that
+// draws many icons keeps one canvas for all of them. Not shared between
+// threads.
+class IconCanvas {
+public:
+    IconCanvas();
+    ~IconCanvas();
+    IconCanvas(const IconCanvas&) = delete;
+    IconCanvas& operator=(const IconCanvas&) = delete;
+    bool ok() const { return bits_ != nullptr; }
+    HDC dc() const { return dc_; }
+    const uint8_t* bits() const { return static_cast<const uint8_t*>(bits_); }
+    // Reused for each icon file: blocks of 128 KB and more come straight from
+    // the system (under Wine half a millisecond each).
+    std::string& fileBuffer() { return fileBuffer_; }
+    static constexpr int kSide = 128;  // top-down, 4 bytes per pixel
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ oldBitmap_ = nullptr;
+    void* bits_ = nullptr;
+    std::string fileBuffer_;
+};
+
 // One image: size x size pixels, BGRA, bottom row first, alpha 255.
 std::vector<uint8_t> RenderThemeIconPixelsAtSize(const TermColors& colors, const std::wstring& displayName,
                                                  int size);
+std::vector<uint8_t> RenderThemeIconPixelsAtSize(IconCanvas& canvas, const TermColors& colors,
+                                                 const std::wstring& displayName, int size);
 
 // The whole .ico file for five images given in kIconSizes order.
 std::string BuildIconFileBytes(const std::vector<std::vector<uint8_t>>& images);
+void BuildIconFileBytesInto(std::string& out, const std::vector<std::vector<uint8_t>>& images);
 
 // Draws and writes the icon file when no file or folder of that name exists.
 // True only when this call wrote the file. The file appears complete or not
 // at all: it is written beside its place and moved there.
 bool EnsureThumbnailIconExists(const std::wstring& pluginDir, const std::wstring& displayName,
+                               const TermColors& colors);
+bool EnsureThumbnailIconExists(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
                                const TermColors& colors);
 
 // Dark red photo, everything else white.

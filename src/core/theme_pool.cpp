@@ -1,6 +1,8 @@
 #include "core/theme_pool.h"
 
 #include <cwchar>
+#include <memory>
+#include <set>
 #include "core/ini_helpers.h"
 #include "core/lang_config.h"
 #include "core/theme_icons.h"
@@ -47,6 +49,42 @@ bool ClassifyThemeFileIsDark(const std::wstring& themePath) {
     return ClassifyIsDark(bg);
 }
 
+// Names in the active folder, upper-cased: one search instead of two
+// existence checks per theme, which under Wine cost more than reading the
+// theme file itself. A name missed here only means more work: the steps that
+// create files check again for themselves.
+class FolderNames {
+public:
+    explicit FolderNames(const std::wstring& dir) {
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return;
+        do names_.insert(Upper(fd.cFileName));
+        while (FindNextFileW(h, &fd));
+        FindClose(h);
+    }
+    bool Has(const std::wstring& name) const { return names_.count(Upper(name)) != 0; }
+
+private:
+    static std::wstring Upper(std::wstring s) {
+        if (!s.empty()) CharUpperBuffW(&s[0], static_cast<DWORD>(s.size()));
+        return s;
+    }
+    std::set<std::wstring> names_;
+};
+
+// True when this call created the file (with both steps 0).
+bool CreateActiveIniIfMissing(const std::wstring& pluginDir, const std::wstring& displayName) {
+    const std::wstring iniPath = GetActiveIniPath(pluginDir, displayName);
+    if (iniPath.empty()) return false;
+    CreateDirectoryW(GetActiveDir(pluginDir).c_str(), nullptr);
+    if (PathExists(iniPath)) return false;
+    // A file created by a profile write is ANSI and would lose characters
+    // outside the code page in later writes (extension masks, filters).
+    if (!EnsureUnicodeProfileFile(iniPath)) return false;
+    return ReplaceProfileSection(iniPath, kThemeSection, {L"FontBrightness=0", L"BackgroundBrightness=0"});
+}
+
 }  // namespace
 
 const wchar_t* GetResetEntryName() { return L"! Reset"; }
@@ -83,14 +121,7 @@ std::wstring ShortenedThemeName(const std::wstring& displayName) {
 }
 
 void EnsureActiveIniExists(const std::wstring& pluginDir, const std::wstring& displayName) {
-    const std::wstring iniPath = GetActiveIniPath(pluginDir, displayName);
-    if (iniPath.empty()) return;
-    CreateDirectoryW(GetActiveDir(pluginDir).c_str(), nullptr);
-    if (PathExists(iniPath)) return;
-    // A file created by a profile write is ANSI and would lose characters
-    // outside the code page in later writes (extension masks, filters).
-    EnsureUnicodeProfileFile(iniPath);
-    ReplaceProfileSection(iniPath, kThemeSection, {L"FontBrightness=0", L"BackgroundBrightness=0"});
+    CreateActiveIniIfMissing(pluginDir, displayName);
 }
 
 LoadedTheme LoadTheme(const std::wstring& pluginDir, const std::wstring& displayName,
@@ -100,7 +131,7 @@ LoadedTheme LoadTheme(const std::wstring& pluginDir, const std::wstring& display
     LoadedTheme result;
     result.displayName = displayName;
 
-    EnsureActiveIniExists(pluginDir, displayName);
+    const bool freshSettings = CreateActiveIniIfMissing(pluginDir, displayName);
 
     // A name that is not a plain file name names no theme: it reads like a
     // missing file (fallbacks with warnings) and touches nothing on disk.
@@ -112,8 +143,9 @@ LoadedTheme LoadTheme(const std::wstring& pluginDir, const std::wstring& display
     int fontStep = 0;
     int bgStep = 0;
     const std::wstring iniPath = GetActiveIniPath(pluginDir, displayName);
-    if (!iniPath.empty()) {
-        // The user edits the steps by hand between calls.
+    // A settings file made just now holds 0 and 0; any other one may have
+    // been edited by hand since the profile service last read it.
+    if (!iniPath.empty() && !freshSettings) {
         FlushProfileCache(iniPath);
         fontStep = ReadProfileInt(iniPath, kThemeSection, L"FontBrightness", 0);
         bgStep = ReadProfileInt(iniPath, kThemeSection, L"BackgroundBrightness", 0);
@@ -139,7 +171,10 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
     const std::wstring poolDir = GetThemesPoolDir(pluginDir);
     CreateDirectoryW(poolDir.c_str(), nullptr);
 
-    for (const PoolHit& hit : SearchPool(poolDir)) {
+    const std::vector<PoolHit> hits = SearchPool(poolDir);
+    const FolderNames active(GetActiveDir(pluginDir));
+    std::unique_ptr<IconCanvas> canvas;  // made when the first icon is drawn
+    for (const PoolHit& hit : hits) {
         std::wstring displayName = DisplayNameFromFileName(hit.fileName);
         // "." or ".." would mean a folder to the host, not an entry.
         if (!IsPlainFileName(displayName)) continue;
@@ -153,8 +188,8 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
             }
         }
 
-        const bool isNew = !PathExists(GetActiveIniPath(pluginDir, displayName));
-        const bool iconMissing = !PathExists(GetThumbnailIconPath(pluginDir, displayName));
+        const bool isNew = !active.Has(displayName + L".active.ini");
+        const bool iconMissing = !active.Has(displayName + L".ico");
 
         ThemeListEntry entry;
         entry.displayName = displayName;
@@ -162,7 +197,10 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
         if (isNew || iconMissing) {
             const LoadedTheme theme = LoadTheme(pluginDir, displayName, L"", L"deu");
             entry.isDark = theme.isDark;
-            if (iconMissing) EnsureThumbnailIconExists(pluginDir, displayName, theme.colors);
+            if (iconMissing) {
+                if (!canvas) canvas.reset(new IconCanvas());
+                EnsureThumbnailIconExists(*canvas, pluginDir, displayName, theme.colors);
+            }
         } else {
             entry.isDark = ClassifyThemeFileIsDark(GetThemeFilePath(pluginDir, displayName));
         }

@@ -241,3 +241,20 @@ TEST(ThemeColors, RealCorpusReadsWithoutWarnings) {
         }
     }
 }
+
+TEST(ThemeColors, ShippedSampleThemesAreCompleteAndReadable) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((std::wstring(HUE_THEMES_DIR) + L"\\*.json").c_str(), &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    int files = 0;
+    do {
+        std::vector<InvalidEntry> invalid;
+        const TermColors t =
+            ParseTermColors(ReadJsonFileAsUtf8(std::wstring(HUE_THEMES_DIR) + L"\\" + fd.cFileName), kNoTable, invalid);
+        EXPECT_TRUE(invalid.empty()) << testhost::WideToUtf8(fd.cFileName);
+        EXPECT_TRUE(CheckContrastOk(t)) << testhost::WideToUtf8(fd.cFileName);
+        ++files;
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    EXPECT_GE(files, 3);
+}

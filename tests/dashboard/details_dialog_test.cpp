@@ -76,6 +76,7 @@ struct DialogRun {
     INT_PTR result = -2;
     bool opened = false;
     bool timedOut = false;
+    DWORD error = 0;
 };
 
 struct RunState {
@@ -137,7 +138,9 @@ DialogRun RunDialog(const PluginFolder& folder, HWND owner, const std::wstring& 
     g_run.steps = &steps;
     const UINT_PTR timer = SetTimer(nullptr, 0, 30, DriveDialog);
     DialogRun run;
+    SetLastError(0);
     run.result = ShowThemeDetailsDialogFrom(GetModuleHandleW(nullptr), folder.dir(), folder.iniPath(), owner, name);
+    run.error = GetLastError();
     KillTimer(nullptr, timer);
     run.opened = g_run.dialog != nullptr;
     run.timedOut = g_run.timedOut;
@@ -193,13 +196,16 @@ Ink CountInk(const testhost::Picture& picture, const RECT& r, COLORREF ground, C
 
 class DetailsDialog : public ::testing::Test {
 protected:
+    void SetUp() override {
+        ASSERT_NE(host.get(), nullptr) << "no window can be created: these tests need a display (DISPLAY=:99)";
+    }
     PluginFolder folder;
     HostWindow host;
 };
 
 TEST_F(DetailsDialog, OpensModalWithItsCaptionAndAFixedClientArea) {
     folder.AddTheme(L"Harbor", ThemeJson());
-    SIZE client{}, afterDrag{}, window{}, minTrack{}, maxTrack{};
+    SIZE client{}, afterGrow{}, afterShrink{}, window{}, minTrack{}, maxTrack{};
     bool ownerEnabled = true;
     std::wstring caption;
     const std::vector<Step> steps = {
@@ -216,13 +222,14 @@ TEST_F(DetailsDialog, OpensModalWithItsCaptionAndAFixedClientArea) {
             minTrack = SIZE{info.ptMinTrackSize.x, info.ptMinTrackSize.y};
             maxTrack = SIZE{info.ptMaxTrackSize.x, info.ptMaxTrackSize.y};
             SetWindowPos(dialog, nullptr, 0, 0, window.cx + 200, window.cy + 150, SWP_NOMOVE | SWP_NOZORDER);
+            afterGrow = ClientSize(dialog);
             SetWindowPos(dialog, nullptr, 0, 0, window.cx - 300, window.cy - 300, SWP_NOMOVE | SWP_NOZORDER);
-            afterDrag = ClientSize(dialog);
+            afterShrink = ClientSize(dialog);
         },
         [](HWND dialog) { PressKey(dialog, VK_ESCAPE); },
     };
     const DialogRun run = RunDialog(folder, host.get(), L"Harbor", steps);
-    ASSERT_TRUE(run.opened);
+    ASSERT_TRUE(run.opened) << "result " << run.result << ", error " << run.error;
     EXPECT_FALSE(run.timedOut) << "Esc did not close the dialog";
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(caption, kCaption);
@@ -234,8 +241,10 @@ TEST_F(DetailsDialog, OpensModalWithItsCaptionAndAFixedClientArea) {
     EXPECT_EQ(minTrack.cy, window.cy);
     EXPECT_EQ(maxTrack.cx, window.cx);
     EXPECT_EQ(maxTrack.cy, window.cy);
-    EXPECT_EQ(afterDrag.cx, 760);
-    EXPECT_EQ(afterDrag.cy, 713);
+    for (const SIZE& size : {afterGrow, afterShrink}) {
+        EXPECT_EQ(size.cx, 760);
+        EXPECT_EQ(size.cy, 713);
+    }
 }
 
 TEST_F(DetailsDialog, ReplacedValuesAddTheWarningLine) {

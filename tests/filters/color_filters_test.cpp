@@ -238,6 +238,8 @@ TEST(ContrastRepair, MirrorsLightnessBelowTheLimit) {
         {"exactly 0.3 (153/510)", RGB(0, 0, 0),
          L"ColorFilter1Color=" + std::to_wstring(static_cast<unsigned long>(RGB(77, 76, 76))), false},
         {"just above 0.3", RGB(0, 0, 0), L"ColorFilter1Color=" + Gray(77), false},
+        {"exactly 0.3, computed a rounding step below", RGB(6, 6, 6),
+         L"ColorFilter1Color=" + std::to_wstring(static_cast<unsigned long>(RGB(84, 81, 81))), false},
         {"light background", RGB(255, 255, 255), L"ColorFilter2Color=" + Gray(200), true},
         {"mid grey stays near the background but counts", RGB(128, 128, 128), L"ColorFilter1Color=" + Gray(128), true},
         {"any key ending in Color", RGB(0, 0, 0), L"SomethingColor=" + black, true},
@@ -292,12 +294,12 @@ protected:
 };
 
 TEST_F(ColorFilterFiles, WriteKeepsOtherSectionsAndIsStable) {
-    ASSERT_TRUE(WriteProfileSection(colorIni, L"Colors",
+    ASSERT_TRUE(ReplaceProfileSection(colorIni, L"Colors",
                                     {L"BackColor=0", L"ColorFilter3=*.foo;", L"ColorFilter3Color=255",
                                      L"ColorFilter7=*.wma", L"ColorFilter9Color=65280"}));
-    ASSERT_TRUE(WriteProfileSection(colorIni, L"ColorsDark", {L"BackColor=5", L"ColorFilter1=*.dark;"}));
-    ASSERT_TRUE(WriteProfileString(colorIni, L"Other", L"a", L"1"));
-    ASSERT_TRUE(WriteProfileSection(activeIni, L"ExtensionCategories",
+    ASSERT_TRUE(ReplaceProfileSection(colorIni, L"ColorsDark", {L"BackColor=5", L"ColorFilter1=*.dark;"}));
+    ASSERT_TRUE(WriteProfileValue(colorIni, L"Other", L"a", L"1"));
+    ASSERT_TRUE(ReplaceProfileSection(activeIni, L"ExtensionCategories",
                                     {L"SourceCode=cpp;txt", L"TextDocuments=txt", L"AudioClean="}));
 
     const std::vector<InvalidEntry> warnings = WriteAutoColorFilters(colorIni, false, colors, activeIni);
@@ -342,7 +344,7 @@ TEST_F(ColorFilterFiles, MirrorAndRestoreRoundTrip) {
     // A mask outside the ANSI code page survives only because the host's file
     // is Unicode and the new per-theme file is created as Unicode too.
     ASSERT_TRUE(EnsureUnicodeProfileFile(colorIni));
-    ASSERT_TRUE(WriteProfileSection(colorIni, L"Colors",
+    ASSERT_TRUE(ReplaceProfileSection(colorIni, L"Colors",
                                     {L"RedirectSection=elsewhere.ini", L"BackColor=1", L"ColorFilter1=*.Ω;",
                                      L"ColorFilter1Color=255", L"ColorFilter2=*.b;"}));
     MirrorColorFilters(colorIni, false, activeIni);
@@ -353,7 +355,7 @@ TEST_F(ColorFilterFiles, MirrorAndRestoreRoundTrip) {
     MirrorColorFilters(dir / L"empty.ini", false, activeIni);
     EXPECT_EQ(SectionOf(activeIni, L"ColorFilters"), saved);
 
-    ASSERT_TRUE(WriteProfileSection(colorIni, L"Colors",
+    ASSERT_TRUE(ReplaceProfileSection(colorIni, L"Colors",
                                     {L"BackColor=7", L"ColorFilter1=*.other;", L"ColorFilter3=*.kept;"}));
     FlushProfileCache(colorIni);
     RestoreSavedColorFiltersIfAny(activeIni, colorIni, false);
@@ -364,14 +366,14 @@ TEST_F(ColorFilterFiles, MirrorAndRestoreRoundTrip) {
 
     // A copy of base colours only brings nothing back.
     const std::wstring baseOnly = dir / L"Base.active.ini";
-    ASSERT_TRUE(WriteProfileSection(baseOnly, L"ColorFilters", {L"BackColor=3", L"ForeColor=4"}));
+    ASSERT_TRUE(ReplaceProfileSection(baseOnly, L"ColorFilters", {L"BackColor=3", L"ForeColor=4"}));
     const Entries before = SectionOf(colorIni, L"Colors");
     RestoreSavedColorFiltersIfAny(baseOnly, colorIni, false);
     EXPECT_EQ(SectionOf(colorIni, L"Colors"), before);
 }
 
 TEST_F(ColorFilterFiles, ContrastRepairWritesOnlyWhenSomethingChanged) {
-    ASSERT_TRUE(WriteProfileSection(colorIni, L"ColorsDark",
+    ASSERT_TRUE(ReplaceProfileSection(colorIni, L"ColorsDark",
                                     {L"BackColor=0", L"ColorFilter1=*.a;", L"ColorFilter1Color=0",
                                      L"ColorFilter2=*.b;", L"ColorFilter2Color=16777215"}));
     EXPECT_EQ(FixLowContrastColorFilters(colorIni, false, RGB(0, 0, 0)), 0);  // "Colors" is missing
@@ -401,7 +403,7 @@ TEST_F(ColorFilterFiles, LongSectionLosesNothing) {
     size_t chars = 0;
     for (const std::wstring& e : section) chars += e.size() + 1;
     ASSERT_GT(chars, 70000u);
-    ASSERT_TRUE(WriteProfileSection(colorIni, L"Colors", section));
+    ASSERT_TRUE(ReplaceProfileSection(colorIni, L"Colors", section));
     ASSERT_EQ(SectionOf(colorIni, L"Colors"), section);
 
     WriteAutoColorFilters(colorIni, false, colors, activeIni);
@@ -428,7 +430,7 @@ TEST_F(ColorFilterFiles, LongSectionLosesNothing) {
     }
     EXPECT_EQ(differing, fixed);
 
-    ASSERT_TRUE(WriteProfileSection(colorIni, L"Colors", {L"BackColor=1"}));
+    ASSERT_TRUE(ReplaceProfileSection(colorIni, L"Colors", {L"BackColor=1"}));
     FlushProfileCache(colorIni);
     RestoreSavedColorFiltersIfAny(activeIni, colorIni, false);
     const Entries restored = SectionOf(colorIni, L"Colors");

@@ -175,7 +175,7 @@ TEST(ExtCategoriesFiles, MissingFileOrSectionIsNoOverride) {
     testhost::TempDir dir;
     EXPECT_TRUE(LoadExtensionCategoryOverrides(dir / L"missing.active.ini").empty());
     const std::wstring ini = dir / L"other.active.ini";
-    ASSERT_TRUE(WriteProfileString(ini, L"Kolorix", L"FontBrightness", L"1"));
+    ASSERT_TRUE(WriteProfileValue(ini, L"Kolorix", L"FontBrightness", L"1"));
     EXPECT_TRUE(LoadExtensionCategoryOverrides(ini).empty());
 }
 
@@ -215,8 +215,8 @@ TEST(ExtCategoriesFiles, SaveAndLoadRoundTrip) {
 TEST(ExtCategoriesFiles, SaveReplacesOnlyItsSection) {
     testhost::TempDir dir;
     const std::wstring ini = dir / L"t.active.ini";
-    ASSERT_TRUE(WriteProfileString(ini, L"ExtensionCategories", L"Stale", L"x"));
-    ASSERT_TRUE(WriteProfileString(ini, L"Kolorix", L"BgBrightness", L"-2"));
+    ASSERT_TRUE(WriteProfileValue(ini, L"ExtensionCategories", L"Stale", L"x"));
+    ASSERT_TRUE(WriteProfileValue(ini, L"Kolorix", L"BgBrightness", L"-2"));
     SaveExtensionCategoryOverrides(ini, {{ExtCategory::Folders, {L"*.dir"}}});
     const std::vector<std::wstring> section = SectionOf(ini, L"ExtensionCategories");
     EXPECT_EQ(section.size(), 16u);
@@ -237,7 +237,7 @@ TEST(ExtCategoriesFiles, LongSectionIsReadWhole) {
         expectedLong.push_back(L"*.ext" + std::to_wstring(i));
     }
     ASSERT_GT(longList.size(), 20000u);
-    ASSERT_TRUE(WriteProfileSection(ini, L"ExtensionCategories",
+    ASSERT_TRUE(ReplaceProfileSection(ini, L"ExtensionCategories",
                                     {L"SourceCode=" + longList, L"ArchivesLegacy=lzh"}));
     const ExtCategoryOverrides loaded = LoadExtensionCategoryOverrides(ini);
     ASSERT_EQ(loaded.size(), 2u);

@@ -162,6 +162,20 @@ TEST(IconPixels, PhotoStripesFrameAndGapAtEverySize) {
     }
 }
 
+TEST(IconPixels, ReusedCanvasDrawsExactlyLikeAFreshOne) {
+    // A listing draws every icon on one canvas: nothing of a larger, earlier
+    // image may show in a smaller, later one.
+    TermColors loud = DistinctColors();
+    loud.background = RGB(0xFF, 0, 0xFF);
+    IconCanvas shared;
+    for (int size : kIconSizes) {
+        SCOPED_TRACE(size);
+        RenderThemeIconPixelsAtSize(shared, loud, std::wstring(40, L'M'), 128);
+        const std::vector<uint8_t> reused = RenderThemeIconPixelsAtSize(shared, DistinctColors(), L"Harbor", size);
+        EXPECT_TRUE(reused == RenderThemeIconPixelsAtSize(DistinctColors(), L"Harbor", size));
+    }
+}
+
 TEST(IconPixels, OverlongCaptionEndsInAnEllipsis) {
     // Cut at the end, names that differ only past the cut draw the same; a
     // centred, merely clipped caption would shift by half a letter.
