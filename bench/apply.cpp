@@ -1,0 +1,98 @@
+// Wall time of ApplyThemeColors on a realistic host configuration: a
+// wincmd.ini of about 30 KB with a few filters of the user's own, its colours
+// already moved into color.ini, themes from the corpus in the pool.
+#include <windows.h>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "core/host_colors.h"
+#include "core/theme_apply.h"
+#include "testhost.h"
+
+namespace {
+
+std::wstring RealisticWincmdIni() {
+    std::wstring s = L"[Configuration]\r\nInstallDir=C:\\totalcmd\r\nDarkMode=0\r\n";
+    for (int i = 0; i < 160; ++i) s += L"Option" + std::to_wstring(i) + L"=" + std::to_wstring(i % 7) + L"\r\n";
+    s += L"[Layout]\r\nButtonBar=1\r\nDriveBar1=1\r\nDriveBar2=1\r\nStatusBar=1\r\n";
+    s += L"[Colors]\r\nInverseCursor=1\r\nBackColor=16777215\r\nForeColor=0\r\nMarkColor=255\r\n"
+         L"CursorColor=8421376\r\nCursorText=16777215\r\nBackColor2=16777215\r\n";
+    const wchar_t* mine[] = {L"*.psd;*.kra;", L"Projekte*.;", L"*.bak;*.old;*.orig;", L"notes*.txt;"};
+    for (int i = 0; i < 4; ++i) {
+        s += L"ColorFilter" + std::to_wstring(i + 1) + L"=" + mine[i] + L"\r\n";
+        s += L"ColorFilter" + std::to_wstring(i + 1) + L"Color=" + std::to_wstring(4210752 + i * 1000) + L"\r\n";
+    }
+    for (const wchar_t* side : {L"left", L"right"}) {
+        s += L"[" + std::wstring(side) + L"]\r\npath=C:\\Users\\someone\\Documents\\\r\nShowAllDetails=1\r\n";
+        s += L"[" + std::wstring(side) + L"history]\r\n";
+        for (int i = 0; i < 60; ++i)
+            s += std::to_wstring(i) + L"=D:\\work\\projects\\client-" + std::to_wstring(i) +
+                 L"\\src\\modules\\feature\\\r\n";
+    }
+    s += L"[Shortcuts]\r\n";
+    for (int i = 1; i <= 12; ++i) s += L"C+F" + std::to_wstring(i) + L"=cm_SrcThumbs" + std::to_wstring(i) + L"\r\n";
+    s += L"[Command line history]\r\n";
+    for (int i = 0; i < 80; ++i) s += std::to_wstring(i) + L"=git log --oneline --graph -n " + std::to_wstring(i) + L"\r\n";
+    s += L"[Searches]\r\n";
+    for (int i = 0; s.size() < 30000; ++i)
+        s += L"Search" + std::to_wstring(i) + L"_SearchFor=*.cpp *.h *.hpp | build\\ .git\\\r\n";
+    return s;
+}
+
+double Ms(LARGE_INTEGER a, LARGE_INTEGER b, LARGE_INTEGER f) {
+    return 1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+}  // namespace
+
+int wmain() {
+    testhost::TempDir dir;
+    const std::wstring ini = dir / L"wincmd.ini";
+    const std::wstring pluginDir = dir / L"plugin";
+    CreateDirectoryW(pluginDir.c_str(), nullptr);
+    testhost::WriteUtf8(ini, RealisticWincmdIni());
+    std::printf("wincmd.ini: %u bytes\n", static_cast<unsigned>(testhost::ReadBytes(ini).size()));
+
+    std::vector<std::wstring> themes = {L"Dracula", L"TokyoNight Day", L"Nord", L"Gruvbox Dark", L"One Half Light",
+                                        L"TokyoNight Storm", L"Catppuccin Mocha", L"GitHub Dark"};
+    const std::wstring corpus = HUE_CORPUS_DIR;
+    CreateDirectoryW((pluginDir + L"\\themes").c_str(), nullptr);
+    std::vector<std::wstring> found;
+    for (const auto& t : themes)
+        if (CopyFileW((corpus + L"\\" + t + L".json").c_str(), (pluginDir + L"\\themes\\" + t + L".json").c_str(),
+                      FALSE))
+            found.push_back(t);
+    if (found.empty()) {
+        std::printf("corpus not found at %ls: themes fall back to the default palette\n", corpus.c_str());
+        found = {L"Missing"};
+    }
+
+    const std::wstring light = ResolveLightColorsFile(ini, L"");  // the one-time move
+    // Warm-up: every theme once (creates the per-theme files).
+    for (const auto& t : found) ApplyThemeColors(pluginDir, light, t, ini, true, L"", L"deu");
+    std::printf("color.ini after one application: %u bytes\n",
+                static_cast<unsigned>(testhost::ReadBytes(light).size()));
+
+    LARGE_INTEGER f, a, b;
+    QueryPerformanceFrequency(&f);
+    for (bool autoFilters : {true, false}) {
+        std::vector<double> times;
+        for (int round = 0; round < 10; ++round) {
+            for (const auto& t : found) {
+                QueryPerformanceCounter(&a);
+                ApplyThemeColors(pluginDir, light, t, ini, autoFilters, L"", L"deu");
+                QueryPerformanceCounter(&b);
+                times.push_back(Ms(a, b, f));
+            }
+        }
+        std::sort(times.begin(), times.end());
+        double sum = 0;
+        for (double t : times) sum += t;
+        std::printf("ApplyThemeColors (%s filters), %zu runs: min %.2f ms, median %.2f ms, mean %.2f ms, "
+                    "p90 %.2f ms, max %.2f ms\n",
+                    autoFilters ? "generated" : "restored", times.size(), times.front(), times[times.size() / 2],
+                    sum / static_cast<double>(times.size()), times[times.size() * 9 / 10], times.back());
+    }
+    return 0;
+}

@@ -1,0 +1,51 @@
+#include "core/base_colors.h"
+
+#include <cwchar>
+#include "core/host_colors.h"
+#include "core/ini_helpers.h"
+
+bool g_lastColorWriteHadFailure = false;
+
+namespace {
+
+// CursorText and BackColor2 take the background too, so the cursor's text and
+// the host's second background match the panel.
+const BaseColorKey kBaseColorKeys[] = {
+    {L"BackColor", &TermColors::background},
+    {L"ForeColor", &TermColors::foreground},
+    {L"MarkColor", &TermColors::selectionBackground},
+    {L"CursorColor", &TermColors::cursorColor},
+    {L"CursorText", &TermColors::background},
+    {L"BackColor2", &TermColors::background},
+};
+
+}  // namespace
+
+const BaseColorKey* GetBaseColorKeys(size_t& count) {
+    count = sizeof(kBaseColorKeys) / sizeof(kBaseColorKeys[0]);
+    return kBaseColorKeys;
+}
+
+void WriteThemeColorsToTcColorsFile(const TermColors& colors, const std::wstring& tcColorsFile, bool darkSection) {
+    const wchar_t* section = darkSection ? L"ColorsDark" : L"Colors";
+    g_lastColorWriteHadFailure = false;
+    for (const BaseColorKey& row : kBaseColorKeys) {
+        wchar_t value[16] = {};
+        swprintf(value, 16, L"%lu", static_cast<unsigned long>(colors.*row.member));
+        if (!WriteProfileValue(tcColorsFile, section, row.hostKey, value)) g_lastColorWriteHadFailure = true;
+    }
+}
+
+bool DidLastColorWriteFail() { return g_lastColorWriteHadFailure; }
+
+void SetTcTitleBarTheme(const std::wstring& wincmdIniPath, const std::wstring& displayName) {
+    WriteProfileValue(wincmdIniPath, L"Configuration", L"TitleExtraText", L"$" + displayName);
+}
+
+bool CheckBackupSafetyNetIntact(const std::wstring& wincmdIniPath) {
+    // Taken as stored: even a value that is only a comment counts as a
+    // redirect here, and then asks for the backup.
+    const std::wstring redirect = ReadProfileString(wincmdIniPath, L"Colors", L"RedirectSection", L"", 260);
+    if (redirect.empty()) return true;
+    return KolorixFileExists(wincmdIniPath + kKolorixBackupSuffix);
+}

@@ -1,0 +1,30 @@
+// The theme's six base colours in the host's colour section, the theme name
+// in the host's title text, and the check that the reset still has its
+// backup.
+#pragma once
+#include <string>
+#include "core/theme_colors.h"
+
+// Whether at least one of the six writes of the last
+// WriteThemeColorsToTcColorsFile call failed.
+extern bool g_lastColorWriteHadFailure;
+
+// BackColor, ForeColor, MarkColor, CursorColor, CursorText, BackColor2 as
+// unsigned decimal COLORREFs into "ColorsDark" (darkSection) or "Colors" of
+// tcColorsFile. All six writes are attempted; other keys stay untouched.
+void WriteThemeColorsToTcColorsFile(const TermColors& colors, const std::wstring& tcColorsFile, bool darkSection);
+bool DidLastColorWriteFail();
+
+// [Configuration] TitleExtraText = "$" + displayName in the configuration file.
+void SetTcTitleBarTheme(const std::wstring& wincmdIniPath, const std::wstring& displayName);
+
+// True when "Colors" of the configuration file is not redirected, or its
+// ".bak-kolorix" backup exists (so the reset can restore the colours).
+bool CheckBackupSafetyNetIntact(const std::wstring& wincmdIniPath);
+
+// The six base colour keys in the order they are written.
+struct BaseColorKey {
+    const wchar_t* hostKey;
+    COLORREF TermColors::*member;
+};
+const BaseColorKey* GetBaseColorKeys(size_t& count);

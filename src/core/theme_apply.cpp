@@ -1,0 +1,99 @@
+#include "core/theme_apply.h"
+
+#include "core/base_colors.h"
+#include "core/color_filters.h"
+#include "core/color_reset.h"
+#include "core/host_colors.h"
+#include "core/ini_helpers.h"
+#include "core/plugin_paths.h"
+#include "core/theme_pool.h"
+
+volatile LONG g_kolorixInitDone = 0;
+
+std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const std::wstring& lightColorsFile,
+                                           const std::wstring& displayName, const std::wstring& wincmdIniPath,
+                                           bool autoColorFilters, const std::wstring& langFilePath,
+                                           const std::wstring& languageSection) {
+    LoadedTheme loaded = LoadTheme(pluginDir, displayName, langFilePath, languageSection);
+    std::vector<InvalidEntry> warnings = std::move(loaded.invalidEntries);
+    if (lightColorsFile.empty()) return warnings;
+    // A name that cannot stand as a file names no theme and has no settings
+    // file to keep the filters in: the host's colours stay as they are.
+    const std::wstring activeIniPath = GetActiveIniPath(pluginDir, displayName);
+    if (activeIniPath.empty()) return warnings;
+
+    // Only the base colours follow the host's dark mode; the filters always
+    // live in "Colors" of the light colour file.
+    const bool tcIsDark = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) != 0;
+    std::wstring baseColorsTarget = lightColorsFile;
+    if (tcIsDark) {
+        const std::wstring darkTarget = ResolveTcColorsFile(wincmdIniPath, true);
+        if (!darkTarget.empty()) baseColorsTarget = darkTarget;
+    }
+    WriteThemeColorsToTcColorsFile(loaded.colors, baseColorsTarget, tcIsDark);
+
+    // No copy of the host's section into the theme's saved set here: a
+    // theme being chosen gets its own saved filters back. The start-up, which
+    // re-applies the theme the host already shows, takes that copy itself.
+    if (autoColorFilters) {
+        std::vector<InvalidEntry> dupWarnings =
+            WriteAutoColorFilters(lightColorsFile, false, loaded.colors, activeIniPath);
+        warnings.insert(warnings.end(), dupWarnings.begin(), dupWarnings.end());
+    } else {
+        RestoreSavedColorFiltersIfAny(activeIniPath, lightColorsFile, false);
+    }
+
+    const int fixedCount = FixLowContrastColorFilters(lightColorsFile, false, loaded.colors.background);
+    if (fixedCount > 0) {
+        warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(fixedCount),
+                            L"Farbfilter mit zu wenig Kontrast automatisch auf die andere Helligkeitsseite gespiegelt"});
+    }
+
+    MirrorColorFilters(lightColorsFile, false, activeIniPath);
+    return warnings;
+}
+
+std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const std::wstring& pluginIniPath,
+                                            const std::wstring& wincmdIniPath, const std::wstring& langFilePath,
+                                            const std::wstring& languageSection) {
+    // A second caller does not wait for the first: the start-up has run, or
+    // is running, in this process.
+    if (InterlockedCompareExchange(&g_kolorixInitDone, 1, 0) != 0) return {};
+
+    const KolorixStartupState state = ReadKolorixStartupState(pluginIniPath);
+
+    if (state.greatResetRequested) {
+        PerformGreatReset(wincmdIniPath, pluginIniPath);
+        WriteProfileValue(pluginIniPath, L"Kolorix", L"GreatReset", L"0");
+        return {};
+    }
+
+    ApplyPendingResetIfRequested(pluginIniPath, pluginDir, state);
+
+    std::wstring lightColorsFile;
+    if (!state.activeTheme.empty()) {
+        g_freshColorMigrationJustHappened = false;
+        lightColorsFile = ResolveLightColorsFile(wincmdIniPath, state.colorIniPathOverride);
+    }
+
+    ListAvailableThemes(pluginDir);  // prepares icons and per-theme files
+
+    if (state.activeTheme.empty()) return {};
+
+    SetTcTitleBarTheme(wincmdIniPath, state.activeTheme);
+
+    // The host already shows this theme; with hand-made filters, whatever
+    // the user changed in the host since it was applied is what the theme's
+    // saved set must hold now, or the restore below would undo those edits
+    // at every start.
+    if (!state.autoColorFilters && !lightColorsFile.empty()) {
+        const std::wstring activeIniPath = GetActiveIniPath(pluginDir, state.activeTheme);
+        if (!activeIniPath.empty()) {
+            EnsureActiveIniExists(pluginDir, state.activeTheme);
+            MirrorColorFilters(lightColorsFile, false, activeIniPath);
+        }
+    }
+
+    return ApplyThemeColors(pluginDir, lightColorsFile, state.activeTheme, wincmdIniPath, state.autoColorFilters,
+                            langFilePath, languageSection);
+}

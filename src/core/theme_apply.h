@@ -1,0 +1,29 @@
+// Turning a theme into host colours, and the core start-up that re-applies
+// the active theme once per process.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "core/theme_colors.h"
+
+// 0 until the first InitializeKolorix of this process, 1 after; changed only
+// by an interlocked compare-exchange.
+extern volatile LONG g_kolorixInitDone;
+
+// Loads the theme (with its brightness steps), writes its six base colours
+// into the colour section the host shows ("ColorsDark" of the dark colour
+// file in dark mode, else "Colors" of lightColorsFile), brings the colour
+// filters of "Colors" in lightColorsFile in line with the theme and saves
+// them with it. Returns the theme's warnings, then the filter warnings, then
+// the contrast note. Nothing is written when lightColorsFile is empty.
+std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const std::wstring& lightColorsFile,
+                                           const std::wstring& displayName, const std::wstring& wincmdIniPath,
+                                           bool autoColorFilters, const std::wstring& langFilePath,
+                                           const std::wstring& languageSection);
+
+// Once per process: obeys a requested great reset (and then stops) or theme
+// reset, prepares the pool and re-applies the active theme. Returns that
+// application's warnings; empty when nothing was applied.
+std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const std::wstring& pluginIniPath,
+                                            const std::wstring& wincmdIniPath, const std::wstring& langFilePath,
+                                            const std::wstring& languageSection);

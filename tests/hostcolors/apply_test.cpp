@@ -1,0 +1,371 @@
+// Applying themes to a host configuration, the core start-up, and whole
+// lifecycles (move, several themes, reset) on real files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include "core/base_colors.h"
+#include "core/color_reset.h"
+#include "core/ext_categories.h"
+#include "core/host_colors.h"
+#include "core/theme_apply.h"
+#include "core/theme_pool.h"
+#include "hostcolors_util.h"
+
+using testhost::TempDir;
+
+namespace {
+
+const std::initializer_list<const wchar_t*> kBaseKeys = {L"BackColor",   L"ForeColor",  L"MarkColor",
+                                                         L"CursorColor", L"CursorText", L"BackColor2"};
+
+bool IsFilterEntry(const std::wstring& entry) { return entry.rfind(L"ColorFilter", 0) == 0; }
+
+std::vector<std::wstring> NonFilterEntries(const std::vector<std::wstring>& section) {
+    std::vector<std::wstring> out;
+    for (const auto& e : section)
+        if (!IsFilterEntry(e)) out.push_back(e);
+    return out;
+}
+
+std::vector<std::wstring> UserPatterns(int count) {
+    std::vector<std::wstring> out;
+    for (int i = 1; i <= count; ++i) out.push_back(L"*.user" + std::to_wstring(i) + L";");
+    return out;
+}
+
+bool IsDecimal(const std::wstring& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+// The entries that are not filters first, then the user's filters numbered
+// from 1 in order, then exactly the 95 generated ones, each with a colour.
+::testing::AssertionResult HasFilterLayout(const std::vector<std::wstring>& section,
+                                           const std::vector<std::wstring>& userPatterns) {
+    size_t i = 0;
+    while (i < section.size() && !IsFilterEntry(section[i])) ++i;
+    std::vector<std::wstring> expectedPatterns = userPatterns;
+    for (const ExtPattern& row : GetExtPatternTable()) expectedPatterns.push_back(row.pattern);
+    if (GetExtPatternTable().size() != 95) return ::testing::AssertionFailure() << "pattern table size";
+    for (size_t n = 1; n <= expectedPatterns.size(); ++n) {
+        const std::wstring key = L"ColorFilter" + std::to_wstring(n);
+        if (i + 1 >= section.size())
+            return ::testing::AssertionFailure() << "section ends before filter " << n;
+        const ProfileEntry masks = SplitProfileEntry(section[i]);
+        const ProfileEntry colour = SplitProfileEntry(section[i + 1]);
+        if (masks.key != key || masks.value != expectedPatterns[n - 1])
+            return ::testing::AssertionFailure() << "filter " << n << " is " << testhost::WideToUtf8(section[i]);
+        if (colour.key != key + L"Color" || !IsDecimal(colour.value))
+            return ::testing::AssertionFailure() << "colour " << n << " is " << testhost::WideToUtf8(section[i + 1]);
+        i += 2;
+    }
+    if (i != section.size())
+        return ::testing::AssertionFailure() << "unexpected entry " << testhost::WideToUtf8(section[i]);
+    return ::testing::AssertionSuccess();
+}
+
+std::wstring Dec(COLORREF c) { return std::to_wstring(static_cast<unsigned long>(c)); }
+
+struct Host {
+    TempDir dir;
+    std::wstring ini = dir / L"wincmd.ini";
+    std::wstring pluginDir = dir / L"plugin";
+    std::wstring pluginIni = pluginDir + L"\\Hueport.ini";
+    explicit Host(int userFilters = 3, bool darkMode = false) {
+        CreateDirectoryW(pluginDir.c_str(), nullptr);
+        hc::WriteIni(ini, hc::SampleWincmdIni(userFilters, darkMode));
+        hc::WriteTheme(pluginDir, L"Dusk", L"#1E1E2E");
+        hc::WriteTheme(pluginDir, L"Dawn", L"#FAF4ED", L"#575279");
+        hc::WriteTheme(pluginDir, L"Slate", L"#3B4252", L"#ECEFF4");
+    }
+    std::vector<InvalidEntry> Apply(const std::wstring& light, const std::wstring& theme, bool autoFilters = true) {
+        return ApplyThemeColors(pluginDir, light, theme, ini, autoFilters, L"", L"deu");
+    }
+    std::wstring ActiveIni(const std::wstring& theme) const { return GetActiveIniPath(pluginDir, theme); }
+};
+
+}  // namespace
+
+TEST(ApplyTheme, LightModeWritesBaseColoursAndFiltersIntoTheLightFile) {
+    Host host;
+    const hc::IniSnapshot before = hc::Snapshot(host.ini);
+    const std::wstring light = ResolveLightColorsFile(host.ini, L"");
+    host.Apply(light, L"Dusk");
+
+    const std::vector<std::wstring> colors = hc::Section(light, L"Colors");
+    EXPECT_EQ(hc::Value(light, L"Colors", L"BackColor"), Dec(RGB(0x1E, 0x1E, 0x2E)));
+    EXPECT_EQ(hc::Value(light, L"Colors", L"BackColor2"), Dec(RGB(0x1E, 0x1E, 0x2E)));
+    EXPECT_EQ(hc::Value(light, L"Colors", L"MarkColor"), Dec(RGB(0x44, 0x55, 0x66)));
+    EXPECT_TRUE(HasFilterLayout(colors, UserPatterns(3)));
+    EXPECT_EQ(hc::WithoutKeys(NonFilterEntries(colors), kBaseKeys),
+              hc::WithoutKeys(NonFilterEntries(before.at(L"colors")), kBaseKeys));
+    // The theme's saved set is the host's section.
+    EXPECT_EQ(hc::Section(host.ActiveIni(L"Dusk"), L"ColorFilters"), colors);
+    // Outside the redirect, the configuration is untouched.
+    EXPECT_EQ(hc::Without(hc::Snapshot(host.ini), {L"Colors"}), hc::Without(before, {L"Colors"}));
+    EXPECT_FALSE(DidLastColorWriteFail());
+}
+
+TEST(ApplyTheme, DarkModeSendsOnlyTheBaseColoursToTheDarkFile) {
+    Host host(3, true);
+    const hc::IniSnapshot before = hc::Snapshot(host.ini);
+    const std::wstring light = ResolveLightColorsFile(host.ini, L"");
+    host.Apply(light, L"Dusk");
+
+    const std::wstring dark = host.dir / L"color_dark.ini";
+    EXPECT_EQ(hc::Value(host.ini, L"ColorsDark", L"RedirectSection"), L"color_dark.ini");
+    EXPECT_EQ(hc::Value(dark, L"ColorsDark", L"BackColor"), Dec(RGB(0x1E, 0x1E, 0x2E)));
+    EXPECT_EQ(hc::Value(dark, L"ColorsDark", L"CursorColor"), Dec(RGB(0xFF, 0xAA, 0x00)));
+    EXPECT_EQ(hc::Value(dark, L"ColorsDark", L"ColorFilter1"), L"*.dark;");  // the host's own dark filter stays
+    // The light file keeps the user's base colours and gets the filters.
+    EXPECT_EQ(hc::Value(light, L"Colors", L"BackColor"), L"16777215");
+    EXPECT_TRUE(HasFilterLayout(hc::Section(light, L"Colors"), UserPatterns(3)));
+    EXPECT_EQ(hc::Without(hc::Snapshot(host.ini), {L"Colors", L"ColorsDark"}),
+              hc::Without(before, {L"Colors", L"ColorsDark"}));
+}
+
+TEST(ApplyTheme, NoColourFileWritesNothing) {
+    Host host;
+    const hc::IniSnapshot before = hc::Snapshot(host.ini);
+    const auto warnings = host.Apply(L"", L"Missing");
+    EXPECT_EQ(warnings.size(), 20u);  // every colour falls back
+    EXPECT_EQ(hc::Snapshot(host.ini), before);
+    EXPECT_FALSE(testhost::FileExists(host.dir / L"color.ini"));
+}
+
+TEST(ApplyTheme, ThemeFileOfRandomBytesFallsBackAndDamagesNothing) {
+    Host host;
+    std::string noise(4096, '\0');
+    unsigned state = 12345;
+    for (char& c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 16);
+    }
+    testhost::WriteBytes(host.pluginDir + L"\\themes\\Noise.json", noise);
+    const hc::IniSnapshot before = hc::Snapshot(host.ini);
+    const std::wstring light = ResolveLightColorsFile(host.ini, L"");
+
+    const auto warnings = host.Apply(light, L"Noise");
+    EXPECT_GE(warnings.size(), 20u);
+    EXPECT_EQ(hc::Value(light, L"Colors", L"BackColor"), Dec(GetFactoryFallbackFor(L"background")));
+    EXPECT_TRUE(HasFilterLayout(hc::Section(light, L"Colors"), UserPatterns(3)));
+    EXPECT_EQ(hc::Without(hc::Snapshot(host.ini), {L"Colors"}), hc::Without(before, {L"Colors"}));
+    EXPECT_EQ(testhost::ReadBytes(host.pluginDir + L"\\themes\\Noise.json"), noise);
+}
+
+TEST(ApplyTheme, ContrastNoteOnlyWhenFilterColoursWereMoved) {
+    Host host(0);
+    const std::wstring light = ResolveLightColorsFile(host.ini, L"");
+    // Dusk's black (#101010) sits on a dark background: moved, and noted last.
+    auto warnings = host.Apply(light, L"Dusk");
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.back().key, L"ColorFilter-Kontrast");
+    EXPECT_NE(warnings.back().rawValue, L"0");
+    EXPECT_EQ(warnings.back().reason,
+              L"Farbfilter mit zu wenig Kontrast automatisch auf die andere Helligkeitsseite gespiegelt");
+
+    std::wstring json = L"{\"background\": \"#000000\", \"foreground\": \"#FFFFFF\", \"cursorColor\": \"#FFFFFF\", "
+                        L"\"selectionBackground\": \"#FFFFFF\"";
+    for (const TermColorField& f : GetTermColorFields()) {
+        const std::wstring key = f.jsonKey;
+        if (key != L"background" && key != L"foreground" && key != L"cursorColor" && key != L"selectionBackground")
+            json += L", \"" + key + L"\": \"#B0B0B0\"";
+    }
+    testhost::WriteUtf8(host.pluginDir + L"\\themes\\Clear.json", json + L"}");
+    warnings = host.Apply(light, L"Clear");
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST(ApplyTheme, HandMadeFiltersComeBackFromTheThemesSavedSet) {
+    Host host;
+    const std::wstring light = ResolveLightColorsFile(host.ini, L"");
+    EnsureActiveIniExists(host.pluginDir, L"Dusk");
+    ReplaceProfileSection(host.ActiveIni(L"Dusk"), L"ColorFilters",
+                        {L"BackColor=1", L"ColorFilter1=*.saved;", L"ColorFilter1Color=16711680"});
+    host.Apply(light, L"Dusk", false);
+    EXPECT_EQ(hc::Value(light, L"Colors", L"ColorFilter1"), L"*.saved;");
+    EXPECT_EQ(hc::Value(light, L"Colors", L"ColorFilter1Color"), L"16711680");
+    EXPECT_EQ(hc::Value(light, L"Colors", L"ColorFilter2"), L"*.user2;");
+    EXPECT_EQ(hc::Value(light, L"Colors", L"BackColor"), Dec(RGB(0x1E, 0x1E, 0x2E)));
+    EXPECT_EQ(hc::Section(host.ActiveIni(L"Dusk"), L"ColorFilters"), hc::Section(light, L"Colors"));
+}
+
+TEST(ApplyTheme, LockedColourFileIsReportedAndNothingElseIsDamaged) {
+    Host host;
+    const std::wstring light = ResolveLightColorsFile(host.ini, L"");
+    host.Apply(light, L"Dusk");
+    const hc::IniSnapshot iniBefore = hc::Snapshot(host.ini);
+    const std::vector<std::wstring> savedBefore = hc::Section(host.ActiveIni(L"Dusk"), L"ColorFilters");
+    const std::string lightBytes = testhost::ReadBytes(light);
+    {
+        hc::FileLock lock(light);
+        ASSERT_TRUE(lock.ok());
+        host.Apply(light, L"Dusk");
+        EXPECT_TRUE(DidLastColorWriteFail());
+    }
+    EXPECT_EQ(testhost::ReadBytes(light), lightBytes);
+    EXPECT_EQ(hc::Snapshot(host.ini), iniBefore);
+    EXPECT_EQ(hc::Section(host.ActiveIni(L"Dusk"), L"ColorFilters"), savedBefore);
+}
+
+// Move, several themes, a filter of the user's own added in between, and the
+// great reset: nothing of the user's is lost at any step, at any size.
+static void RunLifecycle(int userFilters) {
+    Host host(userFilters);
+    const std::string originalBytes = testhost::ReadBytes(host.ini);
+    const hc::IniSnapshot original = hc::Snapshot(host.ini);
+    const std::wstring light = ResolveLightColorsFile(host.ini, L"");
+    ASSERT_EQ(light, host.dir / L"color.ini");
+    ASSERT_EQ(hc::Section(light, L"Colors"), original.at(L"colors"));
+
+    for (const wchar_t* theme : {L"Dusk", L"Dawn", L"Slate", L"Dusk"}) {
+        SetTcTitleBarTheme(host.ini, theme);
+        host.Apply(ResolveLightColorsFile(host.ini, L""), theme);
+        const std::vector<std::wstring> colors = hc::Section(light, L"Colors");
+        ASSERT_TRUE(HasFilterLayout(colors, UserPatterns(userFilters))) << testhost::WideToUtf8(theme);
+        EXPECT_EQ(hc::WithoutKeys(NonFilterEntries(colors), kBaseKeys),
+                  hc::WithoutKeys(NonFilterEntries(original.at(L"colors")), kBaseKeys));
+        hc::IniSnapshot now = hc::Snapshot(host.ini);
+        now[L"configuration"] = hc::WithoutKeys(now[L"configuration"], {L"TitleExtraText"});
+        EXPECT_EQ(hc::Without(now, {L"Colors"}), hc::Without(original, {L"Colors"}));
+    }
+
+    // The user adds a filter of their own in the host, behind the others.
+    const int late = userFilters + 96;
+    WriteProfileValue(light, L"Colors", L"ColorFilter" + std::to_wstring(late), L"*.late;");
+    WriteProfileValue(light, L"Colors", L"ColorFilter" + std::to_wstring(late) + L"Color", L"4242");
+    // The user's filters as they stand now (the contrast repair may have
+    // moved their colours).
+    std::vector<std::wstring> preserved;
+    const std::vector<std::wstring> current = hc::Section(light, L"Colors");
+    for (int i = 1; i <= userFilters; ++i) {
+        const std::wstring n = std::to_wstring(i);
+        const auto colour = std::find_if(current.begin(), current.end(), [&](const std::wstring& e) {
+            return SplitProfileEntry(e).key == L"ColorFilter" + n + L"Color";
+        });
+        ASSERT_NE(colour, current.end());
+        preserved.push_back(L"ColorFilter" + n + L"=*.user" + n + L";");
+        preserved.push_back(*colour);
+    }
+    preserved.push_back(L"ColorFilter" + std::to_wstring(late) + L"=*.late;");
+    preserved.push_back(L"ColorFilter" + std::to_wstring(late) + L"Color=4242");
+
+    EXPECT_TRUE(PerformGreatReset(host.ini, host.pluginIni));
+
+    const hc::IniSnapshot after = hc::Snapshot(host.ini);
+    std::vector<std::wstring> expectedColors = original.at(L"colors");
+    expectedColors.insert(expectedColors.end(), preserved.begin(), preserved.end());
+    EXPECT_EQ(after.at(L"colors"), expectedColors);
+    EXPECT_EQ(after.at(L"colorsdark"), original.at(L"colorsdark"));
+    EXPECT_EQ(hc::Without(after, {L"Colors"}), hc::Without(original, {L"Colors"}));  // title text gone too
+    EXPECT_EQ(testhost::ReadBytes(host.ini + L".bak-kolorix"), originalBytes);
+    EXPECT_TRUE(testhost::FileExists(light + L".bak-kolorix"));
+}
+
+TEST(Lifecycle, MoveThemesAndResetKeepEveryUserEntry) { RunLifecycle(3); }
+
+TEST(Lifecycle, SectionsBeyond64KCharactersSurviveWhole) {
+    // 2500 filters of the user's: about 110,000 characters of section.
+    RunLifecycle(2500);
+}
+
+TEST(Corpus, EverySchemeAppliesWithoutLosingAUserEntry) {
+    const std::wstring corpus = HUE_CORPUS_DIR;
+    if (!testhost::FileExists(corpus + L"\\0x96f.json")) GTEST_SKIP() << "corpus not found: " << testhost::WideToUtf8(corpus);
+    Host host(5);
+    const int copied = testhost::CopyFolderFiles(corpus, host.pluginDir + L"\\themes", L"*.json");
+    ASSERT_EQ(copied, 605);
+    const hc::IniSnapshot original = hc::Snapshot(host.ini);
+    const std::wstring light = ResolveLightColorsFile(host.ini, L"");
+
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((corpus + L"\\*.json").c_str(), &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    int applied = 0;
+    do {
+        std::wstring name = fd.cFileName;
+        name.resize(name.size() - 5);
+        host.Apply(light, name);
+        const std::vector<std::wstring> colors = hc::Section(light, L"Colors");
+        ASSERT_TRUE(HasFilterLayout(colors, UserPatterns(5))) << testhost::WideToUtf8(name);
+        ASSERT_EQ(hc::WithoutKeys(NonFilterEntries(colors), kBaseKeys),
+                  hc::WithoutKeys(NonFilterEntries(original.at(L"colors")), kBaseKeys))
+            << testhost::WideToUtf8(name);
+        ++applied;
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    EXPECT_EQ(applied, 605);
+    EXPECT_EQ(hc::Without(hc::Snapshot(host.ini), {L"Colors"}), hc::Without(original, {L"Colors"}));
+}
+
+// ---- core start-up ----------------------------------------------------------
+
+namespace {
+struct StartupHost : Host {
+    explicit StartupHost(const std::wstring& kolorix) : Host(3) {
+        hc::WriteIni(pluginIni, L"[Kolorix]\n" + kolorix);
+        g_kolorixInitDone = 0;
+    }
+    ~StartupHost() { g_kolorixInitDone = 0; }
+    std::vector<InvalidEntry> Init() { return InitializeKolorix(pluginDir, pluginIni, ini, L"", L"deu"); }
+};
+}  // namespace
+
+TEST(CoreStartup, ReappliesTheActiveThemeOncePerProcess) {
+    StartupHost host(L"ActiveTheme=Dusk ; my favourite\n");
+    host.Init();
+    const std::wstring light = host.dir / L"color.ini";
+    EXPECT_EQ(hc::Value(light, L"Colors", L"BackColor"), Dec(RGB(0x1E, 0x1E, 0x2E)));
+    EXPECT_EQ(hc::Value(host.ini, L"Configuration", L"TitleExtraText"), L"$Dusk");
+    EXPECT_TRUE(testhost::FileExists(host.pluginDir + L"\\themes\\active\\Slate.ico"));  // the pool was prepared
+
+    WriteProfileValue(light, L"Colors", L"BackColor", L"1");
+    EXPECT_TRUE(host.Init().empty());
+    EXPECT_EQ(hc::Value(light, L"Colors", L"BackColor"), L"1");
+}
+
+TEST(CoreStartup, NoActiveThemeLeavesTheHostAlone) {
+    StartupHost host(L"AutoColorFilters=1\n");
+    const hc::IniSnapshot before = hc::Snapshot(host.ini);
+    EXPECT_TRUE(host.Init().empty());
+    EXPECT_EQ(hc::Snapshot(host.ini), before);
+    EXPECT_FALSE(testhost::FileExists(host.dir / L"color.ini"));
+}
+
+TEST(CoreStartup, GreatResetConsumesTheStartup) {
+    StartupHost host(L"ActiveTheme=Dusk\nGreatReset=1\n");
+    const hc::IniSnapshot before = hc::Snapshot(host.ini);
+    EXPECT_TRUE(host.Init().empty());
+    EXPECT_EQ(hc::Value(host.pluginIni, L"Kolorix", L"GreatReset"), L"0");
+    EXPECT_EQ(hc::Value(host.pluginIni, L"Kolorix", L"ActiveTheme"), L"");
+    EXPECT_EQ(hc::Value(host.ini, L"Configuration", L"TitleExtraText"), L"<missing>");
+    // Before any theme, the reset gives back what was there (the user's
+    // filters appended once more) and applies nothing.
+    EXPECT_EQ(hc::Without(hc::Snapshot(host.ini), {L"Colors"}), hc::Without(before, {L"Colors"}));
+    EXPECT_EQ(hc::Value(host.ini, L"Colors", L"BackColor"), L"16777215");
+}
+
+TEST(CoreStartup, PendingThemeResetAppliesTheThemeUnbrightened) {
+    StartupHost host(L"ActiveTheme=Dusk\nResetTheme=1\n");
+    EnsureActiveIniExists(host.pluginDir, L"Dusk");
+    WriteProfileValue(host.ActiveIni(L"Dusk"), L"Kolorix", L"BackgroundBrightness", L"3");
+    host.Init();
+    EXPECT_EQ(hc::Value(host.ActiveIni(L"Dusk"), L"Kolorix", L"BackgroundBrightness"), L"0");
+    EXPECT_EQ(hc::Value(host.pluginIni, L"Kolorix", L"ResetTheme"), L"0");
+    EXPECT_EQ(hc::Value(host.dir / L"color.ini", L"Colors", L"BackColor"), Dec(RGB(0x1E, 0x1E, 0x2E)));
+}
+
+TEST(CoreStartup, HandMadeFilterEditsSurviveTheReapply) {
+    StartupHost host(L"ActiveTheme=Dusk\nAutoColorFilters=0\n");
+    host.Init();
+    const std::wstring light = host.dir / L"color.ini";
+    // In the host the user recolours a filter and adds one.
+    WriteProfileValue(light, L"Colors", L"ColorFilter1Color", L"16777215");
+    WriteProfileValue(light, L"Colors", L"ColorFilter4", L"*.new;");
+    WriteProfileValue(light, L"Colors", L"ColorFilter4Color", L"16777215");
+
+    g_kolorixInitDone = 0;  // the next process
+    host.Init();
+    EXPECT_EQ(hc::Value(light, L"Colors", L"ColorFilter1Color"), L"16777215");
+    EXPECT_EQ(hc::Value(light, L"Colors", L"ColorFilter4"), L"*.new;");
+    EXPECT_EQ(hc::Value(host.ActiveIni(L"Dusk"), L"ColorFilters", L"ColorFilter1Color"), L"16777215");
+}
