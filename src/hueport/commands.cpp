@@ -1,0 +1,211 @@
+#include "hueport/commands.h"
+
+#include <cwchar>
+#include <type_traits>
+#include "core/base_colors.h"
+#include "core/color_filters.h"
+#include "core/color_reset.h"
+#include "core/ext_categories.h"
+#include "core/host_colors.h"
+#include "core/ini_helpers.h"
+#include "core/plugin_paths.h"
+#include "core/theme_apply.h"
+#include "core/theme_pool.h"
+#include "hueport/ansi_names.h"
+#include "hueport/debug_log.h"
+#include "hueport/details_dialog.h"
+#include "hueport/host_reload.h"
+
+static_assert(std::is_same_v<decltype(&FsExecuteFileW), FsExecuteFileWFn>);
+static_assert(std::is_same_v<decltype(&FsExecuteFile), FsExecuteFileFn>);
+
+namespace {
+
+std::wstring LogPath() { return GetOwnModuleDirectory() + L"Hueport_debug.log"; }
+
+int ShowProperties(HWND mainWin, const std::wstring& displayName) {
+    EnsureDebugLoggingState(GetPluginIniPath(), LogPath());
+    DebugLog("=== FsExecuteFileW (properties/Alt+Enter) ===");
+    DebugLogW(L"Ausgewaehlt: ", displayName);
+    if (!IsPlainFileName(displayName)) {
+        LogRejectedEntryName("FsExecuteFileW", displayName);
+        FlushDebugLog();
+        return FS_EXEC_OK;
+    }
+    SetLastError(0);
+    const INT_PTR result = ShowThemeDetailsDialog(mainWin, displayName);
+    const DWORD error = GetLastError();
+    DebugLog("DialogBoxParamW Rueckgabe: %ld, GetLastError: %lu (0 = kein Fehler)", static_cast<long>(result),
+             static_cast<unsigned long>(error));
+    FlushDebugLog();
+    return FS_EXEC_OK;
+}
+
+void RunGreatReset(HWND mainWin, const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath) {
+    DebugLog("=== FsExecuteFileW (Reset) ===");
+    // The reset writes ActiveTheme; the settings file it may create must be
+    // one that can later hold any theme name.
+    EnsureUnicodeProfileFile(pluginIniPath);
+    if (PerformGreatReset(wincmdIniPath, pluginIniPath)) {
+        DebugLog("Great Reset durchgefuehrt - Farben aus Sicherung wiederhergestellt.");
+    } else {
+        DebugLog("WARNUNG: Great Reset durchgefuehrt, ABER keine wincmd.ini.bak-kolorix gefunden - Farben blieben "
+                 "unveraendert! Nur Titel und ActiveTheme= wurden zurueckgesetzt.");
+    }
+    // The host does not notice a removed redirect while it runs.
+    DebugLog("Reset: erzwungener kompletter TC-Neustart (unabhaengig von ColorFilterReloadMethod - "
+             "Redirect-Entfernung ist keine reine Wertaenderung).");
+    RestartTcCompletely(mainWin);
+}
+
+void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstring& pluginDir,
+                 const std::wstring& pluginIniPath, const std::wstring& wincmdIniPath, LARGE_INTEGER started) {
+    DebugLog("=== FsExecuteFileW (Themeauswahl) ===");
+    DebugLogW(L"Ausgewaehlt: ", displayName);
+    if (!IsPlainFileName(displayName)) {
+        LogRejectedEntryName("FsExecuteFileW", displayName);
+        return;
+    }
+
+    // The theme being left keeps the filter state it had: saved before the
+    // new name is recorded and before anything is written to the host.
+    const std::wstring oldActiveTheme = ReadProfileString(pluginIniPath, kPluginIniSection, L"ActiveTheme", L"", 260);
+    if (!oldActiveTheme.empty() && oldActiveTheme != displayName) {
+        const std::wstring oldActiveIni = GetActiveIniPath(pluginDir, oldActiveTheme);
+        if (oldActiveIni.empty()) {
+            // A hand-edited name that is no file name has no settings file.
+            DebugLogW(L"Alter Stand NICHT gesichert (kein einfacher Dateiname): ", oldActiveTheme);
+        } else {
+            MirrorColorFilters(ResolveTcColorsFile(wincmdIniPath, false), false, oldActiveIni);
+            DebugLogW(L"Alten Stand gesichert fuer: ", oldActiveTheme);
+        }
+    }
+
+    // A settings file created by a profile write would be ANSI and lose a
+    // theme name outside the code page.
+    EnsureUnicodeProfileFile(pluginIniPath);
+    WriteProfileValue(pluginIniPath, kPluginIniSection, L"ActiveTheme", displayName);
+
+    const bool autoColorFilters = ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoColorFilters", 1) != 0;
+    const std::wstring colorIniPathOverride =
+        ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 260);
+
+    g_freshColorMigrationJustHappened = false;
+    const std::wstring lightColorsFile = ResolveLightColorsFile(wincmdIniPath, colorIniPathOverride);
+    const std::wstring redirect = GetLastResolvedRedirectValue();
+    DebugLogW(L"DIAGNOSE - RedirectSection= vorgefunden (leer = Migration sollte jetzt ausl\u00f6sen): ",
+              redirect.empty() ? std::wstring(L"(leer)") : redirect);
+    DebugLog("AutoColorFilters=%d (%s)", autoColorFilters ? 1 : 0,
+             autoColorFilters ? "automatisch generieren" : "manuell - Restore-Versuch folgt");
+
+    if (!autoColorFilters) {
+        // Only the length counts here: whether a saved set exists to restore.
+        wchar_t probe[256] = {};
+        const std::wstring newActiveIni = GetActiveIniPath(pluginDir, displayName);
+        const DWORD length = GetPrivateProfileSectionW(L"ColorFilters", probe, 256, newActiveIni.c_str());
+        DebugLog("Vorab-Check: [ColorFilters] in %s vorhanden mit %lu Zeichen (0 = noch nichts gesichert, kein "
+                 "Restore moeglich)",
+                 length != 0 ? "ETWAS" : "NICHTS", static_cast<unsigned long>(length));
+    }
+
+    SetTcTitleBarTheme(wincmdIniPath, displayName);
+
+    const bool tcIsDark = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) != 0;
+    DebugLog("Dunkelmodus beim Schreiben: TC DarkMode=%d -> Basisfarben-Ziel: %s", tcIsDark ? 1 : 0,
+             tcIsDark ? "[ColorsDark] (umgeleitete Datei, falls vorhanden)" : "[Colors]");
+
+    const std::vector<InvalidEntry> warnings =
+        ApplyThemeColors(pluginDir, lightColorsFile, displayName, wincmdIniPath, autoColorFilters, L"", L"deu");
+
+    if (autoColorFilters) {
+        DebugLogW(L"DIAGNOSE - Endungs-Ueberschreibung [ExtensionCategories]: ", GetLastExtensionOverrideDiagnostic());
+    }
+    if (DidLastColorWriteFail()) {
+        DebugLog("WARNUNG: Mindestens ein Schreibversuch der Basisfarben ist fehlgeschlagen (z.B. Datei gerade von "
+                 "einer anderen TC-Instanz gesperrt) - die Farben sind moeglicherweise nur teilweise oder gar nicht "
+                 "aktualisiert worden.");
+    }
+    DebugLog("Farben angewendet. Warnungen: %d", static_cast<int>(warnings.size()));
+    LogThemeWarnings(warnings);
+    DebugLog("Hinweis: TC uebernimmt die neue Farbe erst nach einem Gang durch Konfigurieren-Einstellungen-Farben "
+             "(z.B. Hell/Dunkel kurz umschalten) - reines Schreiben der Datei reicht TC nicht.");
+    LogElapsed("Plugin-Arbeit (bis Farben geschrieben, vor Reload-Mechanismus)", started);
+
+    if (WasFreshColorMigrationJustPerformed()) {
+        // The running host does not notice a newly created redirect.
+        DebugLog("Erste Farbumleitung gerade erst angelegt - TC erkennt das nicht live, erzwungener Neustart "
+                 "(einmaliger Sonderfall pro Installation, betrifft nicht kuenftige Wechsel).");
+        RestartTcCompletely(mainWin);
+        LogElapsed("Gesamt (inkl. Neustart-Anstoss)", started);
+        return;
+    }
+
+    TryForceColorReload(mainWin, pluginIniPath, wincmdIniPath);
+    // Gives the host time to process the reload before its title changes.
+    Sleep(150);
+    UpdateTcWindowTitleDirectly(mainWin, pluginIniPath, oldActiveTheme, displayName);
+    LogElapsed("Gesamt (inkl. Bounce/Neustart-Anstoss)", started);
+}
+
+int OpenEntry(HWND mainWin, const std::wstring& displayName) {
+    const std::wstring pluginDir = GetPluginDir();
+    const std::wstring pluginIniPath = GetPluginIniPath();
+    const std::wstring wincmdIniPath = GetWincmdIniPath();
+    EnsureDebugLoggingState(pluginIniPath, LogPath());
+    const LARGE_INTEGER started = StartTimer();
+
+    if (displayName == GetResetEntryName()) {
+        RunGreatReset(mainWin, wincmdIniPath, pluginIniPath);
+    } else {
+        SelectTheme(mainWin, displayName, pluginDir, pluginIniPath, wincmdIniPath, started);
+    }
+    FlushDebugLog();
+    return FS_EXEC_OK;
+}
+
+}  // namespace
+
+std::wstring DisplayNameFromRemoteName(const wchar_t* remoteName) {
+    if (!remoteName) return std::wstring();
+    if (remoteName[0] == L'\\') ++remoteName;
+    return remoteName;
+}
+
+void LogThemeWarnings(const std::vector<InvalidEntry>& warnings) {
+    for (const InvalidEntry& w : warnings) {
+        DebugLogW(L"  Warnung - ", w.key + L": " + w.reason + L" (Rohwert: " + w.rawValue + L")");
+    }
+}
+
+void LogRejectedEntryName(const char* exportName, const std::wstring& name) {
+    DebugLog("%s: Eintragsname abgelehnt - kein einfacher Dateiname (enthaelt \\, / oder : oder ist leer, . oder ..), "
+             "es wird nichts gelesen oder geschrieben.",
+             exportName);
+    DebugLogW(L"  abgelehnter Name: ", name);
+}
+
+extern "C" int HUE_STDCALL FsExecuteFileW(HWND MainWin, WCHAR* RemoteName, WCHAR* Verb) {
+    try {
+        const wchar_t* verb = Verb ? Verb : L"";
+        const bool isProperties = _wcsicmp(verb, L"properties") == 0;
+        const bool isOpen = _wcsicmp(verb, L"open") == 0;
+        if (!isProperties && !isOpen) return FS_EXEC_YOURSELF;
+
+        const std::wstring displayName = DisplayNameFromRemoteName(RemoteName);
+        return isProperties ? ShowProperties(MainWin, displayName) : OpenEntry(MainWin, displayName);
+    } catch (...) {
+        DebugLog("FsExecuteFileW: Ausnahme abgefangen - Befehl abgebrochen.");
+        FlushDebugLog();
+        return FS_EXEC_ERROR;
+    }
+}
+
+extern "C" int HUE_STDCALL FsExecuteFile(HWND MainWin, char* RemoteName, char* Verb) {
+    try {
+        std::wstring wideRemote = AnsiToWideCut(RemoteName, MAX_PATH);
+        std::wstring wideVerb = AnsiToWideCut(Verb, 64);
+        return FsExecuteFileW(MainWin, &wideRemote[0], &wideVerb[0]);
+    } catch (...) {
+        return FS_EXEC_ERROR;
+    }
+}

@@ -1,0 +1,22 @@
+// FsExecuteFileW / FsExecuteFile: opening an entry of the plug-in's folder
+// selects that theme (or, for "! Reset", restores the host's colours), and
+// the properties verb shows the theme details window.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "core/theme_colors.h"
+#include "sdk/fsplugin.h"
+
+// The entry name as the host passes it, without one leading backslash.
+std::wstring DisplayNameFromRemoteName(const wchar_t* remoteName);
+
+// One log line per warning: "  Warnung - <key>: <reason> (Rohwert: <raw>)".
+void LogThemeWarnings(const std::vector<InvalidEntry>& warnings);
+
+// Logs that an entry name from the host was turned away because it is not a
+// plain file name (it could name a file outside the pool).
+void LogRejectedEntryName(const char* exportName, const std::wstring& name);
+
+extern "C" int HUE_STDCALL FsExecuteFileW(HWND MainWin, WCHAR* RemoteName, WCHAR* Verb);
+extern "C" int HUE_STDCALL FsExecuteFile(HWND MainWin, char* RemoteName, char* Verb);

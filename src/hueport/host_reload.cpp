@@ -1,0 +1,121 @@
+#include "hueport/host_reload.h"
+
+#include <vector>
+#include "core/ini_helpers.h"
+#include "core/plugin_paths.h"
+#include "hueport/debug_log.h"
+
+namespace {
+
+bool EndsWith(const std::wstring& text, const std::wstring& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+void TryForceColorReload(HWND hTC, const std::wstring& pluginIniPath, const std::wstring& wincmdIniPath) {
+    if (ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoRestartForTitle", 0) != 0) {
+        DebugLog("AutoRestartForTitle=1 - kompletter TC-Neustart statt Dunkelmodus-Bounce (deckt Farben UND Titel in "
+                 "einem Schritt ab).");
+        RestartTcCompletely(hTC);
+        return;
+    }
+    if (ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoBounceDarkmode", 1) == 0) {
+        DebugLog("AutoBounceDarkmode=0 (manuell abgeschaltet) - kein automatischer Reload versucht.");
+        return;
+    }
+    if (!hTC) {
+        DebugLog("Kein gueltiges Fenster-Handle uebergeben - Bounce uebersprungen.");
+        return;
+    }
+    if (ReadProfileInt(pluginIniPath, kPluginIniSection, L"ColorFilterReloadMethod", 1) == 1) {
+        DebugLog("ColorFilterReloadMethod=1 - cm_SwitchColorsByFileType (2957) statt Darkmode-Bounce.");
+        // Sent, not posted: the host has re-read its colours when this returns.
+        SendMessageW(hTC, WM_TC_EXECUTE_COMMAND, CM_SWITCH_COLORS_BY_FILETYPE, 0);
+        SendMessageW(hTC, WM_TC_EXECUTE_COMMAND, CM_SWITCH_COLORS_BY_FILETYPE, 1);
+        DebugLog("cm_SwitchColorsByFileType-Nachrichten synchron verarbeitet (SendMessage) - bitte pruefen, ob Basis- "
+                 "UND Filterfarben tatsaechlich aktualisiert wurden.");
+        return;
+    }
+
+    // The host switches its dark mode over and back and so re-reads its
+    // colours; it ends in the state it was in.
+    FlushProfileCache(wincmdIniPath);
+    const bool dark = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) != 0;
+    const char* state = dark ? "dunkel" : "hell";
+    DebugLog("Bounce: aktueller Zustand %s - schalte kurz um und zurueck (PostMessage, nicht blockierend).", state);
+    PostMessageW(hTC, WM_TC_EXECUTE_COMMAND, dark ? CM_DISABLE_DARKMODE : CM_ENABLE_DARKMODE, 0);
+    PostMessageW(hTC, WM_TC_EXECUTE_COMMAND, dark ? CM_ENABLE_DARKMODE : CM_DISABLE_DARKMODE, 0);
+    DebugLog("Bounce-Nachrichten abgeschickt (PostMessage) - Endzustand sollte wieder %s sein, TC verarbeitet im "
+             "Hintergrund.",
+             state);
+}
+
+void RestartTcCompletely(HWND hTC) {
+    wchar_t exePath[MAX_PATH] = {};
+    const DWORD len = ExpandEnvironmentStringsW(L"%COMMANDER_EXE%", exePath, MAX_PATH);
+    if (len == 0 || len > MAX_PATH) {
+        DebugLog("Neustart: %%COMMANDER_EXE%% konnte nicht aufgeloest werden - abgebrochen.");
+        return;
+    }
+
+    // A new instance (/N) reads the colour files afresh.
+    const std::wstring commandLine = L"\"" + std::wstring(exePath) + L"\" /N";
+    std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
+    writable.push_back(L'\0');
+
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(exePath, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        DebugLog("Neustart: CreateProcessW fehlgeschlagen (GetLastError=%lu) - alte Instanz bleibt offen.",
+                 static_cast<unsigned long>(GetLastError()));
+        return;
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    DebugLog("Neustart: neue TC-Instanz gestartet, fordere alte Instanz zum Beenden auf.");
+    if (hTC) PostMessageW(hTC, WM_TC_EXECUTE_COMMAND, CM_EXIT, 0);
+}
+
+std::wstring TitleBaseFromLiveTitle(const std::wstring& liveTitle, const std::wstring& oldThemeName) {
+    std::wstring base = liveTitle;
+    if (oldThemeName.empty()) return base;
+    const std::wstring plain = L" " + oldThemeName;
+    const std::wstring hostForm = L" $" + oldThemeName;
+    if (EndsWith(base, plain)) {
+        base.resize(base.size() - plain.size());
+    } else if (EndsWith(base, hostForm)) {
+        base.resize(base.size() - hostForm.size());
+    }
+    return base;
+}
+
+void UpdateTcWindowTitleDirectly(HWND hTC, const std::wstring& pluginIniPath, const std::wstring& oldThemeName,
+                                 const std::wstring& newThemeName) {
+    if (!hTC) {
+        DebugLog("Titel-Direktupdate: kein gueltiges Fenster-Handle uebergeben - uebersprungen.");
+        return;
+    }
+    DebugLog("Titel-Direktupdate: HWND=%p, IsWindowVisible=%d", static_cast<void*>(hTC), IsWindowVisible(hTC) ? 1 : 0);
+
+    wchar_t live[512] = {};
+    GetWindowTextW(hTC, live, 512);
+    DebugLogW(L"Titel-Direktupdate: gelesener Titel vor Aenderung: ", live);
+
+    FlushProfileCache(pluginIniPath);
+    std::wstring base = ReadProfileString(pluginIniPath, kPluginIniSection, L"WindowTitleBase", L"", 512);
+    if (base.empty()) {
+        // Taken once; from now on every title is rebuilt from it, never from
+        // the live title (which may carry any earlier theme's name).
+        base = TitleBaseFromLiveTitle(live, oldThemeName);
+        EnsureUnicodeProfileFile(pluginIniPath);
+        WriteProfileValue(pluginIniPath, kPluginIniSection, L"WindowTitleBase", base);
+        DebugLogW(L"Titel-Basis einmalig ermittelt und gespeichert (kuenftig immer von hier aus neu aufgebaut): ",
+                  base);
+    }
+
+    const std::wstring title = newThemeName.empty() ? base : base + L" " + newThemeName;
+    SetWindowTextW(hTC, title.c_str());
+    DebugLog("Titel-Direktupdate: gesetzt (aus gespeicherter Basis neu aufgebaut, nicht aus Live-Text abgeleitet).");
+}

@@ -1,0 +1,196 @@
+// Start-up through FsInitW: the core start-up once per load, its requests
+// (GreatReset, ResetTheme) and the diagnostics in the log.
+#include <regex>
+#include "commands_fixture.h"
+
+using namespace cmdtest;
+
+namespace {
+
+class Init : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        AddTheme(L"Harbor", L"#1E1E2E", L"#CDD6F4");
+        AddTheme(L"Dusk", L"#282A36", L"#F8F8F2");
+    }
+};
+
+// Holds a file open without sharing, as another process that locks it.
+class FileLock {
+public:
+    explicit FileLock(const std::wstring& path)
+        : h_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~FileLock() {
+        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    }
+    bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
+private:
+    HANDLE h_;
+};
+
+// The count in "InitializeKolorix abgeschlossen. Warnungen: N" and the
+// number of "  Warnung - " lines right after it.
+int WarningCount(const std::vector<std::wstring>& log) {
+    const std::wstring prefix = L"InitializeKolorix abgeschlossen. Warnungen: ";
+    for (const auto& line : log)
+        if (line.rfind(prefix, 0) == 0) return std::stoi(line.substr(prefix.size()));
+    return -1;
+}
+int WarningLinesAfter(const std::vector<std::wstring>& log) {
+    auto it = std::find_if(log.begin(), log.end(), [](const std::wstring& l) {
+        return l.rfind(L"InitializeKolorix abgeschlossen. Warnungen: ", 0) == 0;
+    });
+    int n = 0;
+    for (++it; it < log.end() && it->rfind(L"  Warnung - ", 0) == 0; ++it) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(Init, WithoutActiveThemeTheHostIsLeftAloneAndTheLogSaysWhere) {
+    const std::string originalIni = testhost::ReadBytes(env.wincmdIni());
+    LoadAndInit();
+
+    EXPECT_EQ(testhost::ReadBytes(env.wincmdIni()), originalIni);
+    EXPECT_FALSE(testhost::FileExists(ColorIni()));
+    EXPECT_FALSE(testhost::FileExists(env.wincmdIni() + L".bak-kolorix"));
+    EXPECT_FALSE(testhost::FileExists(PluginIni()));
+    // The pool is prepared on the way: settings files and icons.
+    EXPECT_TRUE(testhost::FileExists(ActiveIni(L"Harbor")));
+    EXPECT_TRUE(testhost::FileExists(pluginDir + L"\\themes\\active\\Dusk.ico"));
+    EXPECT_TRUE(Commands().empty());
+
+    const auto log = LogLines();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], L"=== FsInit ===");
+    EXPECT_TRUE(std::regex_match(log[1], std::wregex(LR"(Build #\d+ \(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d,\d\d\))")))
+        << testhost::WideToUtf8(log[1]);
+    const std::vector<std::wstring> expected = {
+        L"pluginDir: " + pluginDir,
+        L"pluginIniPath: " + PluginIni(),
+        L"wincmdIniPath (aufgeloest): " + env.wincmdIni(),
+        L"ActiveTheme ist LEER - Plugin greift nicht in TCs Farben ein (Opt-in).",
+        L"Kolorix Funktionsstand: 16 Endungs-Kategorien verfuegbar (muss 16 sein).",
+        L"InitializeKolorix abgeschlossen. Warnungen: 0",
+        L"Icon-Check: 2 Theme(s) im Pool.",
+    };
+    // In this order, right after the build line.
+    ASSERT_GE(log.size(), 2 + expected.size());
+    EXPECT_EQ(std::vector<std::wstring>(log.begin() + 2, log.begin() + 2 + static_cast<std::ptrdiff_t>(expected.size())),
+              expected);
+    EXPECT_TRUE(Contains(log, L"  .ico vorhanden: Harbor"));
+    EXPECT_TRUE(Contains(log, L"  .ico vorhanden: Dusk"));
+    EXPECT_FALSE(AnyStartsWith(log, L"Zieldatei"));
+    EXPECT_FALSE(AnyStartsWith(log, L"WARNUNG"));
+}
+
+TEST_F(Init, ActiveThemeIsAppliedOnceAndASecondInitChangesOnlyTheLog) {
+    SetSetting(L"ActiveTheme", L"Harbor   ; chosen last week");
+    LoadAndInit();
+
+    // Applied without reloading the host: it reads the files when it next loads them.
+    EXPECT_EQ(Value(ColorIni(), L"Colors", L"BackColor"), HostColor(L"#1E1E2E"));
+    EXPECT_EQ(Value(env.wincmdIni(), L"Configuration", L"TitleExtraText"), L"$Harbor");
+    EXPECT_TRUE(Commands().empty());
+    Sleep(100);
+    EXPECT_TRUE(env.Restarts().empty());
+
+    const auto log = LogLines();
+    EXPECT_EQ(WarningCount(log), WarningLinesAfter(log));
+    for (const std::wstring& line : std::vector<std::wstring>{
+             L"ActiveTheme: Harbor",
+             L"Theme-Hintergrund L=14.9% (informativ - Ziel ist immer [Colors], kein Dunkelmodus-Sonderfall mehr)",
+             L"Berechneter Hintergrund: #1E1E2E",
+             L"Zieldatei: " + ColorIni(),
+             L"Keine gesonderte Zieldatei-Sicherung vorhanden (normal, wenn Hueport die Umleitung selbst neu angelegt "
+             L"hat): " + ColorIni() + L".bak-kolorix",
+             L"Zieldatei [Colors] BackColor= (nach dem Schreiben): " + HostColor(L"#1E1E2E"),
+         }) {
+        EXPECT_TRUE(Contains(log, line)) << testhost::WideToUtf8(line);
+    }
+
+    // Requests that arrive now wait for the next load.
+    SetSetting(L"GreatReset", L"1");
+    const testhost::FileTree before = Files();
+    MarkLog();
+    ASSERT_EQ(initW(7, testhost::RecordProgressW, nullptr, nullptr), 0);
+    EXPECT_EQ(testhost::DiffTrees(before, Files()), std::vector<std::wstring>{});
+    const auto again = NewLogLines();
+    EXPECT_TRUE(Contains(again, L"=== FsInit ==="));
+    EXPECT_TRUE(Contains(again, L"Sicherung der Zieldatei (fuer eine evtl. schon vorher bestehende Umleitung) "
+                                L"vorhanden: " + ColorIni() + L".bak-kolorix"));
+    EXPECT_TRUE(Contains(again, L"InitializeKolorix abgeschlossen. Warnungen: 0"));  // nothing applied again
+    EXPECT_TRUE(Contains(again, L"Icon-Check: 2 Theme(s) im Pool."));
+    EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"GreatReset"), L"1");
+}
+
+TEST_F(Init, GreatResetRequestRestoresInsteadOfApplyingAndIsCleared) {
+    UseRedirectedHost();
+    WriteProfileValue(ColorIni(), L"Colors", L"BackColor", L"1234");  // a theme's colour from an earlier run
+    SetSetting(L"ActiveTheme", L"Harbor");
+    SetSetting(L"GreatReset", L"1");
+    LoadAndInit();
+
+    EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"GreatReset"), L"0");
+    EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"ActiveTheme"), L"");
+    EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"RedirectSection"), L"<missing>");
+    EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"BackColor"), L"16777215");
+    EXPECT_EQ(Value(ColorIni(), L"Colors", L"BackColor"), L"1234");  // no theme applied
+    EXPECT_TRUE(Contains(LogLines(), L"InitializeKolorix abgeschlossen. Warnungen: 0"));
+}
+
+TEST_F(Init, ThemeResetRequestZeroesTheStepsBeforeApplying) {
+    UseRedirectedHost();
+    SetSetting(L"ActiveTheme", L"Harbor");
+    SetSetting(L"ResetTheme", L"1");
+    CreateDirectoryW((pluginDir + L"\\themes\\active").c_str(), nullptr);
+    WriteProfileValue(ActiveIni(L"Harbor"), L"Kolorix", L"FontBrightness", L"2");
+    WriteProfileValue(ActiveIni(L"Harbor"), L"Kolorix", L"BackgroundBrightness", L"-1");
+    LoadAndInit();
+
+    EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"ResetTheme"), L"0");
+    EXPECT_EQ(Value(ActiveIni(L"Harbor"), L"Kolorix", L"FontBrightness"), L"0");
+    EXPECT_EQ(Value(ActiveIni(L"Harbor"), L"Kolorix", L"BackgroundBrightness"), L"0");
+    EXPECT_EQ(Value(ColorIni(), L"Colors", L"BackColor"), HostColor(L"#1E1E2E"));
+    EXPECT_EQ(Value(ColorIni(), L"Colors", L"ForeColor"), HostColor(L"#CDD6F4"));
+}
+
+TEST_F(Init, WarningsMissingBackupAndUnwritableIconAreLogged) {
+    UseRedirectedHost();
+    DeleteFileW((env.wincmdIni() + L".bak-kolorix").c_str());  // the reset has nothing to restore from
+    testhost::WriteUtf8(ThemeFile(L"Harbor"), L"{ \"background\": \"#1E1E2E\", \"foreground\": \"#CDD6F4\" }");
+    AddTheme(L"Blocked");
+    CreateDirectoryW((pluginDir + L"\\themes\\active").c_str(), nullptr);
+    CreateDirectoryW((pluginDir + L"\\themes\\active\\Blocked.ico").c_str(), nullptr);  // no icon can go there
+    SetSetting(L"ActiveTheme", L"Harbor");
+    LoadAndInit();
+
+    const auto log = LogLines();
+    EXPECT_TRUE(Contains(log, L"WARNUNG: wincmd.ini hat eine Farbumleitung (RedirectSection=), aber "
+                              L"wincmd.ini.bak-kolorix fehlt - '! Reset' kann die Farben aktuell NICHT "
+                              L"wiederherstellen."));
+    // 18 missing keys, each on its own line after the count (a contrast note may follow them).
+    EXPECT_EQ(WarningCount(log), WarningLinesAfter(log));
+    EXPECT_GE(WarningCount(log), 18);
+    EXPECT_TRUE(Contains(log, L"  Warnung - cursorColor: Schluessel nicht gefunden (Rohwert: (fehlt))"));
+    EXPECT_TRUE(Contains(log, L"  Warnung - brightWhite: Schluessel nicht gefunden (Rohwert: (fehlt))"));
+    EXPECT_TRUE(Contains(log, L"  .ico FEHLT: Blocked"));
+    EXPECT_TRUE(Contains(log, L"  .ico vorhanden: Harbor"));
+    EXPECT_TRUE(Contains(log, L"Icon-Check: 3 Theme(s) im Pool."));
+
+    // The safety-net warning comes at every start.
+    MarkLog();
+    ASSERT_EQ(initW(7, testhost::RecordProgressW, nullptr, nullptr), 0);
+    EXPECT_TRUE(AnyStartsWith(NewLogLines(), L"WARNUNG: wincmd.ini hat eine Farbumleitung"));
+}
+
+TEST_F(Init, FailedBackupIsReported) {
+    UseRedirectedHost();
+    SetSetting(L"ActiveTheme", L"Harbor");
+    FileLock lock(ColorIni());  // its first backup copy cannot read it
+    ASSERT_TRUE(lock.ok());
+    LoadAndInit();
+    EXPECT_FALSE(testhost::FileExists(ColorIni() + L".bak-kolorix"));
+    EXPECT_TRUE(AnyStartsWith(LogLines(), L"WARNUNG: Eine Sicherung (.bak-kolorix) ist fehlgeschlagen! GetLastError="));
+}

@@ -1,0 +1,77 @@
+// The properties verb through FsExecuteFileW: the modal details dialog,
+// owned by the host's main window; Esc ends it and the export answers 0.
+#include "commands_fixture.h"
+
+using namespace cmdtest;
+
+namespace {
+
+struct DialogWatch {
+    HWND dialog = nullptr;
+    HWND owner = nullptr;
+    bool ownerDisabled = false;
+    int ticks = 0;
+    bool escSent = false;
+    bool timedOut = false;
+};
+DialogWatch g_watch;
+
+BOOL CALLBACK FindDialog(HWND hwnd, LPARAM) {
+    wchar_t cls[16] = {};
+    GetClassNameW(hwnd, cls, 16);
+    if (std::wstring(cls) == L"#32770" && IsWindowVisible(hwnd)) {
+        g_watch.dialog = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Runs inside the dialog's modal loop on the calling thread.
+void CALLBACK PressEscOnce(HWND, UINT, UINT_PTR, DWORD) {
+    ++g_watch.ticks;
+    if (!g_watch.dialog) EnumThreadWindows(GetCurrentThreadId(), FindDialog, 0);
+    if (!g_watch.dialog) return;
+    if (!g_watch.escSent) {
+        g_watch.owner = GetWindow(g_watch.dialog, GW_OWNER);
+        g_watch.ownerDisabled = !IsWindowEnabled(g_watch.owner);
+        PostMessageW(g_watch.dialog, WM_KEYDOWN, VK_ESCAPE, 1);
+        PostMessageW(g_watch.dialog, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+        g_watch.escSent = true;
+    } else if (g_watch.ticks > 200 && IsWindow(g_watch.dialog)) {
+        g_watch.timedOut = true;
+        EndDialog(g_watch.dialog, 99);
+    }
+}
+
+class Properties : public HostTest, public ::testing::WithParamInterface<const wchar_t*> {};
+
+}  // namespace
+
+TEST_P(Properties, DialogOwnedByTheHostEndsWithEsc) {
+    AddTheme(L"Harbor");
+    LoadAndInit();
+    MarkLog();
+    g_watch = DialogWatch{};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, PressEscOnce);
+    const int result = Exec(GetParam(), L"Properties", window.hwnd());
+    KillTimer(nullptr, timer);
+
+    EXPECT_EQ(result, FS_EXEC_OK);
+    ASSERT_NE(g_watch.dialog, nullptr) << "no dialog was shown";
+    EXPECT_FALSE(g_watch.timedOut) << "Esc did not close the dialog";
+    EXPECT_EQ(g_watch.owner, window.hwnd());
+    EXPECT_TRUE(g_watch.ownerDisabled) << "the dialog is not modal to the host";
+    EXPECT_TRUE(IsWindowEnabled(window.hwnd()));
+
+    const std::wstring name = std::wstring(GetParam()).substr(1);
+    const auto log = NewLogLines();
+    EXPECT_EQ(log, (std::vector<std::wstring>{L"=== FsExecuteFileW (properties/Alt+Enter) ===",
+                                              L"Ausgewaehlt: " + name,
+                                              L"DialogBoxParamW Rueckgabe: 0, GetLastError: 0 (0 = kein Fehler)"}));
+    EXPECT_TRUE(Commands().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, Properties, ::testing::Values(L"\\Harbor", L"\\! Reset"),
+                         [](const ::testing::TestParamInfo<const wchar_t*>& info) {
+                             return info.index == 0 ? std::string("Theme") : std::string("ResetEntry");
+                         });
