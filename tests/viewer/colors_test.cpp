@@ -3,8 +3,6 @@
 // writes the colours into the theme's file in the pool.
 #include <gtest/gtest.h>
 
-#include <colordlg.h>
-
 #include <algorithm>
 #include <cwctype>
 
@@ -27,27 +25,6 @@ JsonEntries UpperColours(JsonEntries entries) {
         if (FieldIndex(e.key) >= 0) e.value = Upper(e.value);
     }
     return entries;
-}
-
-void SetChannel(HWND dialog, int id, int value) {
-    SendMessageW(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::to_wstring(value).c_str()));
-}
-
-// Clicks card `key` and answers the picker: the colour is typed into its
-// red, green and blue fields and confirmed (or the picker is cancelled).
-// Returns whether the picker opened.
-bool PickColour(HWND viewer, const std::wstring& key, COLORREF colour, bool confirm = true,
-                bool addToCustom = false) {
-    const POINT p = Centre(CardRect(testhost::ClientSize(viewer).cx, FieldIndex(key)));
-    return testhost::AnswerDialog(
-        GetCurrentThreadId(), [&] { testhost::Click(viewer, p.x, p.y); },
-        [&](HWND dialog) {
-            SetChannel(dialog, COLOR_RED, GetRValue(colour));
-            SetChannel(dialog, COLOR_GREEN, GetGValue(colour));
-            SetChannel(dialog, COLOR_BLUE, GetBValue(colour));
-            if (addToCustom) SendMessageW(GetDlgItem(dialog, COLOR_ADD), BM_CLICK, 0, 0);
-            SendMessageW(GetDlgItem(dialog, confirm ? IDOK : IDCANCEL), BM_CLICK, 0, 0);
-        });
 }
 
 COLORREF SwatchColour(HWND viewer, const std::wstring& key) {

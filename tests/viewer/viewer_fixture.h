@@ -4,6 +4,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <colordlg.h>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -108,6 +110,27 @@ inline int CountNear(const testhost::Picture& picture, const RECT& r, COLORREF c
         }
     }
     return n;
+}
+
+inline void SetChannel(HWND dialog, int id, int value) {
+    SendMessageW(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::to_wstring(value).c_str()));
+}
+
+// Clicks card `key` and answers the picker: the colour is typed into its
+// red, green and blue fields and confirmed (or the picker is cancelled).
+// Returns whether the picker opened.
+inline bool PickColour(HWND viewer, const std::wstring& key, COLORREF colour, bool confirm = true,
+                bool addToCustom = false) {
+    const POINT p = Centre(CardRect(testhost::ClientSize(viewer).cx, FieldIndex(key)));
+    return testhost::AnswerDialog(
+        GetCurrentThreadId(), [&] { testhost::Click(viewer, p.x, p.y); },
+        [&](HWND dialog) {
+            SetChannel(dialog, COLOR_RED, GetRValue(colour));
+            SetChannel(dialog, COLOR_GREEN, GetGValue(colour));
+            SetChannel(dialog, COLOR_BLUE, GetBValue(colour));
+            if (addToCustom) SendMessageW(GetDlgItem(dialog, COLOR_ADD), BM_CLICK, 0, 0);
+            SendMessageW(GetDlgItem(dialog, confirm ? IDOK : IDCANCEL), BM_CLICK, 0, 0);
+        });
 }
 
 constexpr COLORREF kAttention = RGB(0xF4, 0xB6, 0x47);  // "Unsaved changes" status
