@@ -111,7 +111,11 @@ void EnsureExtensionEditControls(HWND hwnd, ListerState* state) {
 }
 
 void LoadExtensionEditValues(ListerState* state) {
-    const ExtCategoryOverrides overrides = LoadExtensionCategoryOverrides(ResolveActiveIniPathForCurrentTheme(*state));
+    // No settings file for a copy whose name is no plain file name: such a
+    // theme shows the defaults.
+    const std::wstring activeIni = ResolveActiveIniPathForCurrentTheme(*state);
+    const ExtCategoryOverrides overrides =
+        activeIni.empty() ? ExtCategoryOverrides{} : LoadExtensionCategoryOverrides(activeIni);
     const auto& categories = GetAllExtCategories();
     for (size_t i = 0; i < EditorRowCount(); ++i) {
         const ExtCategory category = categories[i];

@@ -262,3 +262,30 @@ TEST_F(ViewerColours, CustomColoursAreSharedByAllViewerWindows) {
     api.closeWindow(second);
     api.closeWindow(first);
 }
+
+TEST_F(ViewerColours, CopyNamesThatAreNoPlainFileNameWriteNothing) {
+    // A drive-relative copy name: its theme name would carry the drive's
+    // colon into the pool. The save and the editor both leave the pool alone.
+    EnableLog();
+    const std::wstring text = ThemeText(HarborEntries());
+    AddPoolTheme(L"Harbor", text);
+    AddCopy(L"Harbor.hpjson", text);
+    wchar_t old[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, old);
+    ASSERT_TRUE(SetCurrentDirectoryW(hostDir().c_str()));
+    const std::wstring drive = hostDir().substr(0, 2);  // "C:"
+    HWND viewer = Open(drive + L"Harbor.hpjson");
+    ASSERT_NE(viewer, nullptr);
+    UpdateWindow(viewer);
+    const bool picked = PickColour(viewer, L"red", RGB(0x12, 0x34, 0x56));
+    testhost::PressKey(viewer, 'S', true);
+    testhost::Click(viewer, kClientWidth - 30, 80);
+    testhost::PressKey(viewer, 'S', true);
+    SetCurrentDirectoryW(old);
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(FolderFiles(GetThemesPoolDir(pluginDir())), std::vector<std::wstring>{L"Harbor.json"});
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), testhost::WideToUtf8(text));
+    EXPECT_FALSE(testhost::FileExists(GetActiveDir(pluginDir())));
+    EXPECT_EQ(CountOccurrences(Log(), "SaveToRealThemeFile: keine echte Theme-Datei mehr gefunden, abgebrochen."), 1u);
+    api.closeWindow(viewer);
+}
