@@ -6,8 +6,12 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "core/base_colors.h"
+#include "core/color_filters.h"
 #include "core/host_colors.h"
+#include "core/ini_helpers.h"
 #include "core/theme_apply.h"
+#include "core/theme_pool.h"
 #include "testhost.h"
 
 namespace {
@@ -94,5 +98,28 @@ int wmain() {
                     autoFilters ? "generated" : "restored", times.size(), times.front(), times[times.size() / 2],
                     sum / static_cast<double>(times.size()), times[times.size() * 9 / 10], times.back());
     }
+
+    // Where the time goes: each step of an application on its own.
+    const std::wstring theme = found.front();
+    const std::wstring activeIni = GetActiveIniPath(pluginDir, theme);
+    const LoadedTheme loaded = LoadTheme(pluginDir, theme, L"", L"deu");
+    auto step = [&](const char* what, auto fn) {
+        std::vector<double> t;
+        for (int i = 0; i < 30; ++i) {
+            QueryPerformanceCounter(&a);
+            fn();
+            QueryPerformanceCounter(&b);
+            t.push_back(Ms(a, b, f));
+        }
+        std::sort(t.begin(), t.end());
+        std::printf("  %-34s min %.2f ms, median %.2f ms\n", what, t.front(), t[t.size() / 2]);
+    };
+    std::printf("steps (%ls):\n", theme.c_str());
+    step("LoadTheme", [&] { LoadTheme(pluginDir, theme, L"", L"deu"); });
+    step("DarkMode read (wincmd.ini)", [&] { ReadProfileInt(ini, L"Configuration", L"DarkMode", 0); });
+    step("six base colours", [&] { WriteThemeColorsToTcColorsFile(loaded.colors, light, false); });
+    step("WriteAutoColorFilters", [&] { WriteAutoColorFilters(light, false, loaded.colors, activeIni); });
+    step("FixLowContrastColorFilters", [&] { FixLowContrastColorFilters(light, false, loaded.colors.background); });
+    step("MirrorColorFilters", [&] { MirrorColorFilters(light, false, activeIni); });
     return 0;
 }

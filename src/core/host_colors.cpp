@@ -89,7 +89,8 @@ bool IsSameFilePath(const std::wstring& a, const std::wstring& b) {
 
 std::wstring GetWincmdIniPath() {
     std::wstring out;
-    if (ExpandInto(L"%COMMANDER_INI%", out) && out.find(L'%') == std::wstring::npos) return out;
+    // A variable that exists but is empty names no file either.
+    if (ExpandInto(L"%COMMANDER_INI%", out) && !out.empty() && out.find(L'%') == std::wstring::npos) return out;
     if (ExpandInto(L"%COMMANDER_PATH%\\wincmd.ini", out)) return out;
     return L"wincmd.ini";
 }

@@ -132,6 +132,26 @@ TEST(ApplyTheme, NoColourFileWritesNothing) {
     EXPECT_FALSE(testhost::FileExists(host.dir / L"color.ini"));
 }
 
+TEST(ApplyTheme, MissingColourFileBehindARedirectIsMadeAfresh) {
+    Host host;
+    const std::wstring light = ResolveLightColorsFile(host.ini, L"");
+    DeleteFileW(light.c_str());
+    const hc::IniSnapshot before = hc::Snapshot(host.ini);
+    ASSERT_EQ(ResolveLightColorsFile(host.ini, L""), light);
+    host.Apply(light, L"Dusk");
+    EXPECT_EQ(hc::Value(light, L"Colors", L"BackColor"), Dec(RGB(0x1E, 0x1E, 0x2E)));
+    EXPECT_TRUE(HasFilterLayout(hc::Section(light, L"Colors"), {}));
+    EXPECT_EQ(hc::Snapshot(host.ini), before);
+}
+
+TEST(ApplyTheme, NameThatCannotBeAFileWritesNothing) {
+    Host host;
+    const std::wstring light = ResolveLightColorsFile(host.ini, L"");
+    const hc::IniSnapshot before = hc::Snapshot(light);
+    host.Apply(light, L"..\\Dusk");
+    EXPECT_EQ(hc::Snapshot(light), before);
+}
+
 TEST(ApplyTheme, ThemeFileOfRandomBytesFallsBackAndDamagesNothing) {
     Host host;
     std::string noise(4096, '\0');

@@ -20,6 +20,11 @@ TEST(WincmdIniPath, FollowsTheHostsEnvironment) {
         EXPECT_EQ(GetWincmdIniPath(), L"C:\\totalcmd\\wincmd.ini");
     }
     {
+        ScopedEnv ini(L"COMMANDER_INI", L"");
+        ScopedEnv path(L"COMMANDER_PATH", L"C:\\totalcmd");
+        EXPECT_EQ(GetWincmdIniPath(), L"C:\\totalcmd\\wincmd.ini");
+    }
+    {
         ScopedEnv ini(L"COMMANDER_INI", nullptr);
         ScopedEnv path(L"COMMANDER_PATH", nullptr);
         // The second rule's result is taken as it is, unexpanded text and all.
