@@ -1,0 +1,306 @@
+// hosttool: play the host for the file-system plug-in from the command line.
+// It loads the built Hueport from a plug-in folder of your choice (copying it
+// there), gives it a host configuration folder, a main window and a restart
+// program (the recorder), calls one export the way the host would, and prints
+// what the plug-in did: its answer, the messages its main window received,
+// restarts, the window title, the files it changed and its new log lines.
+#include <windows.h>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "capture.h"
+#include "core/ini_helpers.h"
+#include "host_env.h"
+#include "host_window.h"
+#include "sdk/fsplugin.h"
+#include "testhost.h"
+
+using namespace testhost;
+
+namespace {
+
+void Usage() {
+    std::printf(
+        "usage: hosttool <command> <plugin folder> [arguments] [options]\n"
+        "\n"
+        "commands:\n"
+        "  list <folder>                        list the plug-in's virtual folder (and each entry's icon)\n"
+        "  open <folder> <entry>                open an entry: select a theme, or \"! Reset\"\n"
+        "  properties <folder> <entry>          show the theme details window (close it to go on)\n"
+        "  get <folder> <entry> <local name>    hand a copy of the entry to the viewer (FsGetFile)\n"
+        "\n"
+        "The plug-in folder holds (or receives) the plug-in and its themes\\ folder.\n"
+        "\n"
+        "options:\n"
+        "  --host <folder>     the host's configuration folder (default: <plugin folder>-host);\n"
+        "                      a sample wincmd.ini is written there when it has none\n"
+        "  --ansi              call the ANSI exports (FsInit, FsExecuteFile, FsGetFile ...)\n"
+        "  --overwrite         get: replace an existing copy\n"
+        "  --picture <file>    properties: save a picture of the window (.png or .bmp) and close it\n"
+        "  --title <text>      the main window's title before the call (default: \"TC 10.0 - Demo\"\n"
+        "                      followed by the host's title text)\n");
+}
+
+std::string U8(const std::wstring& w) { return WideToUtf8(w); }
+
+std::wstring FullPath(const std::wstring& p) {
+    wchar_t buf[MAX_PATH * 2];
+    const DWORD n = GetFullPathNameW(p.c_str(), MAX_PATH * 2, buf, nullptr);
+    return n > 0 && n < MAX_PATH * 2 ? std::wstring(buf, n) : p;
+}
+
+std::wstring StripSlash(std::wstring p) {
+    while (p.size() > 3 && (p.back() == L'\\' || p.back() == L'/')) p.pop_back();
+    return p;
+}
+
+const char* ExecResultName(int r) {
+    switch (r) {
+    case FS_EXEC_OK: return "FS_EXEC_OK";
+    case FS_EXEC_ERROR: return "FS_EXEC_ERROR";
+    case FS_EXEC_YOURSELF: return "FS_EXEC_YOURSELF";
+    default: return "?";
+    }
+}
+
+const char* FileResultName(int r) {
+    switch (r) {
+    case FS_FILE_OK: return "FS_FILE_OK";
+    case FS_FILE_EXISTS: return "FS_FILE_EXISTS";
+    case FS_FILE_NOTFOUND: return "FS_FILE_NOTFOUND";
+    case FS_FILE_READERROR: return "FS_FILE_READERROR";
+    default: return "?";
+    }
+}
+
+// --- properties --picture: capture the dialog once it shows, then close it
+std::wstring g_picturePath;
+bool g_pictureSaved = false;
+HWND g_dialog = nullptr;
+BOOL CALLBACK FindDialog(HWND hwnd, LPARAM) {
+    wchar_t cls[16] = {};
+    GetClassNameW(hwnd, cls, 16);
+    if (std::wstring(cls) == L"#32770" && IsWindowVisible(hwnd)) {
+        g_dialog = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+void CALLBACK CaptureAndClose(HWND, UINT, UINT_PTR, DWORD) {
+    if (!g_dialog) EnumThreadWindows(GetCurrentThreadId(), FindDialog, 0);
+    if (!g_dialog || !IsWindow(g_dialog)) return;
+    RedrawWindow(g_dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    g_pictureSaved = SaveWindowPicture(g_dialog, g_picturePath);
+    PostMessageW(g_dialog, WM_CLOSE, 0, 0);
+    g_dialog = nullptr;
+    g_picturePath.clear();
+}
+
+struct Options {
+    std::wstring command;
+    std::vector<std::wstring> args;
+    std::wstring hostFolder;
+    std::wstring picture;
+    std::wstring title;
+    bool ansi = false;
+    bool overwrite = false;
+};
+
+bool ParseArgs(int argc, wchar_t** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring a = argv[i];
+        if (a == L"--ansi") {
+            o.ansi = true;
+        } else if (a == L"--overwrite") {
+            o.overwrite = true;
+        } else if ((a == L"--host" || a == L"--picture" || a == L"--title") && i + 1 < argc) {
+            (a == L"--host" ? o.hostFolder : a == L"--picture" ? o.picture : o.title) = argv[++i];
+        } else if (a.rfind(L"--", 0) == 0) {
+            std::fprintf(stderr, "unknown option %s\n", U8(a).c_str());
+            return false;
+        } else if (o.command.empty()) {
+            o.command = a;
+        } else {
+            o.args.push_back(a);
+        }
+    }
+    const size_t need = o.command == L"list" ? 1 : o.command == L"get" ? 3 : 2;
+    if (o.command != L"list" && o.command != L"open" && o.command != L"properties" && o.command != L"get") return false;
+    return o.args.size() == need;
+}
+
+std::string Ansi(const std::wstring& w) {
+    const int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<size_t>(n > 0 ? n : 1), '\0');
+    if (n > 0) WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, &s[0], n, nullptr, nullptr);
+    s.resize(std::strlen(s.c_str()));
+    return s;
+}
+
+void PrintChanges(const char* label, const FileTree& before, const FileTree& after) {
+    const std::vector<std::wstring> diff = DiffTrees(before, after);
+    std::printf("files changed in %s: %s\n", label, diff.empty() ? "none" : "");
+    for (const auto& d : diff) std::printf("  %s\n", U8(d).c_str());
+}
+
+FileTree WithoutFiles(FileTree t, std::initializer_list<const wchar_t*> names) {
+    for (const wchar_t* n : names) t.erase(n);
+    return t;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    Options o;
+    if (argc < 2 || !ParseArgs(argc, argv, o)) {
+        Usage();
+        return 2;
+    }
+    const std::wstring pluginDir = StripSlash(FullPath(o.args[0]));
+    const std::wstring hostFolder = StripSlash(FullPath(o.hostFolder.empty() ? pluginDir + L"-host" : o.hostFolder));
+
+    CreateDirectoryW(pluginDir.c_str(), nullptr);
+    HostEnvironment env(hostFolder);
+    if (!FileExists(env.wincmdIni())) {
+        WriteAnsiIni(env.wincmdIni(), SampleWincmdIni());
+        std::printf("wrote a sample host configuration: %s\n", U8(env.wincmdIni()).c_str());
+    }
+    std::printf("plug-in folder: %s\nhost folder:    %s\n", U8(pluginDir).c_str(), U8(hostFolder).c_str());
+
+    LoadedPlugin plugin(L"Hueport", pluginDir);
+    if (!plugin.ok()) {
+        std::fprintf(stderr, "could not copy and load %s into %s\n", U8(BuiltPluginPath(L"Hueport")).c_str(),
+                     U8(pluginDir).c_str());
+        return 1;
+    }
+
+    // The host shows its title text (TitleExtraText) after its own title.
+    std::wstring title = o.title;
+    if (title.empty()) {
+        FlushProfileCache(env.wincmdIni());
+        const std::wstring extra = ReadProfileString(env.wincmdIni(), L"Configuration", L"TitleExtraText");
+        title = L"TC 10.0 - Demo" + (extra.empty() ? std::wstring() : L" " + extra);
+    }
+    HostMainWindow window(title);
+    if (!window.ok()) std::printf("note: no display, so no main window: the plug-in gets a null window handle\n");
+
+    const std::wstring logPath = pluginDir + L"\\Hueport_debug.log";
+    const size_t logBefore = ReadBytes(logPath).size();
+    const size_t restartsBefore = env.Restarts().size();
+    const std::wstring localDir = o.command == L"get" ? FullPath(o.args[2]).substr(0, FullPath(o.args[2]).rfind(L'\\')) : L"";
+    const FileTree pluginBefore = WithoutFiles(SnapshotTree(pluginDir), {L"Hueport_debug.log"});
+    const FileTree hostBefore = WithoutFiles(SnapshotTree(hostFolder), {L"restarts.log"});
+    const FileTree localBefore = localDir.empty() ? FileTree() : SnapshotTree(localDir);
+    RecordedProgress().clear();
+
+    if (o.ansi) {
+        plugin.get<FsInitFn>("FsInit")(1, RecordProgressAnsi, nullptr, nullptr);
+    } else {
+        plugin.get<FsInitWFn>("FsInitW")(1, RecordProgressW, nullptr, nullptr);
+    }
+
+    std::printf("\n");
+    const std::wstring remote = o.args.size() > 1 ? L"\\" + o.args[1] : L"\\";
+    if (o.command == L"list") {
+        WIN32_FIND_DATAW fd;
+        WCHAR path[] = L"\\";
+        HANDLE h = plugin.get<FsFindFirstWFn>("FsFindFirstW")(path, &fd);
+        auto next = plugin.get<FsFindNextWFn>("FsFindNextW");
+        auto iconW = plugin.get<FsExtractCustomIconWFn>("FsExtractCustomIconW");
+        if (h == INVALID_HANDLE_VALUE) {
+            std::printf("FsFindFirstW: INVALID_HANDLE_VALUE\n");
+        } else {
+            do {
+                SYSTEMTIME st{};
+                FileTimeToSystemTime(&fd.ftCreationTime, &st);
+                std::wstring name = L"\\" + std::wstring(fd.cFileName);
+                HICON icon = nullptr;
+                const int r = iconW(&name[0], 0, &icon);
+                if (icon) DestroyIcon(icon);
+                std::printf("  %04u-%02u-%02u  %-12s  %s\n", st.wYear, st.wMonth, st.wDay,
+                            r == FS_ICON_EXTRACTED_DESTROY ? "icon" : "default icon", U8(fd.cFileName).c_str());
+            } while (next(h, &fd));
+            plugin.get<FsFindCloseFn>("FsFindClose")(h);
+        }
+    } else if (o.command == L"open" || o.command == L"properties") {
+        const bool capture = o.command == L"properties" && !o.picture.empty();
+        if (capture) g_picturePath = FullPath(o.picture);
+        const UINT_PTR timer = capture ? SetTimer(nullptr, 0, 200, CaptureAndClose) : 0;
+        int r;
+        if (o.ansi) {
+            std::string a = Ansi(remote);
+            std::string v = Ansi(o.command);
+            r = plugin.get<FsExecuteFileFn>("FsExecuteFile")(window.hwnd(), &a[0], &v[0]);
+        } else {
+            std::wstring r2 = remote;
+            std::wstring v = o.command;
+            r = plugin.get<FsExecuteFileWFn>("FsExecuteFileW")(window.hwnd(), &r2[0], &v[0]);
+        }
+        if (timer) KillTimer(nullptr, timer);
+        std::printf("FsExecuteFile%s(\"%s\", \"%s\") = %d (%s)\n", o.ansi ? "" : "W", U8(remote).c_str(),
+                    U8(o.command).c_str(), r, ExecResultName(r));
+        if (capture) {
+            std::printf("picture %s: %s\n", g_pictureSaved ? "saved" : "NOT saved", U8(FullPath(o.picture)).c_str());
+        }
+    } else {  // get
+        const int flags = o.overwrite ? FS_COPYFLAGS_OVERWRITE : 0;
+        const std::wstring local = FullPath(o.args[2]);
+        int r;
+        std::wstring after;
+        if (o.ansi) {
+            std::string a = Ansi(remote);
+            char buf[MAX_PATH] = {};
+            std::strncpy(buf, Ansi(local).c_str(), MAX_PATH - 1);
+            r = plugin.get<FsGetFileFn>("FsGetFile")(&a[0], buf, flags, nullptr);
+            after = AnsiToWide(buf);
+        } else {
+            std::wstring r2 = remote;
+            WCHAR buf[MAX_PATH] = {};
+            local.copy(buf, MAX_PATH - 1);
+            r = plugin.get<FsGetFileWFn>("FsGetFileW")(&r2[0], buf, flags, nullptr);
+            after = buf;
+        }
+        std::printf("FsGetFile%s(\"%s\", \"%s\", %d) = %d (%s)\n", o.ansi ? "" : "W", U8(remote).c_str(),
+                    U8(local).c_str(), flags, r, FileResultName(r));
+        std::printf("local name afterwards: %s\n", U8(after).c_str());
+        for (const ProgressCall& p : RecordedProgress()) {
+            std::printf("progress (%s callback): plug-in %d, %d%%, \"%s\" -> \"%s\"\n", p.wide ? "wide" : "ANSI",
+                        p.pluginNr, p.percent, U8(p.source).c_str(), U8(p.target).c_str());
+        }
+        // The hand-off's log lines wait for the next call that writes the log.
+        WIN32_FIND_DATAW fd;
+        WCHAR path[] = L"\\";
+        HANDLE h = plugin.get<FsFindFirstWFn>("FsFindFirstW")(path, &fd);
+        if (h != INVALID_HANDLE_VALUE) plugin.get<FsFindCloseFn>("FsFindClose")(h);
+    }
+
+    // What reached the host.
+    std::printf("\n");
+    if (window.ok()) window.Sync();
+    const std::string logAll = ReadBytes(logPath);
+    const std::string newLog = logAll.size() >= logBefore ? logAll.substr(logBefore) : logAll;
+    if (newLog.find("Neustart: neue TC-Instanz gestartet") != std::string::npos) {
+        env.WaitForRestarts(restartsBefore + 1, 5000);
+    }
+    const std::vector<HostCommand> commands = window.ok() ? window.Commands() : std::vector<HostCommand>();
+    std::printf("main window messages: %s\n", commands.empty() ? "none" : "");
+    for (const HostCommand& c : commands) {
+        std::printf("  1075 wParam=%llu (%s) lParam=%lld  %s\n", static_cast<unsigned long long>(c.wParam),
+                    U8(HostCommandName(c.wParam)).c_str(), static_cast<long long>(c.lParam),
+                    c.sent ? "sent (the plug-in waited)" : "posted");
+    }
+    const std::vector<std::wstring> restarts = env.Restarts();
+    std::printf("restarts: %s\n", restarts.size() > restartsBefore ? "" : "none");
+    for (size_t i = restartsBefore; i < restarts.size(); ++i) std::printf("  %s\n", U8(restarts[i]).c_str());
+    if (window.ok()) {
+        const std::wstring titleAfter = window.Title();
+        std::printf("window title: \"%s\"%s\n", U8(titleAfter).c_str(), titleAfter == title ? " (unchanged)" : "");
+        if (titleAfter != title) std::printf("       before: \"%s\"\n", U8(title).c_str());
+    }
+    PrintChanges("the plug-in folder", pluginBefore, WithoutFiles(SnapshotTree(pluginDir), {L"Hueport_debug.log"}));
+    PrintChanges("the host folder", hostBefore, WithoutFiles(SnapshotTree(hostFolder), {L"restarts.log"}));
+    if (!localDir.empty()) PrintChanges("the local folder", localBefore, SnapshotTree(localDir));
+    std::printf("new log lines (%s):\n%s", U8(logPath).c_str(), U8(AnsiToWide(newLog)).c_str());
+    return 0;
+}
