@@ -1,0 +1,193 @@
+// The viewer plug-in's exports: what the host calls to offer a file, to show
+// the next one in the same window and to close the window.
+#include <windows.h>
+#include <cstring>
+#include <cwctype>
+#include <memory>
+#include <type_traits>
+
+#include "core/lang_config.h"
+#include "core/plugin_paths.h"
+#include "dashboard/draw_kit.h"
+#include "huelens/lister_state.h"
+#include "huelens/viewer_log.h"
+#include "sdk/listplugin.h"
+
+extern "C" {
+void HUE_STDCALL ListGetDetectString(char* DetectString, int maxlen);
+HWND HUE_STDCALL ListLoadW(HWND ParentWin, WCHAR* FileToLoad, int ShowFlags);
+HWND HUE_STDCALL ListLoad(HWND ParentWin, char* FileToLoad, int ShowFlags);
+int HUE_STDCALL ListLoadNextW(HWND ParentWin, HWND PluginWin, WCHAR* FileToLoad, int ShowFlags);
+int HUE_STDCALL ListLoadNext(HWND ParentWin, HWND PluginWin, char* FileToLoad, int ShowFlags);
+void HUE_STDCALL ListCloseWindow(HWND ListWin);
+}
+
+// On x86 the host calls with stdcall: a mismatch would not link wrongly but
+// corrupt the host's stack, so it must not compile.
+static_assert(std::is_same_v<decltype(&ListGetDetectString), ListGetDetectStringFn>);
+static_assert(std::is_same_v<decltype(&ListLoadW), ListLoadWFn>);
+static_assert(std::is_same_v<decltype(&ListLoad), ListLoadFn>);
+static_assert(std::is_same_v<decltype(&ListLoadNextW), ListLoadNextWFn>);
+static_assert(std::is_same_v<decltype(&ListLoadNext), ListLoadNextFn>);
+static_assert(std::is_same_v<decltype(&ListCloseWindow), ListCloseWindowFn>);
+
+const wchar_t WINDOW_CLASS_NAME[] = L"HuelensWindowClass";
+
+namespace {
+
+// The host offers the plug-in only files with this extension.
+constexpr char kDetectString[] = "EXT=\"HPJSON\"";
+
+// Set once registration was attempted; the class stays registered.
+bool registered = false;
+
+bool IsHueportFile(const std::wstring& filePath) {
+    const size_t dot = filePath.rfind(L'.');
+    if (dot == std::wstring::npos) return false;
+    std::wstring extension = filePath.substr(dot + 1);
+    for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(c));
+    return extension == L"hpjson";
+}
+
+bool LoadFileIntoState(ListerState* state, const std::wstring& filePath) {
+    std::wstring content = ReadFileAsUtf8(filePath);
+    if (content.empty()) {
+        DebugLog("LoadFileIntoState: Datei leer oder nicht lesbar: (Pfad im naechsten Log)");
+        return false;
+    }
+    // Parse before touching the state, so a failure leaves it as it was.
+    std::vector<InvalidEntry> invalid;
+    const TermColors colors = ParseTermColors(content, LangStrings{}, invalid);
+    state->filePath = filePath;
+    state->rawContent = std::move(content);
+    state->invalidEntries = std::move(invalid);
+    state->colors = colors;
+    state->dirty = false;
+    state->justSaved = false;
+    return true;
+}
+
+void EnsureWindowClassRegistered(HINSTANCE hInstance) {
+    if (registered) return;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = 0;
+    wc.lpfnWndProc = ListerWindowProc;
+    wc.hInstance = hInstance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = nullptr;  // the window paints all of itself
+    wc.lpszClassName = WINDOW_CLASS_NAME;
+    RegisterClassExW(&wc);
+    registered = true;
+}
+
+// The host's ANSI texts, through the system code page.
+std::wstring AnsiToWide(const char* text) {
+    if (!text) return std::wstring();
+    const int chars = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (chars <= 0) return std::wstring();
+    std::wstring wide(static_cast<size_t>(chars), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), chars);
+    wide.resize(static_cast<size_t>(chars) - 1);
+    return wide;
+}
+
+HWND LoadViewer(HWND parentWin, const std::wstring& fileToLoad) {
+    InitDebugLogging();
+    DebugLog("=== ListLoadW ===");
+    if (!IsHueportFile(fileToLoad)) {
+        DebugLog("Dateiname enthaelt kein 'windows-terminal' - ueberspringe, TC probiert das naechste Plugin.");
+        return nullptr;
+    }
+    auto state = std::make_unique<ListerState>();
+    if (!LoadFileIntoState(state.get(), fileToLoad)) {
+        DebugLog("LoadFileIntoState fehlgeschlagen.");
+        return nullptr;
+    }
+    const HMODULE module = GetOwnModuleHandle();
+    EnsureWindowClassRegistered(module);
+    RECT parentClient{};
+    GetClientRect(parentWin, &parentClient);
+    HWND window = CreateWindowExW(0, WINDOW_CLASS_NAME, L"", WS_CHILD | WS_VISIBLE, 0, 0, parentClient.right,
+                                  parentClient.bottom, parentWin, nullptr, module, nullptr);
+    if (!window) {
+        DebugLog("CreateWindowExW fehlgeschlagen, GetLastError=%lu", GetLastError());
+        return nullptr;
+    }
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
+    EnableImmersiveDarkTitleBar(window);
+    DebugLog("Erfolgreich geladen.");
+    return window;
+}
+
+int LoadNext(HWND pluginWin, const std::wstring& fileToLoad) {
+    DebugLog("=== ListLoadNextW ===");
+    if (!IsHueportFile(fileToLoad)) {
+        DebugLog(
+            "Naechste Datei passt nicht - LISTPLUGIN_ERROR, TC versucht ListLoad erneut (auch mit anderen Plugins).");
+        return LISTPLUGIN_ERROR;
+    }
+    ListerState* state = StateOf(pluginWin);
+    if (!state || !LoadFileIntoState(state, fileToLoad)) return LISTPLUGIN_ERROR;
+    // An open editor shows the new theme's lists, so a save from it writes
+    // what the user sees for the theme that is shown.
+    if (state->editingExtensions) LoadExtensionEditValues(state);
+    InvalidateRect(pluginWin, nullptr, FALSE);
+    return LISTPLUGIN_OK;
+}
+
+}  // namespace
+
+ListerState* StateOf(HWND hwnd) { return reinterpret_cast<ListerState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+
+extern "C" void HUE_STDCALL ListGetDetectString(char* DetectString, int maxlen) {
+    if (!DetectString || maxlen <= 0) return;
+    // A bounded copy: zeros after the text, then always terminated.
+    std::strncpy(DetectString, kDetectString, static_cast<size_t>(maxlen));
+    DetectString[maxlen - 1] = '\0';
+}
+
+extern "C" HWND HUE_STDCALL ListLoadW(HWND ParentWin, WCHAR* FileToLoad, int /*ShowFlags*/) {
+    try {
+        return LoadViewer(ParentWin, FileToLoad ? std::wstring(FileToLoad) : std::wstring());
+    } catch (...) {
+        DebugLog("ListLoadW: unerwarteter Fehler.");
+        return nullptr;
+    }
+}
+
+extern "C" HWND HUE_STDCALL ListLoad(HWND ParentWin, char* FileToLoad, int ShowFlags) {
+    try {
+        std::wstring wide = AnsiToWide(FileToLoad);
+        return ListLoadW(ParentWin, wide.data(), ShowFlags);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+extern "C" int HUE_STDCALL ListLoadNextW(HWND /*ParentWin*/, HWND PluginWin, WCHAR* FileToLoad, int /*ShowFlags*/) {
+    try {
+        return LoadNext(PluginWin, FileToLoad ? std::wstring(FileToLoad) : std::wstring());
+    } catch (...) {
+        DebugLog("ListLoadNextW: unerwarteter Fehler.");
+        return LISTPLUGIN_ERROR;
+    }
+}
+
+extern "C" int HUE_STDCALL ListLoadNext(HWND ParentWin, HWND PluginWin, char* FileToLoad, int ShowFlags) {
+    try {
+        std::wstring wide = AnsiToWide(FileToLoad);
+        return ListLoadNextW(ParentWin, PluginWin, wide.data(), ShowFlags);
+    } catch (...) {
+        return LISTPLUGIN_ERROR;
+    }
+}
+
+extern "C" void HUE_STDCALL ListCloseWindow(HWND ListWin) {
+    try {
+        DebugLog("=== ListCloseWindow ===");
+        // The window procedure frees the state on WM_DESTROY.
+        DestroyWindow(ListWin);
+    } catch (...) {
+    }
+}

@@ -1,0 +1,110 @@
+// Saving edited colours back into the theme's file in the pool, and finding
+// the theme's files from the name of the copy the host shows.
+#include <windows.h>
+#include <string>
+
+#include "core/plugin_paths.h"
+#include "core/theme_pool.h"
+#include "huelens/lister_state.h"
+#include "huelens/theme_text.h"
+#include "huelens/viewer_log.h"
+
+namespace {
+
+constexpr wchar_t kBackupSuffix[] = L".bak-huelens";
+
+std::string ToUtf8WithBom(const std::wstring& text) {
+    std::string bytes = "\xEF\xBB\xBF";
+    if (text.empty()) return bytes;
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    if (size <= 0) return std::string();
+    bytes.resize(3 + static_cast<size_t>(size));
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data() + 3, size, nullptr,
+                        nullptr);
+    return bytes;
+}
+
+// Writes bytes into a new file of the pool folder and returns its path, or
+// an empty text (nothing left behind) when any step fails. The file takes
+// over the creation time of the theme file it is about to replace: the host
+// lists the themes with that date.
+std::wstring WriteTemporaryThemeFile(const std::wstring& poolDir, const std::wstring& realFile,
+                                     const std::string& bytes) {
+    wchar_t tempPath[MAX_PATH] = {};
+    if (!GetTempFileNameW(poolDir.c_str(), L"hue", 0, tempPath)) {
+        DebugLog("SaveToRealThemeFile: CreateFileW fehlgeschlagen, GetLastError=%lu", GetLastError());
+        return std::wstring();
+    }
+    HANDLE file = CreateFileW(tempPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DebugLog("SaveToRealThemeFile: CreateFileW fehlgeschlagen, GetLastError=%lu", GetLastError());
+        DeleteFileW(tempPath);
+        return std::wstring();
+    }
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size() && FlushFileBuffers(file);
+    const DWORD error = GetLastError();
+    if (ok) {
+        WIN32_FILE_ATTRIBUTE_DATA old{};
+        if (GetFileAttributesExW(realFile.c_str(), GetFileExInfoStandard, &old)) {
+            SetFileTime(file, &old.ftCreationTime, nullptr, nullptr);
+        }
+    }
+    CloseHandle(file);
+    if (!ok) {
+        DebugLog("SaveToRealThemeFile: Schreiben fehlgeschlagen, GetLastError=%lu", error);
+        DeleteFileW(tempPath);
+        return std::wstring();
+    }
+    return tempPath;
+}
+
+}  // namespace
+
+std::wstring ResolveActiveIniPathForCurrentTheme(const ListerState& state) {
+    return GetActiveIniPath(GetPluginDir(), ResolveThemeNameFromTempPath(state.filePath));
+}
+
+bool SaveToRealThemeFile(ListerState& state) {
+    const std::wstring output = BuildSavedThemeText(state.rawContent, state.colors);
+
+    // The name comes from a file name, and GetThemeFilePath accepts only a
+    // plain file name: whatever the copy is called, the save stays in the pool.
+    const std::wstring pluginDir = GetPluginDir();
+    const std::wstring realFile = GetThemeFilePath(pluginDir, ResolveThemeNameFromTempPath(state.filePath));
+    if (realFile.empty() || GetFileAttributesW(realFile.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        DebugLog("SaveToRealThemeFile: keine echte Theme-Datei mehr gefunden, abgebrochen.");
+        return false;
+    }
+
+    // Made once, never replaced: it keeps the theme as it was before the
+    // viewer first changed it.
+    const std::wstring backup = realFile + kBackupSuffix;
+    if (GetFileAttributesW(backup.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        !CopyFileW(realFile.c_str(), backup.c_str(), TRUE)) {
+        DebugLog("SaveToRealThemeFile: Sicherung fehlgeschlagen, GetLastError=%lu - Speichern trotzdem versucht.",
+                 GetLastError());
+    }
+
+    const std::string bytes = ToUtf8WithBom(output);
+    if (bytes.empty()) {
+        DebugLog("SaveToRealThemeFile: Umwandlung nach UTF-8 fehlgeschlagen.");
+        return false;
+    }
+    // Written beside the theme and moved over it in one step, so the theme
+    // file holds either the old or the new text, never a cut one.
+    const std::wstring tempFile = WriteTemporaryThemeFile(GetThemesPoolDir(pluginDir), realFile, bytes);
+    if (tempFile.empty()) return false;
+    if (!MoveFileExW(tempFile.c_str(), realFile.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DebugLog("SaveToRealThemeFile: MoveFileExW fehlgeschlagen, GetLastError=%lu", GetLastError());
+        DeleteFileW(tempFile.c_str());
+        return false;
+    }
+
+    state.dirty = false;
+    state.justSaved = true;
+    DebugLog("SaveToRealThemeFile: gespeichert.");
+    return true;
+}

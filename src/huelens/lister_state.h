@@ -1,0 +1,58 @@
+// The state of one viewer window and the operations the viewer's source
+// files share. A ListerState lives behind the window's user-data slot from
+// ListLoadW until WM_DESTROY.
+#pragma once
+#include <windows.h>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/theme_colors.h"
+
+constexpr int kExtensionEditCount = 16;
+constexpr int kMaxCards = 20;
+
+struct ListerState {
+    std::wstring filePath;    // the shown ".hpjson" copy, as the host passed it
+    std::wstring rawContent;  // its whole text (UTF-8 decoded, no byte-order mark)
+    TermColors colors;        // shown and edited; no brightness steps applied
+    std::vector<InvalidEntry> invalidEntries;
+    bool dirty = false;       // a colour changed since loading or the last save
+    bool justSaved = false;   // the last action was a successful save
+    std::array<RECT, kMaxCards> cardRects{};  // as last painted, for hit-testing
+    int cardCount = 0;
+    bool editingExtensions = false;  // the extension editor replaces the dashboard
+    std::array<HWND, kExtensionEditCount> extensionEdits{};  // created on first use
+    HFONT extensionEditFont = nullptr;
+    RECT toggleButtonRect{};  // dashboard <-> editor text button, as last painted
+};
+
+// "HuelensWindowClass"
+extern const wchar_t WINDOW_CLASS_NAME[];
+
+// The state of a viewer window; null during creation and after WM_DESTROY.
+ListerState* StateOf(HWND hwnd);
+
+// --- window and dashboard (lister_window.cpp) -------------------------------
+LRESULT CALLBACK ListerWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void PaintListerDashboard(HWND hwnd, HDC dc, ListerState& state);
+// What a colour key is used for in the host ("UI: cursor", "Audio: ...").
+std::wstring GetAffectedFilesLabel(const std::wstring& jsonKey);
+
+// --- saving into the pool (lister_save.cpp) ---------------------------------
+// Writes the state's colours into the theme's file in the pool; true only
+// when the file now holds the new text. Sets dirty/justSaved to match.
+bool SaveToRealThemeFile(ListerState& state);
+// The shown theme's per-theme settings file; empty when the copy's name
+// yields no usable theme name.
+std::wstring ResolveActiveIniPathForCurrentTheme(const ListerState& state);
+
+// --- extension category editor (extension_editor.cpp) -----------------------
+void EnterExtensionEditMode(HWND hwnd, ListerState* state);
+void ExitExtensionEditMode(HWND hwnd, ListerState* state, bool save);
+void EnsureExtensionEditControls(HWND hwnd, ListerState* state);
+void LoadExtensionEditValues(ListerState* state);
+void SaveExtensionEditValues(ListerState* state);
+void PositionExtensionEditControls(ListerState* state, const RECT& client);
+void PaintExtensionEditor(HDC dc, const RECT& client, ListerState& state);
+LRESULT CALLBACK ExtensionEditSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,291 @@
+// Colour editing through the viewer window: a click on a card opens the
+// colour picker (answered from a second thread, as a user would), Ctrl+S
+// writes the colours into the theme's file in the pool.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cwctype>
+
+#include "viewer_fixture.h"
+
+using namespace viewertest;
+
+namespace {
+
+constexpr RECT kStatusLine{20, 38, 740, 58};
+
+std::wstring Upper(std::wstring s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
+    return s;
+}
+
+// Every colour value of the entries in upper case, as a save writes them.
+JsonEntries UpperColours(JsonEntries entries) {
+    for (JsonEntry& e : entries) {
+        if (FieldIndex(e.key) >= 0) e.value = Upper(e.value);
+    }
+    return entries;
+}
+
+COLORREF SwatchColour(HWND viewer, const std::wstring& key) {
+    const testhost::Picture picture = testhost::CaptureWindow(viewer, true);
+    if (picture.empty()) return CLR_INVALID;
+    const POINT p = SwatchPoint(CardRect(picture.width, FieldIndex(key)));
+    return picture.At(p.x, p.y);
+}
+
+// The status line asks to save in the attention colour.
+bool ShowsUnsaved(HWND viewer) {
+    return CountNear(testhost::CaptureWindow(viewer, true), kStatusLine, kAttention, 30) > 20;
+}
+
+std::vector<std::wstring> FolderFiles(const std::wstring& dir) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+class ViewerColours : public ViewerTest {};
+
+TEST_F(ViewerColours, PickedColourIsSavedIntoThePoolFileWithABackupMadeOnce) {
+    EnableLog();
+    JsonEntries entries = HarborEntries();
+    SetValue(entries, L"brightRed", Quoted(L"#12345"));  // malformed: five digits
+    RemoveKey(entries, L"brightCyan");
+    const std::wstring original = ThemeText(entries);
+    HWND viewer = OpenTheme(L"Harbor", original);
+    ASSERT_NE(viewer, nullptr);
+    const std::string originalBytes = testhost::ReadBytes(PoolFile(L"Harbor"));
+    EXPECT_FALSE(ShowsUnsaved(viewer));
+    EXPECT_EQ(SwatchColour(viewer, L"brightRed"), GetFactoryFallbackFor(L"brightRed"));
+
+    ASSERT_TRUE(PickColour(viewer, L"red", RGB(0x12, 0x34, 0x56))) << "no colour picker opened";
+    UpdateWindow(viewer);
+    EXPECT_EQ(SwatchColour(viewer, L"red"), RGB(0x12, 0x34, 0x56));
+    EXPECT_TRUE(ShowsUnsaved(viewer));
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), originalBytes) << "picking alone wrote the file";
+
+    testhost::PressKey(viewer, 'S', true);
+    UpdateWindow(viewer);
+    JsonEntries expected = UpperColours(entries);
+    SetValue(expected, L"red", Quoted(L"#123456"));
+    SetValue(expected, L"brightRed", Quoted(ColorToHex(GetFactoryFallbackFor(L"brightRed"))));
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), Utf8Bom() + testhost::WideToUtf8(ThemeText(expected)));
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor") + L".bak-huelens"), originalBytes);
+    EXPECT_FALSE(ShowsUnsaved(viewer));
+    // The copy the host handed over is left as it is.
+    EXPECT_EQ(testhost::ReadBytes(hostDir() + L"\\Harbor.hpjson"), originalBytes);
+
+    // Ctrl+S without a change writes nothing.
+    testhost::PressKey(viewer, 'S', true);
+    EXPECT_EQ(CountOccurrences(Log(), "SaveToRealThemeFile: gespeichert."), 1u);
+
+    // A second change and save: the backup still holds the first version.
+    ASSERT_TRUE(PickColour(viewer, L"blue", RGB(0xAB, 0xCD, 0xEF)));
+    testhost::PressKey(viewer, 'S', true);
+    SetValue(expected, L"blue", Quoted(L"#ABCDEF"));
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), Utf8Bom() + testhost::WideToUtf8(ThemeText(expected)));
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor") + L".bak-huelens"), originalBytes);
+    EXPECT_EQ(FolderFiles(GetThemesPoolDir(pluginDir())),
+              (std::vector<std::wstring>{L"Harbor.json", L"Harbor.json.bak-huelens"}));
+
+    // What the theme reader makes of the saved file.
+    std::vector<InvalidEntry> invalid;
+    const TermColors saved = ParseTermColors(ReadFileAsUtf8(PoolFile(L"Harbor")), LangStrings{}, invalid);
+    EXPECT_EQ(saved.red, RGB(0x12, 0x34, 0x56));
+    EXPECT_EQ(saved.blue, RGB(0xAB, 0xCD, 0xEF));
+    ASSERT_EQ(invalid.size(), 1u);
+    EXPECT_EQ(invalid[0].key, L"brightCyan");  // still missing, still the fallback
+
+    const std::string log = Log();
+    EXPECT_EQ(CountOccurrences(log, "Farbe geaendert."), 2u);
+    EXPECT_EQ(CountOccurrences(log, "SaveToRealThemeFile: gespeichert."), 2u);
+    api.closeWindow(viewer);
+}
+
+TEST_F(ViewerColours, ConfirmingTheSameColourCountsAsAChangeCancellingDoesNot) {
+    HWND viewer = OpenTheme(L"Harbor", ThemeText(HarborEntries()));
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(PickColour(viewer, L"green", RGB(0x11, 0x22, 0x33), false));
+    UpdateWindow(viewer);
+    EXPECT_FALSE(ShowsUnsaved(viewer));
+    EXPECT_EQ(SwatchColour(viewer, L"green"), RGB(0xA6, 0xE3, 0xA1));
+    testhost::PressKey(viewer, 'S', true);
+    EXPECT_FALSE(testhost::FileExists(PoolFile(L"Harbor") + L".bak-huelens")) << "a save without a change";
+
+    ASSERT_TRUE(PickColour(viewer, L"green", RGB(0xA6, 0xE3, 0xA1)));
+    UpdateWindow(viewer);
+    EXPECT_TRUE(ShowsUnsaved(viewer));
+    testhost::PressKey(viewer, 'S', true);
+    EXPECT_TRUE(testhost::FileExists(PoolFile(L"Harbor") + L".bak-huelens"));
+    api.closeWindow(viewer);
+}
+
+TEST_F(ViewerColours, ClicksOffTheCardsOpenNothing) {
+    HWND viewer = OpenTheme(L"Harbor", ThemeText(HarborEntries()));
+    ASSERT_NE(viewer, nullptr);
+    const RECT left = CardRect(kClientWidth, 0);
+    const RECT below = CardRect(kClientWidth, 19);
+    const POINT misses[] = {
+        {left.right + 4, (left.top + left.bottom) / 2},  // between the columns
+        {left.left + 30, left.bottom + 4},              // between the rows
+        {left.left + 30, below.bottom + 20},             // under the last row
+        {30, 20},                                        // the title
+    };
+    for (const POINT& p : misses) {
+        const bool opened = testhost::AnswerDialog(
+            GetCurrentThreadId(), [&] { testhost::Click(viewer, p.x, p.y); },
+            [](HWND dialog) { SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0); }, 300);
+        EXPECT_FALSE(opened) << p.x << "," << p.y;
+    }
+    api.closeWindow(viewer);
+}
+
+TEST_F(ViewerColours, NextFileDropsUnsavedChanges) {
+    const std::wstring text = ThemeText(HarborEntries());
+    HWND viewer = OpenTheme(L"Harbor", text);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(PickColour(viewer, L"red", RGB(1, 2, 3)));
+    std::wstring again = hostDir() + L"\\Harbor.hpjson";
+    ASSERT_EQ(api.loadNextW(parent(), viewer, again.data(), 0), LISTPLUGIN_OK);
+    UpdateWindow(viewer);
+    EXPECT_FALSE(ShowsUnsaved(viewer));
+    testhost::PressKey(viewer, 'S', true);
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), testhost::WideToUtf8(text));
+    api.closeWindow(viewer);
+}
+
+TEST_F(ViewerColours, FailedSavesLeaveTheThemeFileWholeAndTheChangePending) {
+    EnableLog();
+    const std::wstring text = ThemeText(HarborEntries());
+    HWND viewer = OpenTheme(L"Harbor", text);
+    ASSERT_NE(viewer, nullptr);
+    const std::string originalBytes = testhost::ReadBytes(PoolFile(L"Harbor"));
+    ASSERT_TRUE(PickColour(viewer, L"red", RGB(0x12, 0x34, 0x56)));
+
+    // Another program holds the theme file open without sharing.
+    HANDLE lock = CreateFileW(PoolFile(L"Harbor").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    testhost::PressKey(viewer, 'S', true);
+    CloseHandle(lock);
+    UpdateWindow(viewer);
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), originalBytes);
+    EXPECT_TRUE(ShowsUnsaved(viewer));
+    EXPECT_EQ(FolderFiles(GetThemesPoolDir(pluginDir())), (std::vector<std::wstring>{L"Harbor.json"}))
+        << "a failed save left a file behind";
+    EXPECT_EQ(CountOccurrences(Log(), "SaveToRealThemeFile: gespeichert."), 0u);
+
+    // The change is still pending: the next Ctrl+S saves it.
+    testhost::PressKey(viewer, 'S', true);
+    UpdateWindow(viewer);
+    EXPECT_FALSE(ShowsUnsaved(viewer));
+    EXPECT_NE(testhost::ReadBytes(PoolFile(L"Harbor")).find("\"red\": \"#123456\""), std::string::npos);
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor") + L".bak-huelens"), originalBytes);
+
+    // The theme file was removed from the pool: nothing is created.
+    ASSERT_TRUE(PickColour(viewer, L"red", RGB(0x65, 0x43, 0x21)));
+    ASSERT_TRUE(DeleteFileW(PoolFile(L"Harbor").c_str()));
+    testhost::PressKey(viewer, 'S', true);
+    UpdateWindow(viewer);
+    EXPECT_FALSE(testhost::FileExists(PoolFile(L"Harbor")));
+    EXPECT_TRUE(ShowsUnsaved(viewer));
+    EXPECT_EQ(CountOccurrences(Log(), "SaveToRealThemeFile: keine echte Theme-Datei mehr gefunden, abgebrochen."), 1u);
+    api.closeWindow(viewer);
+}
+
+TEST_F(ViewerColours, ThemeNameComesFromTheCopysFileName) {
+    // The name keeps its inner dots; only the last extension goes.
+    const std::wstring text = ThemeText(HarborEntries());
+    HWND viewer = OpenTheme(L"One.Dark", text);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(PickColour(viewer, L"red", RGB(0x12, 0x34, 0x56)));
+    testhost::PressKey(viewer, 'S', true);
+    EXPECT_NE(testhost::ReadBytes(PoolFile(L"One.Dark")).find("\"red\": \"#123456\""), std::string::npos);
+    EXPECT_EQ(FolderFiles(GetThemesPoolDir(pluginDir())),
+              (std::vector<std::wstring>{L"One.Dark.json", L"One.Dark.json.bak-huelens"}));
+    api.closeWindow(viewer);
+}
+
+TEST_F(ViewerColours, OnlyValuesOfColourKeysAreRewritten) {
+    // A colour key whose value is no string keeps it, and so does a colour
+    // key whose name first stands as a value: in both cases the next quoted
+    // text belongs to another key, whose value or name must survive.
+    JsonEntries entries = HarborEntries();
+    SetValue(entries, L"red", L"null");
+    SetValue(entries, L"name", Quoted(L"green"));
+    HWND viewer = OpenTheme(L"Odd", ThemeText(entries));
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(PickColour(viewer, L"black", RGB(0x12, 0x34, 0x56)));
+    testhost::PressKey(viewer, 'S', true);
+    JsonEntries expected = UpperColours(entries);
+    SetValue(expected, L"red", L"null");
+    SetValue(expected, L"green", Quoted(L"#a6e3a1"));
+    SetValue(expected, L"black", Quoted(L"#123456"));
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Odd")), Utf8Bom() + testhost::WideToUtf8(ThemeText(expected)));
+    api.closeWindow(viewer);
+}
+
+TEST_F(ViewerColours, CustomColoursAreSharedByAllViewerWindows) {
+    HWND first = OpenTheme(L"Harbor", ThemeText(HarborEntries()));
+    HWND second = OpenTheme(L"Other", ThemeText(HarborEntries()));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    constexpr COLORREF kStored = RGB(0x12, 0xEF, 0x34);
+    // The colour as it shows in the picker's row of custom colours.
+    auto customInk = [&](HWND viewer) {
+        int ink = -1;
+        const POINT p = Centre(CardRect(kClientWidth, 0));
+        testhost::AnswerDialog(
+            GetCurrentThreadId(), [&] { testhost::Click(viewer, p.x, p.y); },
+            [&](HWND dialog) {
+                HWND row = GetDlgItem(dialog, COLOR_CUSTOM1);
+                RECT r{};
+                GetWindowRect(row ? row : dialog, &r);
+                MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&r), 2);
+                ink = CountNear(testhost::CaptureWindow(dialog, true), r, kStored, 0);
+                SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+            });
+        return ink;
+    };
+    EXPECT_EQ(customInk(second), 0);
+    ASSERT_TRUE(PickColour(first, L"red", kStored, true, true));
+    EXPECT_GT(customInk(second), 20) << "the custom colour stored in one window is not offered in the other";
+    api.closeWindow(second);
+    api.closeWindow(first);
+}
+
+TEST_F(ViewerColours, CopyNamesThatAreNoPlainFileNameWriteNothing) {
+    // A drive-relative copy name: its theme name would carry the drive's
+    // colon into the pool. The save and the editor both leave the pool alone.
+    EnableLog();
+    const std::wstring text = ThemeText(HarborEntries());
+    AddPoolTheme(L"Harbor", text);
+    AddCopy(L"Harbor.hpjson", text);
+    wchar_t old[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, old);
+    ASSERT_TRUE(SetCurrentDirectoryW(hostDir().c_str()));
+    const std::wstring drive = hostDir().substr(0, 2);  // "C:"
+    HWND viewer = Open(drive + L"Harbor.hpjson");
+    ASSERT_NE(viewer, nullptr);
+    UpdateWindow(viewer);
+    const bool picked = PickColour(viewer, L"red", RGB(0x12, 0x34, 0x56));
+    testhost::PressKey(viewer, 'S', true);
+    testhost::Click(viewer, kClientWidth - 30, 80);
+    testhost::PressKey(viewer, 'S', true);
+    SetCurrentDirectoryW(old);
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(FolderFiles(GetThemesPoolDir(pluginDir())), std::vector<std::wstring>{L"Harbor.json"});
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), testhost::WideToUtf8(text));
+    EXPECT_FALSE(testhost::FileExists(GetActiveDir(pluginDir())));
+    EXPECT_EQ(CountOccurrences(Log(), "SaveToRealThemeFile: keine echte Theme-Datei mehr gefunden, abgebrochen."), 1u);
+    api.closeWindow(viewer);
+}

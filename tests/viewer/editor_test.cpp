@@ -1,0 +1,268 @@
+// The extension category editor inside the viewer window: opened by its
+// text button, sixteen edit controls, saving into the theme's settings file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "core/ext_categories.h"
+#include "viewer_fixture.h"
+
+using namespace viewertest;
+
+namespace {
+
+std::wstring Join(const std::vector<std::wstring>& tokens) {
+    std::wstring text;
+    for (size_t i = 0; i < tokens.size(); ++i) text += (i ? L";" : L"") + tokens[i];
+    return text;
+}
+
+std::wstring DefaultText(ExtCategory category) { return Join(GetDefaultExtensionsForCategory(category)); }
+
+// The edit controls of the viewer, top to bottom.
+std::vector<HWND> Edits(HWND viewer) {
+    std::vector<HWND> edits;
+    for (HWND child = GetWindow(viewer, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[16] = {};
+        GetClassNameW(child, className, 16);
+        if (_wcsicmp(className, L"Edit") == 0) edits.push_back(child);
+    }
+    std::sort(edits.begin(), edits.end(),
+              [](HWND a, HWND b) { return testhost::RectInParent(a).top < testhost::RectInParent(b).top; });
+    return edits;
+}
+
+std::wstring TextOf(HWND edit) {
+    wchar_t text[4096] = {};
+    GetWindowTextW(edit, text, 4096);
+    return text;
+}
+
+std::vector<std::wstring> VisibleTexts(HWND viewer) {
+    std::vector<std::wstring> texts;
+    for (HWND edit : Edits(viewer)) {
+        if (IsWindowVisible(edit)) texts.push_back(TextOf(edit));
+    }
+    return texts;
+}
+
+std::vector<std::wstring> DefaultTexts() {
+    std::vector<std::wstring> texts;
+    for (ExtCategory c : GetAllExtCategories()) texts.push_back(DefaultText(c));
+    return texts;
+}
+
+// The [ExtensionCategories] section as written, entry by entry.
+std::vector<std::wstring> SavedSection(const std::wstring& activeIni) {
+    FlushProfileCache(activeIni);
+    return ReadProfileSection(activeIni, L"ExtensionCategories");
+}
+
+// The section a save writes for these edit texts: each list normalised
+// (the defaults repeat a few masks across rows; a saved list does not).
+std::vector<std::wstring> Entries(const std::vector<std::wstring>& texts) {
+    std::vector<std::wstring> entries;
+    const auto& categories = GetAllExtCategories();
+    for (size_t i = 0; i < categories.size(); ++i) {
+        entries.push_back(std::wstring(ExtCategoryToKeyName(categories[i])) + L"=" +
+                          Join(SplitAndValidateExtensionList(texts[i])));
+    }
+    return entries;
+}
+
+constexpr size_t kSourceCode = static_cast<size_t>(ExtCategory::SourceCode);
+
+}  // namespace
+
+class ViewerEditor : public ViewerTest {
+protected:
+    HWND OpenHarbor() {
+        HWND viewer = OpenTheme(L"Harbor", ThemeText(HarborEntries()));
+        if (viewer) UpdateWindow(viewer);
+        return viewer;
+    }
+    // The text button at the top right of either page.
+    void ClickToggle(HWND viewer) {
+        testhost::Click(viewer, testhost::ClientSize(viewer).cx - 30, 80);
+        UpdateWindow(viewer);
+    }
+};
+
+TEST_F(ViewerEditor, OpensWithSixteenEditsInCategoryOrderShowingTheDefaults) {
+    HWND viewer = OpenHarbor();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(Edits(viewer).empty()) << "the controls are made when the editor first opens";
+    ClickToggle(viewer);
+    const std::vector<HWND> edits = Edits(viewer);
+    ASSERT_EQ(edits.size(), 16u);
+    EXPECT_EQ(VisibleTexts(viewer), DefaultTexts());
+    EXPECT_EQ(TextOf(edits[0]), L"*.;*.>Directories");
+    for (size_t i = 0; i < edits.size(); ++i) {
+        const RECT r = testhost::RectInParent(edits[i]);
+        EXPECT_EQ(r.left, 210) << i;
+        EXPECT_EQ(r.top, 112 + 34 * static_cast<int>(i)) << i;
+        EXPECT_EQ(r.right, kClientWidth - 20) << i;
+        EXPECT_EQ(r.bottom - r.top, 24) << i;
+        EXPECT_TRUE(GetWindowLongPtrW(edits[i], GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+        EXPECT_EQ(GetWindowLongPtrW(edits[i], GWL_STYLE) & ES_MULTILINE, 0);
+    }
+    // Nothing is written by opening.
+    EXPECT_TRUE(SavedSection(ActiveIni(L"Harbor")).empty());
+    api.closeWindow(viewer);
+}
+
+TEST_F(ViewerEditor, CtrlSInAnEditSavesAllSixteenNormalisedAndReturns) {
+    HWND viewer = OpenHarbor();
+    ASSERT_NE(viewer, nullptr);
+    ClickToggle(viewer);
+    std::vector<HWND> edits = Edits(viewer);
+    ASSERT_EQ(edits.size(), 16u);
+    SetWindowTextW(edits[kSourceCode], L"lua; sql ;*.inl;lua");
+    SetWindowTextW(edits[static_cast<size_t>(ExtCategory::AudioClean)], L"");
+    SetFocus(edits[kSourceCode]);
+    testhost::PressKey(edits[kSourceCode], 'S', true);
+    UpdateWindow(viewer);
+
+    std::vector<std::wstring> expected = DefaultTexts();
+    expected[kSourceCode] = L"*.lua;*.sql;*.inl";
+    expected[static_cast<size_t>(ExtCategory::AudioClean)] = L"";
+    EXPECT_EQ(SavedSection(ActiveIni(L"Harbor")), Entries(expected));
+    EXPECT_TRUE(VisibleTexts(viewer).empty()) << "the editor stayed open";
+    // The keyboard went back to the viewer window with the editor.
+    EXPECT_EQ(GetFocus(), viewer);
+
+    // Reopened: the saved lists, also the empty one.
+    ClickToggle(viewer);
+    EXPECT_EQ(VisibleTexts(viewer), expected);
+    api.closeWindow(viewer);
+}
+
+TEST_F(ViewerEditor, EscAndTheBackButtonDiscardWhatWasTyped) {
+    HWND viewer = OpenHarbor();
+    ASSERT_NE(viewer, nullptr);
+    const std::vector<std::wstring> defaults = DefaultTexts();
+    // Esc in an edit, Esc in the window, the back button.
+    const std::function<void(HWND, HWND)> leaves[] = {
+        [](HWND, HWND edit) { testhost::PressKey(edit, VK_ESCAPE); },
+        [](HWND window, HWND) { testhost::PressKey(window, VK_ESCAPE); },
+        [this](HWND window, HWND) { ClickToggle(window); },
+    };
+    for (size_t i = 0; i < std::size(leaves); ++i) {
+        ClickToggle(viewer);
+        const std::vector<HWND> edits = Edits(viewer);
+        ASSERT_EQ(edits.size(), 16u);
+        SetWindowTextW(edits[kSourceCode], L"typed");
+        leaves[i](viewer, edits[kSourceCode]);
+        UpdateWindow(viewer);
+        EXPECT_TRUE(VisibleTexts(viewer).empty()) << "way " << i;
+        EXPECT_TRUE(SavedSection(ActiveIni(L"Harbor")).empty()) << "way " << i;
+        ClickToggle(viewer);
+        EXPECT_EQ(VisibleTexts(viewer), defaults) << "way " << i;
+        testhost::PressKey(viewer, VK_ESCAPE);
+    }
+    api.closeWindow(viewer);
+}
+
+TEST_F(ViewerEditor, CtrlSInTheWindowSavesOverridesAsShown) {
+    // Existing overrides are shown as stored (normalised on reading); the
+    // rest fall back to the defaults; a save writes all sixteen.
+    CreateDirectoryW(GetActiveDir(pluginDir()).c_str(), nullptr);
+    EnsureUnicodeProfileFile(ActiveIni(L"Harbor"));
+    ASSERT_TRUE(ReplaceProfileSection(ActiveIni(L"Harbor"), L"ExtensionCategories",
+                                      {L"Folders=", L"TextDocuments=txt;md", L"sourcecode=cpp"}));
+    EnableLog();
+    HWND viewer = OpenHarbor();
+    ASSERT_NE(viewer, nullptr);
+    ClickToggle(viewer);
+    std::vector<std::wstring> expected = DefaultTexts();
+    expected[static_cast<size_t>(ExtCategory::Folders)] = L"";
+    expected[static_cast<size_t>(ExtCategory::TextDocuments)] = L"*.txt;*.md";
+    EXPECT_EQ(VisibleTexts(viewer), expected);
+    SetFocus(viewer);
+    testhost::PressKey(viewer, 'S', true);
+    UpdateWindow(viewer);
+    EXPECT_TRUE(VisibleTexts(viewer).empty());
+    EXPECT_EQ(SavedSection(ActiveIni(L"Harbor")), Entries(expected));
+    EXPECT_EQ(CountOccurrences(Log(), "Endungs-Kategorien gespeichert."), 1u);
+
+    // Ctrl+S on the dashboard now is a colour save (nothing changed: nothing written).
+    testhost::PressKey(viewer, 'S', true);
+    EXPECT_FALSE(testhost::FileExists(PoolFile(L"Harbor") + L".bak-huelens"));
+    EXPECT_EQ(CountOccurrences(Log(), "Endungs-Kategorien gespeichert."), 1u);
+    api.closeWindow(viewer);
+}
+
+TEST_F(ViewerEditor, TextBeyond2047CharactersIsCutAtSaving) {
+    HWND viewer = OpenHarbor();
+    ASSERT_NE(viewer, nullptr);
+    ClickToggle(viewer);
+    std::vector<HWND> edits = Edits(viewer);
+    ASSERT_EQ(edits.size(), 16u);
+    // 2045 characters of one token, then ";ab": the cut leaves "a" of the second.
+    const std::wstring longToken(2043, L'x');
+    SetWindowTextW(edits[kSourceCode], (L"*." + longToken + L";ab").c_str());
+    testhost::PressKey(edits[kSourceCode], 'S', true);
+    const std::vector<std::wstring> saved = SavedSection(ActiveIni(L"Harbor"));
+    ASSERT_EQ(saved.size(), 16u);
+    EXPECT_EQ(saved[kSourceCode], L"SourceCode=*." + longToken + L";*.a");
+    api.closeWindow(viewer);
+}
+
+TEST_F(ViewerEditor, LayoutFollowsTheWindowSizeButEditsStayAtLeast50Wide) {
+    HWND viewer = OpenHarbor();
+    ASSERT_NE(viewer, nullptr);
+    ClickToggle(viewer);
+    const struct {
+        int width;
+        int editWidth;
+    } sizes[] = {{1000, 770}, {400, 170}, {281, 51}, {280, 50}, {200, 50}, {760, 530}};
+    for (const auto& s : sizes) {
+        // The host sizes its child with itself.
+        parentWindow().SetClientSize(s.width, 700);
+        MoveWindow(viewer, 0, 0, s.width, 700, TRUE);
+        testhost::PumpMessages();
+        for (HWND edit : Edits(viewer)) {
+            const RECT r = testhost::RectInParent(edit);
+            EXPECT_EQ(r.left, 210) << s.width;
+            EXPECT_EQ(r.right - r.left, s.editWidth) << s.width;
+        }
+    }
+    api.closeWindow(viewer);
+}
+
+TEST_F(ViewerEditor, CardsTakeNoClicksWhileTheEditorIsOpenAndColoursSurvive) {
+    HWND viewer = OpenHarbor();
+    ASSERT_NE(viewer, nullptr);
+    ClickToggle(viewer);
+    const POINT p = Centre(CardRect(kClientWidth, FieldIndex(L"red")));
+    const bool opened = testhost::AnswerDialog(
+        GetCurrentThreadId(), [&] { testhost::Click(viewer, p.x, p.y); },
+        [](HWND dialog) { SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0); }, 300);
+    EXPECT_FALSE(opened);
+    ClickToggle(viewer);  // back to colours
+    EXPECT_TRUE(VisibleTexts(viewer).empty());
+    const testhost::Picture picture = testhost::CaptureWindow(viewer, true);
+    const POINT swatch = SwatchPoint(CardRect(kClientWidth, FieldIndex(L"red")));
+    EXPECT_EQ(picture.At(swatch.x, swatch.y), RGB(0xF3, 0x8B, 0xA8));
+    api.closeWindow(viewer);
+}
+
+TEST_F(ViewerEditor, NextFileWhileOpenShowsAndSavesTheNewThemesLists) {
+    HWND viewer = OpenHarbor();
+    ASSERT_NE(viewer, nullptr);
+    ClickToggle(viewer);
+    AddPoolTheme(L"Other", ThemeText(HarborEntries()));
+    CreateDirectoryW(GetActiveDir(pluginDir()).c_str(), nullptr);
+    EnsureUnicodeProfileFile(ActiveIni(L"Other"));
+    ASSERT_TRUE(ReplaceProfileSection(ActiveIni(L"Other"), L"ExtensionCategories", {L"SourceCode=rs"}));
+    std::wstring next = AddCopy(L"Other.hpjson", ThemeText(HarborEntries()));
+    ASSERT_EQ(api.loadNextW(parent(), viewer, next.data(), 0), LISTPLUGIN_OK);
+    std::vector<std::wstring> expected = DefaultTexts();
+    expected[kSourceCode] = L"*.rs";
+    EXPECT_EQ(VisibleTexts(viewer), expected);
+    testhost::PressKey(viewer, 'S', true);
+    EXPECT_EQ(SavedSection(ActiveIni(L"Other")), Entries(expected));
+    EXPECT_TRUE(SavedSection(ActiveIni(L"Harbor")).empty());
+    api.closeWindow(viewer);
+}

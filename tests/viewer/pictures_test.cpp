@@ -1,0 +1,55 @@
+// The viewer showing a real scheme, saved as pictures beside the test
+// program (viewer-dashboard.png, viewer-editor.png) for a person to look at.
+#include <gtest/gtest.h>
+
+#include "viewer_fixture.h"
+
+using namespace viewertest;
+
+namespace {
+constexpr wchar_t kScheme[] = L"Catppuccin Mocha";
+constexpr COLORREF kPage = RGB(0x0F, 0x20, 0x3F);
+}  // namespace
+
+class ViewerPictures : public ViewerTest {};
+
+TEST_F(ViewerPictures, DashboardAndEditorOfARealScheme) {
+    const std::string bytes = testhost::ReadBytes(std::wstring(HUE_CORPUS_DIR) + L"\\" + kScheme + L".json");
+    if (bytes.empty()) GTEST_SKIP() << "corpus not found at " << testhost::WideToUtf8(HUE_CORPUS_DIR);
+    ASSERT_TRUE(testhost::WriteBytes(PoolFile(kScheme), bytes));
+    const std::wstring copy = hostDir() + L"\\" + kScheme + L".hpjson";
+    ASSERT_TRUE(testhost::WriteBytes(copy, bytes));
+    parentWindow().SetClientSize(760, 680);
+    HWND viewer = Open(copy);
+    ASSERT_NE(viewer, nullptr);
+    UpdateWindow(viewer);
+
+    const testhost::Picture dashboard = testhost::CaptureWindow(viewer, true);
+    ASSERT_FALSE(dashboard.empty());
+    EXPECT_TRUE(testhost::SavePicture(dashboard, testhost::ExeDir() + L"viewer-dashboard.png"));
+    std::vector<InvalidEntry> invalid;
+    const TermColors colors = ParseTermColors(testhost::Utf8ToWide(bytes), LangStrings{}, invalid);
+    EXPECT_TRUE(invalid.empty());
+    const auto& fields = GetTermColorFields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const POINT p = SwatchPoint(CardRect(dashboard.width, static_cast<int>(i)));
+        EXPECT_EQ(dashboard.At(p.x, p.y), colors.*fields[i].member) << testhost::WideToUtf8(fields[i].jsonKey);
+    }
+    EXPECT_EQ(dashboard.At(5, 5), kPage);
+    // No warning line for a clean scheme.
+    EXPECT_EQ(CountNear(dashboard, RECT{20, 631, 740, 655}, kAttention, 30), 0);
+
+    testhost::Click(viewer, 730, 80);
+    UpdateWindow(viewer);
+    testhost::PumpMessages();
+    const testhost::Picture editor = testhost::CaptureWindow(viewer, true);
+    ASSERT_FALSE(editor.empty());
+    EXPECT_TRUE(testhost::SavePicture(editor, testhost::ExeDir() + L"viewer-editor.png"));
+    // Each row: the edit's white field at its right end, the page under the label's end.
+    for (int row = 0; row < 16; ++row) {
+        const int y = 112 + 34 * row + 12;
+        EXPECT_EQ(editor.At(730, y), GetSysColor(COLOR_WINDOW)) << "row " << row;
+        EXPECT_EQ(editor.At(205, y), kPage) << "row " << row;
+    }
+    api.closeWindow(viewer);
+}

@@ -1,0 +1,210 @@
+// Shared set-up of the viewer tests: a temporary plug-in folder with a fresh
+// copy of Huelens and a theme pool, a folder where the "host" puts the
+// ".hpjson" copies it shows, and a visible host window to show them in.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <colordlg.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "capture.h"
+#include "core/ini_helpers.h"
+#include "core/theme_colors.h"
+#include "core/theme_pool.h"
+#include "testhost.h"
+#include "viewer_host.h"
+
+namespace viewertest {
+
+// One "key": value line of a theme text; value is written as given, so a
+// string value carries its quotation marks.
+struct JsonEntry {
+    std::wstring key;
+    std::wstring value;
+};
+using JsonEntries = std::vector<JsonEntry>;
+
+inline std::wstring Quoted(const std::wstring& s) { return L"\"" + s + L"\""; }
+
+// A scheme as Windows Terminal exports it, colours in lower case.
+inline JsonEntries HarborEntries() {
+    return {
+        {L"name", Quoted(L"Harbor")},
+        {L"black", Quoted(L"#1e1e2e")},        {L"red", Quoted(L"#f38ba8")},
+        {L"green", Quoted(L"#a6e3a1")},        {L"yellow", Quoted(L"#f9e2af")},
+        {L"blue", Quoted(L"#89b4fa")},         {L"purple", Quoted(L"#f5c2e7")},
+        {L"cyan", Quoted(L"#94e2d5")},         {L"white", Quoted(L"#bac2de")},
+        {L"brightBlack", Quoted(L"#585b70")},  {L"brightRed", Quoted(L"#f37799")},
+        {L"brightGreen", Quoted(L"#89d88b")},  {L"brightYellow", Quoted(L"#ebd391")},
+        {L"brightBlue", Quoted(L"#74a8fc")},   {L"brightPurple", Quoted(L"#f2aede")},
+        {L"brightCyan", Quoted(L"#6bd7ca")},   {L"brightWhite", Quoted(L"#a6adc8")},
+        {L"background", Quoted(L"#102030")},   {L"foreground", Quoted(L"#cdd6f4")},
+        {L"cursorColor", Quoted(L"#f5e0dc")},  {L"selectionBackground", Quoted(L"#585b70")},
+    };
+}
+
+inline std::wstring ThemeText(const JsonEntries& entries) {
+    std::wstring text = L"{\n";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        text += L"  " + Quoted(entries[i].key) + L": " + entries[i].value;
+        text += i + 1 < entries.size() ? L",\n" : L"\n";
+    }
+    return text + L"}\n";
+}
+
+inline void SetValue(JsonEntries& entries, const std::wstring& key, const std::wstring& value) {
+    for (JsonEntry& e : entries) {
+        if (e.key == key) e.value = value;
+    }
+}
+
+inline void RemoveKey(JsonEntries& entries, const std::wstring& key) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].key == key) entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i--));
+    }
+}
+
+inline COLORREF FieldColor(const TermColors& colors, const std::wstring& key) {
+    for (const TermColorField& f : GetTermColorFields()) {
+        if (key == f.jsonKey) return colors.*f.member;
+    }
+    return CLR_INVALID;
+}
+
+inline int FieldIndex(const std::wstring& key) {
+    const auto& fields = GetTermColorFields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (key == fields[i].jsonKey) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Where the dashboard puts card i for a client width (two columns, 52 apart).
+inline RECT CardRect(int clientWidth, int index) {
+    const int cardWidth = (clientWidth - 49) / 2;
+    const int left = 20 + (index % 2) * (cardWidth + 9);
+    const int top = 100 + (index / 2) * 52;
+    return RECT{left, top, left + cardWidth, top + 43};
+}
+
+inline POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// A point on a card's swatch clear of the hex text.
+inline POINT SwatchPoint(const RECT& card) { return POINT{card.left + 13, card.top + 10}; }
+
+inline int Distance(COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+           std::abs(GetBValue(a) - GetBValue(b));
+}
+
+// Pixels in r within `tolerance` of color.
+inline int CountNear(const testhost::Picture& picture, const RECT& r, COLORREF color, int tolerance = 40) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom && y < picture.height; ++y) {
+        for (int x = r.left; x < r.right && x < picture.width; ++x) {
+            if (Distance(picture.At(x, y), color) <= tolerance) ++n;
+        }
+    }
+    return n;
+}
+
+inline void SetChannel(HWND dialog, int id, int value) {
+    SendMessageW(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::to_wstring(value).c_str()));
+}
+
+// Clicks card `key` and answers the picker: the colour is typed into its
+// red, green and blue fields and confirmed (or the picker is cancelled).
+// Returns whether the picker opened.
+inline bool PickColour(HWND viewer, const std::wstring& key, COLORREF colour, bool confirm = true,
+                bool addToCustom = false) {
+    const POINT p = Centre(CardRect(testhost::ClientSize(viewer).cx, FieldIndex(key)));
+    return testhost::AnswerDialog(
+        GetCurrentThreadId(), [&] { testhost::Click(viewer, p.x, p.y); },
+        [&](HWND dialog) {
+            SetChannel(dialog, COLOR_RED, GetRValue(colour));
+            SetChannel(dialog, COLOR_GREEN, GetGValue(colour));
+            SetChannel(dialog, COLOR_BLUE, GetBValue(colour));
+            if (addToCustom) SendMessageW(GetDlgItem(dialog, COLOR_ADD), BM_CLICK, 0, 0);
+            SendMessageW(GetDlgItem(dialog, confirm ? IDOK : IDCANCEL), BM_CLICK, 0, 0);
+        });
+}
+
+constexpr COLORREF kAttention = RGB(0xF4, 0xB6, 0x47);  // "Unsaved changes" status
+
+inline std::string Utf8Bom() { return "\xEF\xBB\xBF"; }
+
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plugin_ = std::make_unique<testhost::LoadedPlugin>(L"Huelens", pluginDir_.path());
+        ASSERT_TRUE(plugin_->ok());
+        api = testhost::GetListerExports(*plugin_);
+        ASSERT_TRUE(api.complete());
+        parent_ = std::make_unique<testhost::ViewerParent>(kClientWidth, kClientHeight);
+        ASSERT_TRUE(parent_->get());
+        CreateDirectoryW(GetThemesPoolDir(pluginDir()).c_str(), nullptr);
+    }
+    void TearDown() override {
+        // The viewer's windows run the plug-in's code until they are gone.
+        parent_.reset();
+        plugin_.reset();
+    }
+
+    const std::wstring& pluginDir() const { return pluginDir_.path(); }
+    HWND parent() const { return parent_->get(); }
+    testhost::ViewerParent& parentWindow() { return *parent_; }
+    HMODULE module() const { return plugin_->module(); }
+
+    std::wstring PoolFile(const std::wstring& name) const { return GetThemesPoolDir(pluginDir()) + L"\\" + name + L".json"; }
+    std::wstring ActiveIni(const std::wstring& name) const { return GetActiveIniPath(pluginDir(), name); }
+    void AddPoolTheme(const std::wstring& name, const std::wstring& text) const {
+        ASSERT_TRUE(testhost::WriteUtf8(PoolFile(name), text));
+    }
+    // The copy the host shows, as the file-system plug-in hands it over.
+    std::wstring AddCopy(const std::wstring& fileName, const std::wstring& text) const {
+        const std::wstring path = hostDir_ / fileName;
+        EXPECT_TRUE(testhost::WriteUtf8(path, text));
+        return path;
+    }
+    std::wstring hostDir() const { return hostDir_.path(); }
+
+    HWND Open(const std::wstring& path) {
+        std::wstring buffer = path;
+        HWND window = api.loadW(parent(), buffer.data(), 0);
+        testhost::PumpMessages();
+        return window;
+    }
+    // Pool file and copy of the same theme text; returns the viewer window.
+    HWND OpenTheme(const std::wstring& name, const std::wstring& text) {
+        AddPoolTheme(name, text);
+        return Open(AddCopy(name + L".hpjson", text));
+    }
+
+    void EnableLog() const {
+        ASSERT_TRUE(WritePrivateProfileStringW(L"Huelens", L"DebugLogging", L"1",
+                                               (pluginDir() + L"\\Huelens.ini").c_str()));
+    }
+    std::string Log() const { return testhost::ReadBytes(pluginDir() + L"\\Huelens_debug.log"); }
+
+    static constexpr int kClientWidth = 760;
+    static constexpr int kClientHeight = 720;
+    testhost::ListerExports api;
+
+private:
+    testhost::TempDir pluginDir_;
+    testhost::TempDir hostDir_;
+    std::unique_ptr<testhost::LoadedPlugin> plugin_;
+    std::unique_ptr<testhost::ViewerParent> parent_;
+};
+
+inline size_t CountOccurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+}  // namespace viewertest
