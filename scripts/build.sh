@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The main job: installs the toolchain where missing, builds both presets and
-# puts the plug-ins into dist/ (dist/x64 and dist/x86).
+# puts the plug-ins into dist/ (dist/x64 and dist/x86) with the release
+# archive, then runs a short demo of Hueport through the test host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 for preset in win64 win32; do
     cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" --target Hueport Huelens
+    cmake --build --preset "$preset" --target Hueport Huelens hosttool recorder
 done
 version=$(sed -nE 's/^project\(Hueport .*VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 rm -rf dist
@@ -27,3 +28,5 @@ rm -rf "$stage"
 
 echo "plug-ins and release archive in $(pwd)/dist:"
 ls -l dist dist/x64 dist/x86
+
+scripts/demo.sh

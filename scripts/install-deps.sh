@@ -4,9 +4,10 @@
 set -euo pipefail
 want_tests=${1:-}
 
-packages=(cmake make g++-mingw-w64-x86-64 g++-mingw-w64-i686 xvfb)
+# wine64 and xvfb run the demo of the main job and the tests.
+packages=(cmake make g++-mingw-w64-x86-64 g++-mingw-w64-i686 xvfb wine64)
 if [ "$want_tests" = "test" ]; then
-    packages+=(googletest wine64)
+    packages+=(googletest)
 fi
 
 missing=()
