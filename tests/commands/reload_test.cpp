@@ -22,6 +22,9 @@ struct ReloadCase {
     std::vector<const wchar_t*> linePrefixes;
 };
 
+// CTest shows the case by its name, not as a byte dump.
+void PrintTo(const ReloadCase& c, std::ostream* os) { *os << c.name; }
+
 const std::wstring kLongExe = L"C:\\" + std::wstring(300, L'x') + L".exe";
 
 const ReloadCase kCases[] = {
