@@ -16,13 +16,13 @@ TEST(WincmdIniPath, FollowsTheHostsEnvironment) {
     }
     {
         ScopedEnv ini(L"COMMANDER_INI", nullptr);
-        ScopedEnv path(L"COMMANDER_PATH", L"C:\\totalcmd");
-        EXPECT_EQ(GetWincmdIniPath(), L"C:\\totalcmd\\wincmd.ini");
+        ScopedEnv path(L"COMMANDER_PATH", L"C:\\tc");
+        EXPECT_EQ(GetWincmdIniPath(), L"C:\\tc\\wincmd.ini");
     }
     {
         ScopedEnv ini(L"COMMANDER_INI", L"");
-        ScopedEnv path(L"COMMANDER_PATH", L"C:\\totalcmd");
-        EXPECT_EQ(GetWincmdIniPath(), L"C:\\totalcmd\\wincmd.ini");
+        ScopedEnv path(L"COMMANDER_PATH", L"C:\\tc");
+        EXPECT_EQ(GetWincmdIniPath(), L"C:\\tc\\wincmd.ini");
     }
     {
         ScopedEnv ini(L"COMMANDER_INI", nullptr);

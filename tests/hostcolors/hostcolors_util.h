@@ -74,7 +74,7 @@ inline void WriteIniUtf16(const std::wstring& path, const std::wstring& text) {
 inline std::wstring SampleWincmdIni(int userFilters = 3, bool darkMode = false) {
     std::wstring s =
         L"[Configuration]\n"
-        L"InstallDir=C:\\totalcmd\n"
+        L"InstallDir=C:\\tc\n"
         L"Mainmenu=WCMD_DEU.MNU\n"
         L"LanguageIni=WCMD_DEU.LNG\n"
         L"DarkMode=" + std::wstring(darkMode ? L"1" : L"0") + L"\n"
