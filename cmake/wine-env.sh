@@ -24,3 +24,25 @@ hue_wine_prefix_ready() {
         fi
     ) 9>"$WINEPREFIX.lock"
 }
+
+# A private Xvfb display and a persistent wineserver for one run of a script;
+# both end with the script (EXIT trap). Wine's background services are started
+# here, detached from the script's output, so no later program's caller waits
+# on a pipe they hold.
+hue_xvfb_pid=
+hue_session_end() {
+    /usr/lib/wine/wineserver -k >/dev/null 2>&1
+    [ -n "$hue_xvfb_pid" ] && kill "$hue_xvfb_pid" >/dev/null 2>&1
+}
+hue_session_start() {
+    trap hue_session_end EXIT
+    local dispfile
+    dispfile=$(mktemp)
+    Xvfb -displayfd 9 -screen 0 1600x1200x24 -nolisten tcp 9>"$dispfile" >/dev/null 2>&1 </dev/null &
+    hue_xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$dispfile" ] && break; sleep 0.1; done
+    export DISPLAY=":$(head -n1 "$dispfile")"
+    rm -f "$dispfile"
+    /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null
+    /usr/lib/wine/wine64 wineboot >/dev/null 2>&1 </dev/null
+}

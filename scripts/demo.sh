@@ -17,19 +17,7 @@ mkdir -p "$demo/plugin/themes"
 cp themes/*.json "$demo/plugin/themes/"
 win() { echo "Z:${1//\//\\}"; }
 
-xvfb_pid=
-cleanup() {
-    /usr/lib/wine/wineserver -k >/dev/null 2>&1
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1
-}
-trap cleanup EXIT
-dispfile=$(mktemp)
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$dispfile" >/dev/null 2>&1 </dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$dispfile" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$dispfile")"
-rm -f "$dispfile"
-/usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null
+hue_session_start
 
 tool() {
     echo

@@ -19,21 +19,7 @@ done
 hue_wine_prefix_ready || { echo "could not create the Wine prefix"; exit 1; }
 
 # One display and one persistent wineserver for the whole run.
-xvfb_pid=
-cleanup() {
-    /usr/lib/wine/wineserver -k >/dev/null 2>&1
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1
-}
-trap cleanup EXIT
-dispfile=$(mktemp)
-Xvfb -displayfd 9 -screen 0 1600x1200x24 -nolisten tcp 9>"$dispfile" >/dev/null 2>&1 </dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$dispfile" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$dispfile")"
-rm -f "$dispfile"
-/usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null
-# Start Wine's background services now, detached from our output.
-/usr/lib/wine/wine64 wineboot >/dev/null 2>&1 </dev/null
+hue_session_start
 
 # 32-bit programs need a kernel that runs 32-bit Linux processes (wine32).
 can_run_x86() {

@@ -2,6 +2,8 @@
 #pragma once
 #include <windows.h>
 
+constexpr COLORREF kPageBackground = RGB(0x0F, 0x20, 0x3F);
+constexpr COLORREF kTitleText = RGB(0xF2, 0xF6, 0xFC);
 constexpr COLORREF kCardFill = RGB(29, 48, 82);
 constexpr COLORREF kCardBorder = RGB(43, 66, 105);
 constexpr COLORREF kCardBorderSelected = RGB(90, 160, 240);

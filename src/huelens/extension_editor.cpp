@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr COLORREF kPageBackground = RGB(0x0F, 0x20, 0x3F);
-constexpr COLORREF kTitleText = RGB(0xF2, 0xF6, 0xFC);
-constexpr COLORREF kHintText = RGB(0x8B, 0xA1, 0xC6);
 constexpr COLORREF kLabelText = RGB(0xD3, 0xDE, 0xEF);
 
 // Layout of the editor (client pixels).
@@ -170,13 +167,13 @@ void PaintExtensionEditor(HDC dc, const RECT& client, ListerState& state) {
     constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER;
 
     DrawLabel(dc, titleFont, kTitleText, L"Edit file extensions", RECT{kMargin, 13, width - kMargin, 43}, kLine);
-    DrawLabel(dc, smallFont, kHintText, L"Ctrl+S saves, Esc discards and returns to colors",
+    DrawLabel(dc, smallFont, kMutedText, L"Ctrl+S saves, Esc discards and returns to colors",
               RECT{kMargin, 42, width - kMargin, 65}, kLine);
 
     DrawSectionTitle(dc, sectionFont, L"FILE CATEGORIES", kMargin, kSectionTop, width - kMargin);
     state.toggleButtonRect =
         RECT{width - kMargin - kBackButtonWidth, kSectionTop, width - kMargin, kSectionTop + 20};
-    DrawLabel(dc, smallFont, kHintText, L"\u00AB Back to colors", state.toggleButtonRect, kLine | DT_RIGHT);
+    DrawLabel(dc, smallFont, kMutedText, L"\u00AB Back to colors", state.toggleButtonRect, kLine | DT_RIGHT);
 
     int y = kRowsTop;
     for (ExtCategory category : GetAllExtCategories()) {

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr COLORREF kPageBackground = RGB(0x0F, 0x20, 0x3F);
-constexpr COLORREF kTitleText = RGB(0xF2, 0xF6, 0xFC);
-constexpr COLORREF kStatusText = RGB(0x8B, 0xA1, 0xC6);
 constexpr COLORREF kAttentionText = RGB(0xF4, 0xB6, 0x47);
 
 // Layout of the dashboard (client pixels).
@@ -213,13 +210,13 @@ void PaintListerDashboard(HWND hwnd, HDC dc, ListerState& state) {
         DrawLabel(dc, smallFont, kAttentionText, L"Unsaved changes - press Ctrl+S to save",
                   RECT{kMargin, 38, width - kMargin, 58}, kLine);
     } else {
-        DrawLabel(dc, smallFont, kStatusText, state.justSaved ? L"Saved to the theme file" : L"Click any color to edit it",
+        DrawLabel(dc, smallFont, kMutedText, state.justSaved ? L"Saved to the theme file" : L"Click any color to edit it",
                   RECT{kMargin, 38, width - kMargin, 58}, kLine);
     }
 
     DrawSectionTitle(dc, sectionFont, L"COLORS - CLICK TO EDIT", kMargin, kSectionTop, width - kMargin);
     state.toggleButtonRect = RECT{width - kMargin - kToggleWidth, kSectionTop, width - kMargin, kSectionTop + 20};
-    DrawLabel(dc, smallFont, kStatusText, L"Edit file extensions \u00BB", state.toggleButtonRect, kLine | DT_RIGHT);
+    DrawLabel(dc, smallFont, kMutedText, L"Edit file extensions \u00BB", state.toggleButtonRect, kLine | DT_RIGHT);
 
     state.cardCount = 0;
     const int cardWidth = (width - 49) / 2;

@@ -28,9 +28,6 @@ constexpr int kSettingsLineBottom = kColorsTitleTop + kSectionTitleToContent + k
                                     kGridToSettingsTitle + kSectionTitleToContent + kSettingsLineHeight;
 static_assert(kSettingsLineBottom == 693, "page layout");
 
-constexpr COLORREF kPageBackground = RGB(0x0F, 0x20, 0x3F);
-constexpr COLORREF kTitleText = RGB(0xF2, 0xF6, 0xFC);
-constexpr COLORREF kSubtitleText = RGB(0x8B, 0xA1, 0xC6);
 constexpr COLORREF kSettingsText = RGB(0xD3, 0xDE, 0xEF);
 constexpr COLORREF kWarningText = RGB(0xF4, 0xB6, 0x47);
 
@@ -158,7 +155,7 @@ void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view) {
 
     const ThemeDetailsTexts texts = DescribeThemeDetails(view);
     DrawLabel(dc, titleFont, kTitleText, texts.title, RECT{kMargin, 13, width - kMargin, 43}, lineFormat);
-    DrawLabel(dc, smallFont, kSubtitleText, texts.subtitle, RECT{kMargin, 42, width - kMargin, 65}, lineFormat);
+    DrawLabel(dc, smallFont, kMutedText, texts.subtitle, RECT{kMargin, 42, width - kMargin, 65}, lineFormat);
 
     int y = kColorsTitleTop;
     DrawSectionTitle(dc, sectionFont, L"COLORS", kMargin, y, width - kMargin);
