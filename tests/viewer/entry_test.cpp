@@ -97,11 +97,28 @@ TEST_F(ViewerEntry, TakesFilesByTheirExtensionOnly) {
 }
 
 TEST_F(ViewerEntry, UnreadableCopiesMakeNoWindow) {
+    EnableLog();
     std::wstring empty = AddCopy(L"Empty.hpjson", L"");
     std::wstring missing = hostDir() + L"\\Missing.hpjson";
     EXPECT_EQ(api.loadW(parent(), empty.data(), 0), nullptr);
     EXPECT_EQ(api.loadW(parent(), missing.data(), 0), nullptr);
     EXPECT_TRUE(Children(parent()).empty());
+    const std::string refused = "=== ListLoadW ===\r\n"
+                                "LoadFileIntoState: Datei leer oder nicht lesbar: (Pfad im naechsten Log)\r\n"
+                                "LoadFileIntoState fehlgeschlagen.\r\n";
+    EXPECT_EQ(Log(), refused + refused);
+
+    // A readable copy without a parent to live in: the child window cannot
+    // be made, and the host gets null.
+    std::wstring good = AddCopy(L"Harbor.hpjson", ThemeText(HarborEntries()));
+    EXPECT_EQ(api.loadW(nullptr, good.data(), 0), nullptr);
+    const std::string log = Log();
+    ASSERT_GT(log.size(), 2 * refused.size());
+    const std::string tail = log.substr(2 * refused.size());
+    const std::string line = "=== ListLoadW ===\r\nCreateWindowExW fehlgeschlagen, GetLastError=";
+    EXPECT_EQ(tail.substr(0, line.size()), line) << tail;
+    EXPECT_NE(tail.substr(line.size(), 3), "0\r\n") << "the thread's error was not passed on";
+    EXPECT_EQ(CountOccurrences(tail, "Erfolgreich geladen."), 0u);
 }
 
 TEST_F(ViewerEntry, WindowIsAVisibleChildCoveringTheParentsClientArea) {
