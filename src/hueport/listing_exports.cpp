@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <type_traits>
 #include "core/plugin_paths.h"
 #include "core/theme_icons.h"
 #include "hueport/debug_log.h"
@@ -137,3 +138,10 @@ extern "C" BOOL HUE_STDCALL FsFindNext(HANDLE Hdl, WIN32_FIND_DATAA* FindData) {
         return FALSE;
     }
 }
+
+// On x86 the host calls these as stdcall: a mismatch must not compile.
+static_assert(std::is_same_v<decltype(&FsFindFirstW), FsFindFirstWFn>);
+static_assert(std::is_same_v<decltype(&FsFindNextW), FsFindNextWFn>);
+static_assert(std::is_same_v<decltype(&FsFindClose), FsFindCloseFn>);
+static_assert(std::is_same_v<decltype(&FsFindFirst), FsFindFirstFn>);
+static_assert(std::is_same_v<decltype(&FsFindNext), FsFindNextFn>);
