@@ -16,25 +16,10 @@
 #include "core/theme_icons.h"
 #include "core/theme_pool.h"
 #include "sdk/fsplugin.h"
+#include "bench_util.h"
 #include "testhost.h"
 
 namespace {
-
-double NowMs() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(freq.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // A plug-in folder with a copy of the corpus as its pool.
 struct PoolCopy {

@@ -12,25 +12,10 @@
 #include "host_env.h"
 #include "host_window.h"
 #include "sdk/fsplugin.h"
+#include "bench_util.h"
 #include "testhost.h"
 
 namespace {
-
-double NowMs() {
-    static const LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(freq.QuadPart);
-}
-
-double Percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1))];
-}
 
 // Two real schemes when the corpus is there, else two of our own.
 std::vector<std::wstring> PrepareThemes(const std::wstring& pool) {

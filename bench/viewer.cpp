@@ -10,28 +10,13 @@
 #include <vector>
 
 #include "core/theme_pool.h"
+#include "bench_util.h"
 #include "testhost.h"
 #include "viewer_host.h"
 
 namespace {
 
 constexpr wchar_t kScheme[] = L"Catppuccin Mocha";
-
-double NowMs() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(freq.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void PickRed(HWND viewer, int value) {
     // The red card is the sixth of the dashboard (row 2, right column).
