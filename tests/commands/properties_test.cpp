@@ -2,6 +2,8 @@
 // owned by the host's main window; Esc ends it and the export answers 0.
 #include "commands_fixture.h"
 
+#include <regex>
+
 using namespace cmdtest;
 
 namespace {
@@ -65,9 +67,14 @@ TEST_P(Properties, DialogOwnedByTheHostEndsWithEsc) {
 
     const std::wstring name = std::wstring(GetParam()).substr(1);
     const auto log = NewLogLines();
-    EXPECT_EQ(log, (std::vector<std::wstring>{L"=== FsExecuteFileW (properties/Alt+Enter) ===",
-                                              L"Ausgewaehlt: " + name,
-                                              L"DialogBoxParamW Rueckgabe: 0, GetLastError: 0 (0 = kein Fehler)"}));
+    // After a dialog that ran and ended normally the thread's last error is
+    // whatever the window manager left there (Wine sometimes leaves 5), so only
+    // the return value is fixed.
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], L"=== FsExecuteFileW (properties/Alt+Enter) ===");
+    EXPECT_EQ(log[1], L"Ausgewaehlt: " + name);
+    EXPECT_TRUE(std::regex_match(log[2], std::wregex(LR"(DialogBoxParamW Rueckgabe: 0, GetLastError: \d+ \(0 = kein Fehler\))")))
+        << std::string(log[2].begin(), log[2].end());
     EXPECT_TRUE(Commands().empty());
 }
 
