@@ -1,0 +1,1172 @@
+// Random round trips: generated host configurations driven through the
+// file-system plug-in's exports (start-ups, theme selections, per-theme
+// edits, great resets, the host adding filters), with the files read back
+// after every step and compared with a model of what must survive.
+//
+// Seeded: HUE_SEED=<n> replays one run (every configuration's seed is
+// derived from it and printed with any failure).
+//
+// Comments and blank lines are generated only in sections the system never
+// rewrites (everything but the colour sections); colour sections are
+// compared entry by entry, never line by line, since the platform is free to
+// reformat a section it rewrites.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "core/ext_categories.h"
+#include "core/ini_helpers.h"
+#include "core/theme_colors.h"
+#include "host_env.h"
+#include "ini_text.h"
+#include "sdk/fsplugin.h"
+#include "testhost.h"
+
+namespace {
+
+using namespace rt;
+
+// --- small helpers -----------------------------------------------------------
+
+struct Rng {
+    std::mt19937_64 g;
+    explicit Rng(unsigned long long seed) : g(seed) {}
+    int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); }
+    bool Chance(double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(g) < p; }
+    template <typename T>
+    const T& Pick(const std::vector<T>& v) {
+        return v[static_cast<size_t>(Int(0, static_cast<int>(v.size()) - 1))];
+    }
+    std::wstring Word(int minLen, int maxLen) {
+        static const wchar_t kChars[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        std::wstring w;
+        const int n = Int(minLen, maxLen);
+        for (int i = 0; i < n; ++i) w += kChars[Int(0, 61)];
+        return w;
+    }
+    std::wstring ColorValue() { return std::to_wstring(Int(0, 0xFFFFFF)); }
+};
+
+const wchar_t* const kBaseKeys[] = {L"BackColor", L"ForeColor", L"MarkColor", L"CursorColor", L"CursorText",
+                                    L"BackColor2"};
+
+bool IsBaseKey(const std::wstring& key) {
+    for (const wchar_t* b : kBaseKeys) {
+        if (key == b) return true;
+    }
+    return false;
+}
+
+bool AllDigits(const std::wstring& s) {
+    return !s.empty() && s.size() <= 10 && std::all_of(s.begin(), s.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+// "ColorFilter" (exact case), digits, then nothing or "Color". The number
+// comes back without leading zeros.
+bool ParseFilterKey(const std::wstring& key, std::wstring& number, bool& isColor) {
+    static const std::wstring kPrefix = L"ColorFilter";
+    if (key.size() <= kPrefix.size() || key.compare(0, kPrefix.size(), kPrefix) != 0) return false;
+    size_t pos = kPrefix.size();
+    while (pos < key.size() && key[pos] >= L'0' && key[pos] <= L'9') ++pos;
+    if (pos == kPrefix.size()) return false;
+    const std::wstring rest = key.substr(pos);
+    if (!rest.empty() && rest != L"Color") return false;
+    size_t first = kPrefix.size();
+    while (first + 1 < pos && key[first] == L'0') ++first;
+    number = key.substr(first, pos - first);
+    isColor = !rest.empty();
+    return true;
+}
+
+struct NumberLess {
+    bool operator()(const std::wstring& a, const std::wstring& b) const {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    }
+};
+
+// The colour the contrast repair turns a colour into: lightness mirrored.
+// A colour the system may touch is accepted in any of the forms a chain of
+// such repairs can give.
+std::set<std::wstring> RepairClosure(const std::wstring& value) {
+    std::set<std::wstring> out{value};
+    if (!AllDigits(value)) return out;
+    unsigned long long v = std::wcstoull(value.c_str(), nullptr, 10);
+    if (v > 0xFFFFFFFFull) return out;
+    COLORREF c = static_cast<COLORREF>(v);
+    for (int i = 0; i < 8; ++i) {
+        HSL h = RgbToHsl(c);
+        h.l = 1.0 - h.l;
+        c = HslToRgb(h);
+        out.insert(std::to_wstring(static_cast<unsigned long>(c)));
+    }
+    return out;
+}
+
+bool EndsWithColor(const std::wstring& key) {
+    return key.size() >= 5 && key.compare(key.size() - 5, 5, L"Color") == 0;
+}
+
+std::wstring Lower(std::wstring s) {
+    CharLowerBuffW(&s[0], static_cast<DWORD>(s.size()));
+    return s;
+}
+
+std::string U8(const std::wstring& s) { return testhost::WideToUtf8(s); }
+
+std::wstring ExpandEnv(const std::wstring& text) {
+    wchar_t buf[1024] = {};
+    const DWORD n = ExpandEnvironmentStringsW(text.c_str(), buf, 1024);
+    return (n >= 1 && n <= 1024) ? std::wstring(buf) : text;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+    const size_t pos = path.find_last_of(L"\\/");
+    return pos == std::wstring::npos ? L"." : path.substr(0, pos);
+}
+
+// The corpus themes used: plain names only (a "-windows-terminal" file would
+// be renamed by the first listing).
+const std::vector<std::wstring>& CorpusThemes() {
+    static std::vector<std::wstring> names = [] {
+        std::vector<std::wstring> out;
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW((std::wstring(HUE_CORPUS_DIR) + L"\\*.json").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return out;
+        do {
+            std::wstring n = fd.cFileName;
+            n.resize(n.size() - 5);
+            if (n.find(L"-windows-terminal") == std::wstring::npos) out.push_back(n);
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+        std::sort(out.begin(), out.end());
+        // A few dozen, spread over the whole corpus, always the same ones.
+        std::vector<std::wstring> picked;
+        for (size_t i = 0; i < out.size() && picked.size() < 36; i += std::max<size_t>(1, out.size() / 36)) {
+            picked.push_back(out[i]);
+        }
+        return picked;
+    }();
+    return names;
+}
+
+// --- the configuration and its model --------------------------------------------
+
+enum class Kind { Plain, Big, Redirect, Dark };
+
+const char* KindName(Kind k) {
+    switch (k) {
+        case Kind::Plain: return "plain";
+        case Kind::Big: return "big section";
+        case Kind::Redirect: return "redirect";
+        case Kind::Dark: return "dark mode";
+    }
+    return "?";
+}
+
+struct UserFilter {
+    std::wstring pattern;
+    bool hasColor = false;
+    std::set<std::wstring> colors;  // accepted values
+};
+
+struct KeptEntry {
+    std::wstring key;
+    std::set<std::wstring> values;  // accepted values
+};
+
+struct ThemeModel {
+    int font = 0;
+    int bg = 0;
+    bool stepsWritten = false;
+    std::vector<IniItem> extEntries;  // [ExtensionCategories] as the user wrote it
+    std::map<int, std::vector<std::wstring>> overrides;
+};
+
+struct Stats {
+    int configurations = 0;
+    int steps = 0;
+    long long entriesChecked = 0;
+    int failures = 0;
+    int shadowed = 0;             // user filters the host cannot see right after a reset (key used twice)
+    int duplicateFilters = 0;     // user filters present more than once after a selection
+    int backupWithTitle = 0;      // configuration backups taken after this step's title write
+};
+
+struct FileSnapshot {
+    bool exists = false;
+    std::string bytes;
+};
+
+struct PreState {
+    IniDoc wincmd;
+    std::wstring lightTarget, darkTarget;  // resolved redirects, empty when none
+    std::vector<IniItem> shownLight;
+    std::map<std::wstring, FileSnapshot> files;  // lower-case path -> bytes
+};
+
+class RoundTrip {
+public:
+    RoundTrip(Kind kind, unsigned long long seed, Stats& stats) : kind_(kind), seed_(seed), rng_(seed), st_(stats) {}
+
+    void Run(int steps);
+
+private:
+    Kind kind_;
+    unsigned long long seed_;
+    Rng rng_;
+    Stats& st_;
+
+    testhost::TempDir root_;
+    std::wstring hostDir_ = root_ / L"host";
+    std::wstring pluginDir_ = root_ / L"plugin";
+    std::wstring envDir_ = root_ / L"envdir";
+    std::wstring absDir_ = root_ / L"elsewhere";
+    std::unique_ptr<testhost::HostEnvironment> env_;
+    std::unique_ptr<testhost::ScopedEnv> noRestart_;
+    std::unique_ptr<testhost::ScopedEnv> colorVar_;
+    std::unique_ptr<testhost::LoadedPlugin> plugin_;
+    FsExecuteFileWFn exec_ = nullptr;
+
+    // configuration
+    bool dark_ = false;
+    bool autoFilters_ = true;
+    bool unicode_ = false;
+    std::wstring wincmd_;
+    std::vector<std::wstring> themes_;
+
+    // model
+    std::vector<IniSection> wincmdOther_;                           // non-colour sections
+    std::map<std::wstring, std::vector<IniSection>> targetOther_;   // redirect target -> its other sections
+    std::vector<UserFilter> users_;
+    std::vector<KeptEntry> lightKept_, darkKept_;
+    std::map<std::wstring, ThemeModel> themeModel_;
+    std::wstring active_;
+    std::optional<std::wstring> title_;
+    bool greatFlag_ = false, resetFlag_ = false;
+    std::map<std::wstring, std::string> backups_;  // lower-case path -> bytes
+    int nextId_ = 1;
+
+    // what the current step is, for messages
+    int step_ = 0;
+    std::string action_;
+    bool failed_ = false;
+
+    std::string Where() const {
+        std::ostringstream o;
+        o << "[" << KindName(kind_) << ", seed " << seed_ << " (replay: HUE_SEED), step " << step_ << ": " << action_
+          << "] ";
+        return o.str();
+    }
+    void Fail(const std::wstring& what) {
+        ++st_.failures;
+        failed_ = true;
+        ADD_FAILURE() << Where() << U8(what);
+    }
+
+    // --- generation -------------------------------------------------------
+    std::wstring PluginIni() const { return pluginDir_ + L"\\Hueport.ini"; }
+    std::wstring ActiveIni(const std::wstring& t) const {
+        return pluginDir_ + L"\\themes\\active\\" + t + L".active.ini";
+    }
+    std::wstring NewPattern(const wchar_t* tag, bool big);
+    std::wstring OtherSectionText(const std::wstring& name, int entries);
+    std::wstring LightSectionText(bool big);
+    std::wstring DarkSectionText();
+    std::wstring RedirectValue(const std::wstring& fileName, std::wstring& path);
+    void Generate();
+    void ModelFromFiles();
+
+    // --- reading ----------------------------------------------------------
+    std::wstring ResolveRedirect(const IniDoc& wincmd, const wchar_t* section) const;
+    std::vector<IniItem> Shown(const IniDoc& wincmd, const wchar_t* section, std::wstring* file = nullptr) const;
+    PreState Capture() const;
+
+    // --- actions ----------------------------------------------------------
+    void Startup(bool greatFlag, bool resetFlag);
+    void Open(const std::wstring& name);
+    void EditOverrides();
+    void EditSteps();
+    void HostAddsFilter();
+
+    // --- checks -----------------------------------------------------------
+    void CheckAlways(const PreState& pre);
+    void CheckBackups(const PreState& pre);
+    void CheckOtherSections();
+    void CheckUserFiltersAndKept(bool afterReset);
+    void CheckApplied(const std::wstring& theme);
+    void CheckGreatReset(const PreState& pre);
+    void CheckThemeFiles();
+    TermColors ExpectedColors(const std::wstring& theme) const;
+    void CompareEntries(const std::vector<IniItem>& got, const std::vector<IniItem>& want, const std::wstring& what);
+};
+
+std::wstring RoundTrip::NewPattern(const wchar_t* tag, bool big) {
+    const std::wstring id = std::wstring(tag) + std::to_wstring(nextId_++);
+    std::wstring p;
+    const int masks = big ? rng_.Int(3, 6) : rng_.Int(1, 3);
+    for (int i = 0; i < masks; ++i) {
+        if (i > 0) p += L";";
+        switch (rng_.Int(0, 3)) {
+            case 0: p += L"*." + id + rng_.Word(0, 3); break;
+            case 1: p += id + L"*."; break;
+            case 2: p += L"*" + id + L"*"; break;
+            default: p += L"*." + id + (unicode_ ? L"\u03a9" : L"x") + rng_.Word(1, 4); break;
+        }
+    }
+    if (rng_.Chance(0.8)) p += L";";
+    return p;
+}
+
+std::wstring RoundTrip::OtherSectionText(const std::wstring& name, int entries) {
+    std::wstring t = L"[" + name + L"]\n";
+    for (int i = 0; i < entries; ++i) {
+        if (rng_.Chance(0.25)) t += L"; " + rng_.Word(3, 12) + L" note " + std::to_wstring(i) + L"\n";
+        if (rng_.Chance(0.15)) t += L"\n";
+        const std::wstring key = L"Key" + std::to_wstring(i) + rng_.Word(1, 6);
+        std::wstring value;
+        switch (rng_.Int(0, 5)) {
+            case 0: value = std::to_wstring(rng_.Int(0, 100000)); break;
+            case 1: value = L"C:\\" + rng_.Word(2, 8) + L"\\" + rng_.Word(2, 8); break;
+            case 2: value = rng_.Word(2, 6) + L" " + rng_.Word(2, 6); break;
+            case 3: value = rng_.Word(1, 4) + L"=" + rng_.Word(1, 4) + L";" + rng_.Word(1, 4); break;
+            case 4: value = L""; break;
+            default: value = rng_.Word(1, 20); break;
+        }
+        t += rng_.Chance(0.2) ? key + L" = " + value + L"\n" : key + L"=" + value + L"\n";
+    }
+    if (rng_.Chance(0.3)) t += L"\n";
+    return t;
+}
+
+std::wstring RoundTrip::LightSectionText(bool big) {
+    std::vector<std::wstring> lines;
+    if (rng_.Chance(0.7)) lines.push_back(L"InverseCursor=" + std::to_wstring(rng_.Int(0, 1)));
+    for (const wchar_t* k : kBaseKeys) {
+        if (rng_.Chance(0.85)) lines.push_back(std::wstring(k) + L"=" + rng_.ColorValue());
+    }
+    const int foreign = rng_.Int(0, 4);
+    for (int i = 0; i < foreign; ++i) {
+        switch (rng_.Int(0, 3)) {
+            case 0: lines.push_back(L"Pane" + std::to_wstring(i) + L"Color=" + rng_.ColorValue()); break;
+            case 1: lines.push_back(L"ColorFilterX" + std::to_wstring(i) + L"=" + rng_.Word(1, 8)); break;
+            case 2: lines.push_back(L"ColorFilter" + std::to_wstring(i + 1) + L"Colour=" + rng_.ColorValue()); break;
+            default: lines.push_back(L"Opt" + std::to_wstring(i) + L"=" + rng_.Word(0, 10)); break;
+        }
+    }
+    // User filters with scattered numbers, sometimes out of order, one in a
+    // while with a leading zero; a few colour entries without masks.
+    const int count = big ? 0 : rng_.Int(0, 8);
+    std::set<int> used;
+    std::vector<std::vector<std::wstring>> filters;
+    auto addFilter = [&](bool bigOne) {
+        int n;
+        do n = rng_.Int(1, big ? 4000 : 150);
+        while (!used.insert(n).second);
+        const std::wstring key = L"ColorFilter" + std::wstring(rng_.Chance(0.05) ? L"0" : L"") + std::to_wstring(n);
+        std::vector<std::wstring> f{key + L"=" + NewPattern(L"u", bigOne)};
+        if (rng_.Chance(0.85)) f.push_back(key + L"Color=" + rng_.ColorValue());
+        filters.push_back(f);
+    };
+    for (int i = 0; i < count; ++i) addFilter(false);
+    if (big) {
+        // More than 70,000 characters of filters.
+        size_t chars = 0;
+        const size_t goal = static_cast<size_t>(rng_.Int(72000, 110000));
+        while (chars < goal) {
+            addFilter(true);
+            for (const std::wstring& l : filters.back()) chars += l.size() + 1;
+        }
+    }
+    for (int i = rng_.Chance(0.3) ? rng_.Int(1, 2) : 0; i > 0; --i) {
+        int n;
+        do n = rng_.Int(1, 150);
+        while (!used.insert(n).second);
+        filters.push_back({L"ColorFilter" + std::to_wstring(n) + L"Color=" + rng_.ColorValue()});
+    }
+    if (rng_.Chance(0.5)) std::shuffle(filters.begin(), filters.end(), rng_.g);
+    for (const auto& f : filters) lines.insert(lines.end(), f.begin(), f.end());
+    std::wstring t = L"[Colors]\n";
+    for (const std::wstring& l : lines) t += l + L"\n";
+    return t;
+}
+
+std::wstring RoundTrip::DarkSectionText() {
+    std::wstring t = L"[ColorsDark]\n";
+    for (const wchar_t* k : kBaseKeys) {
+        if (rng_.Chance(0.8)) t += std::wstring(k) + L"=" + rng_.ColorValue() + L"\n";
+    }
+    for (int i = rng_.Int(0, 3); i > 0; --i) t += L"DarkOpt" + std::to_wstring(i) + L"=" + rng_.Word(1, 8) + L"\n";
+    return t;
+}
+
+// A redirect in one of the forms the host accepts; path receives the file.
+std::wstring RoundTrip::RedirectValue(const std::wstring& fileName, std::wstring& path) {
+    std::wstring value;
+    switch (rng_.Int(0, 3)) {
+        case 0:
+            value = fileName;
+            path = hostDir_ + L"\\" + fileName;
+            break;
+        case 1:
+            CreateDirectoryW((hostDir_ + L"\\colors").c_str(), nullptr);
+            value = L"colors\\" + fileName;
+            path = hostDir_ + L"\\colors\\" + fileName;
+            break;
+        case 2:
+            value = absDir_ + L"\\" + fileName;
+            path = value;
+            break;
+        default:
+            value = L"%HUE_RT_COLORS%\\" + fileName;
+            path = envDir_ + L"\\" + fileName;
+            break;
+    }
+    if (rng_.Chance(0.3)) value += L" ; " + rng_.Word(2, 8);
+    return value;
+}
+
+void RoundTrip::Generate() {
+    CreateDirectoryW(envDir_.c_str(), nullptr);
+    CreateDirectoryW(absDir_.c_str(), nullptr);
+    env_ = std::make_unique<testhost::HostEnvironment>(hostDir_);
+    // No restart program: a restart is only logged, and no process is left behind.
+    noRestart_ = std::make_unique<testhost::ScopedEnv>(L"COMMANDER_EXE", (root_ / L"no-tc\\TOTALCMD64.EXE").c_str());
+    colorVar_ = std::make_unique<testhost::ScopedEnv>(L"HUE_RT_COLORS", envDir_.c_str());
+    wincmd_ = env_->wincmdIni();
+
+    const bool big = kind_ == Kind::Big;
+    dark_ = kind_ == Kind::Dark || rng_.Chance(kind_ == Kind::Plain ? 0.15 : 0.3);
+    const bool redirectLight = kind_ == Kind::Redirect || (kind_ != Kind::Plain && rng_.Chance(0.3));
+    const bool redirectDark = redirectLight && rng_.Chance(0.5);
+    autoFilters_ = !rng_.Chance(0.2);
+    unicode_ = !redirectLight && rng_.Chance(0.3);
+
+    std::vector<std::wstring> parts;
+    std::wstring config = L"[Configuration]\n; host settings\nInstallDir=C:\\totalcmd\n";
+    config += L"DarkMode=" + std::wstring(dark_ ? L"1" : L"0") + L"\n";
+    if (rng_.Chance(0.3)) config += L"TitleExtraText=$old title\n";
+    config += OtherSectionText(L"Cfg", rng_.Int(0, 5)).substr(6);  // entries only
+    parts.push_back(config);
+    for (int i = rng_.Int(1, 4); i > 0; --i) parts.push_back(OtherSectionText(L"Section" + rng_.Word(1, 5), rng_.Int(0, 8)));
+
+    std::wstring lightText = LightSectionText(big);
+    std::wstring darkText = rng_.Chance(dark_ ? 0.85 : 0.6) ? DarkSectionText() : L"";
+    std::wstring lightFile, darkFile;
+    if (redirectLight) {
+        const std::wstring value = RedirectValue(L"light colours.ini", lightFile);
+        std::wstring target;
+        if (rng_.Chance(0.5)) target += OtherSectionText(L"Before", rng_.Int(1, 4));
+        target += lightText;
+        if (rng_.Chance(0.5)) target += OtherSectionText(L"After", rng_.Int(1, 4));
+        WriteIniText(lightFile, target, false);
+        lightText = L"[Colors]\nRedirectSection=" + value + L"\n";
+    }
+    if (redirectDark && !darkText.empty()) {
+        const std::wstring value = RedirectValue(L"dark colours.ini", darkFile);
+        std::wstring target = darkText;
+        if (rng_.Chance(0.5)) target += OtherSectionText(L"DarkExtra", rng_.Int(1, 4));
+        WriteIniText(darkFile, target, false);
+        darkText = L"[ColorsDark]\nRedirectSection=" + value + L"\n";
+    }
+    parts.insert(parts.begin() + rng_.Int(1, static_cast<int>(parts.size())), lightText);
+    if (!darkText.empty()) parts.insert(parts.begin() + rng_.Int(1, static_cast<int>(parts.size())), darkText);
+    for (int i = rng_.Int(0, 2); i > 0; --i) parts.push_back(OtherSectionText(L"Tail" + rng_.Word(1, 5), rng_.Int(0, 6)));
+    std::wstring text;
+    for (const std::wstring& p : parts) text += p + (rng_.Chance(0.6) ? L"\n" : L"");
+    WriteIniText(wincmd_, text, unicode_);
+
+    // The pool: a handful of real schemes.
+    CreateDirectoryW(pluginDir_.c_str(), nullptr);
+    CreateDirectoryW((pluginDir_ + L"\\themes").c_str(), nullptr);
+    std::vector<std::wstring> all = CorpusThemes();
+    std::shuffle(all.begin(), all.end(), rng_.g);
+    const int n = rng_.Int(4, 8);
+    for (int i = 0; i < n && i < static_cast<int>(all.size()); ++i) {
+        CopyFileW((std::wstring(HUE_CORPUS_DIR) + L"\\" + all[i] + L".json").c_str(),
+                  (pluginDir_ + L"\\themes\\" + all[i] + L".json").c_str(), FALSE);
+        themes_.push_back(all[i]);
+        themeModel_[all[i]];
+    }
+    if (!autoFilters_) WriteProfileValue(PluginIni(), L"Kolorix", L"AutoColorFilters", L"0");
+    // Restart and title work need a host window; there is none here.
+    WriteProfileValue(PluginIni(), L"Kolorix", L"AutoBounceDarkmode", L"0");
+}
+
+std::wstring RoundTrip::ResolveRedirect(const IniDoc& wincmd, const wchar_t* section) const {
+    std::wstring raw;
+    if (!wincmd.Value(section, L"RedirectSection", raw)) return L"";
+    const std::wstring value = TrimBlanks(raw.substr(0, raw.find(L';')));
+    if (value.empty()) return L"";
+    const std::wstring text = ExpandEnv(value);
+    if (text.size() >= 2 && (text[1] == L':' || (text[0] == L'\\' && text[1] == L'\\'))) return text;
+    return FolderOf(wincmd_) + L"\\" + text;
+}
+
+// The section the host shows: through its redirect, when there is one.
+std::vector<IniItem> RoundTrip::Shown(const IniDoc& wincmd, const wchar_t* section, std::wstring* file) const {
+    const std::wstring target = ResolveRedirect(wincmd, section);
+    if (file) *file = target.empty() ? wincmd_ : target;
+    if (target.empty()) {
+        const IniSection* s = wincmd.Find(section);
+        return s ? s->Entries() : std::vector<IniItem>{};
+    }
+    const IniDoc doc = ReadIni(target);
+    const IniSection* s = doc.Find(section);
+    return s ? s->Entries() : std::vector<IniItem>{};
+}
+
+void RoundTrip::ModelFromFiles() {
+    const IniDoc w = ReadIni(wincmd_);
+    for (const IniSection& s : w.sections) {
+        if (!SameText(s.name, L"Colors") && !SameText(s.name, L"ColorsDark")) wincmdOther_.push_back(s);
+    }
+    for (const wchar_t* sec : {L"Colors", L"ColorsDark"}) {
+        const std::wstring target = ResolveRedirect(w, sec);
+        if (target.empty()) continue;
+        for (const IniSection& s : ReadIni(target).sections) {
+            if (!SameText(s.name, sec)) targetOther_[target].push_back(s);
+        }
+    }
+    std::map<std::wstring, std::wstring, NumberLess> patternByN, colorByN;
+    for (const IniItem& e : Shown(w, L"Colors")) {
+        std::wstring n;
+        bool isColor = false;
+        if (ParseFilterKey(e.key, n, isColor)) {
+            (isColor ? colorByN : patternByN)[n] = e.value;
+            continue;
+        }
+        if (IsBaseKey(e.key) && !dark_) continue;  // the light base colours are the system's
+        KeptEntry k{e.key, {e.value}};
+        if (EndsWithColor(e.key) && !IsBaseKey(e.key)) k.values = RepairClosure(e.value);
+        lightKept_.push_back(k);
+    }
+    for (const auto& [n, pattern] : patternByN) {
+        UserFilter u{pattern, colorByN.count(n) != 0, {}};
+        if (u.hasColor) u.colors = RepairClosure(colorByN[n]);
+        users_.push_back(u);
+    }
+    for (const IniItem& e : Shown(w, L"ColorsDark")) {
+        if (IsBaseKey(e.key) && dark_) continue;
+        darkKept_.push_back({e.key, {e.value}});
+    }
+    std::wstring title;
+    if (w.Value(L"Configuration", L"TitleExtraText", title)) title_ = title;
+}
+
+PreState RoundTrip::Capture() const {
+    PreState p;
+    p.wincmd = ReadIni(wincmd_);
+    p.lightTarget = ResolveRedirect(p.wincmd, L"Colors");
+    p.darkTarget = ResolveRedirect(p.wincmd, L"ColorsDark");
+    p.shownLight = Shown(p.wincmd, L"Colors");
+    for (const std::wstring& dir : {hostDir_, hostDir_ + L"\\colors", envDir_, absDir_}) {
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW((dir + L"\\*.ini").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) continue;
+        do {
+            const std::wstring path = dir + L"\\" + fd.cFileName;
+            p.files[Lower(path)] = {true, testhost::ReadBytes(path)};
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+    }
+    return p;
+}
+
+// --- actions ---------------------------------------------------------------------
+
+void RoundTrip::Startup(bool greatFlag, bool resetFlag) {
+    if (greatFlag) {
+        WriteProfileValue(PluginIni(), L"Kolorix", L"GreatReset", L"1");
+        greatFlag_ = true;
+    }
+    if (resetFlag) {
+        WriteProfileValue(PluginIni(), L"Kolorix", L"ResetTheme", L"1");
+        resetFlag_ = true;
+    }
+    plugin_.reset();
+    plugin_ = std::make_unique<testhost::LoadedPlugin>(L"Hueport", pluginDir_);
+    ASSERT_TRUE(plugin_->ok());
+    auto init = plugin_->get<FsInitWFn>("FsInitW");
+    exec_ = plugin_->get<FsExecuteFileWFn>("FsExecuteFileW");
+    ASSERT_TRUE(init && exec_);
+    ASSERT_EQ(init(1, testhost::RecordProgressW, nullptr, nullptr), 0);
+}
+
+void RoundTrip::Open(const std::wstring& name) {
+    std::wstring remote = L"\\" + name;
+    std::wstring verb = L"open";
+    const int rc = exec_(nullptr, &remote[0], &verb[0]);
+    if (rc != FS_EXEC_OK) Fail(L"FsExecuteFileW returned " + std::to_wstring(rc));
+}
+
+std::vector<std::wstring> NormalizedTokens(const std::wstring& raw) {
+    std::vector<std::wstring> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t semi = raw.find(L';', start);
+        const std::wstring tok = TrimBlanks(raw.substr(start, semi == std::wstring::npos ? std::wstring::npos
+                                                                                         : semi - start));
+        if (!tok.empty()) {
+            const std::wstring norm = tok.find_first_of(L"*?") != std::wstring::npos ? tok : L"*." + tok;
+            if (std::find(out.begin(), out.end(), norm) == out.end()) out.push_back(norm);
+        }
+        if (semi == std::wstring::npos) break;
+        start = semi + 1;
+    }
+    return out;
+}
+
+void RoundTrip::EditOverrides() {
+    const std::wstring theme = rng_.Pick(themes_);
+    ThemeModel& m = themeModel_[theme];
+    const std::wstring file = ActiveIni(theme);
+    CreateDirectoryW((pluginDir_ + L"\\themes\\active").c_str(), nullptr);
+    EnsureUnicodeProfileFile(file);
+    action_ += " " + U8(theme);
+    m.extEntries.clear();
+    m.overrides.clear();
+    if (rng_.Chance(0.2)) {
+        DeleteProfileSection(file, L"ExtensionCategories");
+        return;
+    }
+    std::vector<std::wstring> entries;
+    std::set<int> cats;
+    for (int i = rng_.Int(1, 3); i > 0; --i) cats.insert(rng_.Int(0, 15));
+    for (int cat : cats) {
+        std::wstring value;
+        if (!rng_.Chance(0.15)) {
+            for (int t = rng_.Int(1, 4); t > 0; --t) {
+                const std::wstring tok = L"ov" + std::to_wstring(rng_.Int(1, 40));
+                value += (rng_.Chance(0.2) ? L" " + tok + L" " : tok) + L";";
+            }
+            if (rng_.Chance(0.5)) value.pop_back();
+        }
+        const std::wstring key = ExtCategoryToKeyName(static_cast<ExtCategory>(cat));
+        entries.push_back(key + L"=" + value);
+        m.overrides[cat] = NormalizedTokens(value);
+    }
+    if (rng_.Chance(0.2)) entries.push_back(L"audioclean=ignored");  // not a key name: ignored
+    ReplaceProfileSection(file, L"ExtensionCategories", entries);
+    for (const std::wstring& e : entries) {
+        IniItem item;
+        item.hasEquals = true;
+        item.key = e.substr(0, e.find(L'='));
+        item.value = TrimBlanks(e.substr(e.find(L'=') + 1));
+        m.extEntries.push_back(item);
+    }
+}
+
+void RoundTrip::EditSteps() {
+    const std::wstring theme = rng_.Pick(themes_);
+    ThemeModel& m = themeModel_[theme];
+    const std::wstring file = ActiveIni(theme);
+    CreateDirectoryW((pluginDir_ + L"\\themes\\active").c_str(), nullptr);
+    EnsureUnicodeProfileFile(file);
+    m.font = rng_.Int(-4, 4);
+    m.bg = rng_.Int(-4, 4);
+    m.stepsWritten = true;
+    WriteProfileValue(file, L"Kolorix", L"FontBrightness", std::to_wstring(m.font));
+    WriteProfileValue(file, L"Kolorix", L"BackgroundBrightness", std::to_wstring(m.bg));
+    action_ += " " + U8(theme) + " " + std::to_string(m.font) + "/" + std::to_string(m.bg);
+}
+
+// The host's own filter dialog appends a filter behind the last number.
+void RoundTrip::HostAddsFilter() {
+    std::wstring file;
+    const std::vector<IniItem> shown = Shown(ReadIni(wincmd_), L"Colors", &file);
+    unsigned long long maxN = 0;
+    for (const IniItem& e : shown) {
+        std::wstring n;
+        bool isColor = false;
+        if (ParseFilterKey(e.key, n, isColor)) maxN = std::max(maxN, std::wcstoull(n.c_str(), nullptr, 10));
+    }
+    const std::wstring key = L"ColorFilter" + std::to_wstring(maxN + 1);
+    UserFilter u{NewPattern(L"h", false), true, {}};
+    const std::wstring color = rng_.ColorValue();
+    u.colors = RepairClosure(color);
+    FlushProfileCache(file);
+    WriteProfileValue(file, L"Colors", key, u.pattern);
+    WriteProfileValue(file, L"Colors", key + L"Color", color);
+    users_.push_back(u);
+}
+
+// --- checks -----------------------------------------------------------------------
+
+void RoundTrip::CompareEntries(const std::vector<IniItem>& got, const std::vector<IniItem>& want,
+                               const std::wstring& what) {
+    st_.entriesChecked += static_cast<long long>(want.size());
+    const size_t n = std::min(got.size(), want.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (!(got[i] == want[i])) {
+            Fail(what + L": entry " + std::to_wstring(i + 1) + L" is \"" + Describe(got[i]) + L"\", expected \"" +
+                 Describe(want[i]) + L"\"");
+            return;
+        }
+    }
+    if (got.size() != want.size()) {
+        Fail(what + L": " + std::to_wstring(got.size()) + L" entries, expected " + std::to_wstring(want.size()) +
+             (got.size() > want.size() ? L"; first extra: " + Describe(got[n]) : L"; first missing: " + Describe(want[n])));
+    }
+}
+
+void RoundTrip::CheckBackups(const PreState& pre) {
+    std::set<std::wstring> seen;
+    for (const std::wstring& dir : {hostDir_, hostDir_ + L"\\colors", envDir_, absDir_}) {
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW((dir + L"\\*.bak-kolorix").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) continue;
+        do {
+            const std::wstring path = dir + L"\\" + fd.cFileName;
+            const std::wstring key = Lower(path);
+            const std::string bytes = testhost::ReadBytes(path);
+            seen.insert(key);
+            ++st_.entriesChecked;
+            auto known = backups_.find(key);
+            if (known != backups_.end()) {
+                if (known->second != bytes) Fail(L"backup changed: " + path);
+                continue;
+            }
+            backups_[key] = bytes;
+            // A new backup holds the file as it was before this step, when
+            // it existed then (a file made in this step has no earlier state).
+            auto original = pre.files.find(key.substr(0, key.size() - 12));
+            if (original == pre.files.end() || original->second.bytes == bytes) continue;
+            if (SameText(path, wincmd_ + L".bak-kolorix")) {
+                // The dark section's first move comes after the title is
+                // written: that backup may carry the new title, nothing else.
+                IniDoc was = ParseIni(DecodeIniBytes(original->second.bytes));
+                IniDoc now = ParseIni(DecodeIniBytes(bytes));
+                auto dropTitle = [](IniDoc& d) {
+                    for (IniSection& s : d.sections) {
+                        if (!SameText(s.name, L"Configuration")) continue;
+                        s.items.erase(std::remove_if(s.items.begin(), s.items.end(),
+                                                     [](const IniItem& i) {
+                                                         return !i.comment && SameText(i.key, L"TitleExtraText");
+                                                     }),
+                                      s.items.end());
+                    }
+                };
+                dropTitle(was);
+                dropTitle(now);
+                bool same = was.sections.size() == now.sections.size();
+                for (size_t i = 0; same && i < was.sections.size(); ++i) {
+                    same = SameText(was.sections[i].name, now.sections[i].name) &&
+                           was.sections[i].Entries() == now.sections[i].Entries();
+                }
+                if (same) {
+                    ++st_.backupWithTitle;
+                    continue;
+                }
+            }
+            Fail(L"new backup " + path + L" does not hold the file as it was before this step");
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+    }
+    for (const auto& [key, bytes] : backups_) {
+        if (!seen.count(key)) Fail(L"backup gone: " + key);
+    }
+}
+
+std::vector<IniSection> WithoutColorSections(const IniDoc& doc, const wchar_t* except1, const wchar_t* except2) {
+    std::vector<IniSection> out;
+    for (const IniSection& s : doc.sections) {
+        if (SameText(s.name, except1) || (except2 && SameText(s.name, except2))) continue;
+        IniSection copy = s;
+        if (SameText(s.name, L"Configuration")) {
+            copy.items.erase(std::remove_if(copy.items.begin(), copy.items.end(),
+                                            [](const IniItem& i) { return !i.comment && SameText(i.key, L"TitleExtraText"); }),
+                             copy.items.end());
+        }
+        out.push_back(copy);
+    }
+    return out;
+}
+
+void RoundTrip::CheckOtherSections() {
+    auto compare = [&](const std::vector<IniSection>& got, const std::vector<IniSection>& want,
+                       const std::wstring& file) {
+        if (got.size() != want.size()) {
+            Fail(file + L": " + std::to_wstring(got.size()) + L" other sections, expected " +
+                 std::to_wstring(want.size()));
+            return;
+        }
+        for (size_t i = 0; i < want.size(); ++i) {
+            if (!SameText(got[i].name, want[i].name)) {
+                Fail(file + L": section " + std::to_wstring(i + 1) + L" is [" + got[i].name + L"], expected [" +
+                     want[i].name + L"]");
+                return;
+            }
+            // Comment lines included: the system has no business with them.
+            CompareEntries(got[i].items, want[i].items, file + L" [" + want[i].name + L"]");
+        }
+    };
+    std::vector<IniSection> want = wincmdOther_;
+    for (IniSection& s : want) {
+        if (SameText(s.name, L"Configuration")) {
+            s.items.erase(std::remove_if(s.items.begin(), s.items.end(),
+                                         [](const IniItem& i) { return !i.comment && SameText(i.key, L"TitleExtraText"); }),
+                          s.items.end());
+        }
+    }
+    const IniDoc w = ReadIni(wincmd_);
+    compare(WithoutColorSections(w, L"Colors", L"ColorsDark"), want, L"wincmd.ini");
+    for (const auto& [target, sections] : targetOther_) {
+        compare(WithoutColorSections(ReadIni(target), L"Colors", L"ColorsDark"), sections, target);
+    }
+    std::wstring title;
+    const bool hasTitle = w.Value(L"Configuration", L"TitleExtraText", title);
+    ++st_.entriesChecked;
+    if (hasTitle != title_.has_value() || (hasTitle && title != *title_)) {
+        Fail(L"TitleExtraText is " + (hasTitle ? L"\"" + title + L"\"" : std::wstring(L"absent")) + L", expected " +
+             (title_ ? L"\"" + *title_ + L"\"" : std::wstring(L"absent")));
+    }
+}
+
+void RoundTrip::CheckUserFiltersAndKept(bool afterReset) {
+    const IniDoc w = ReadIni(wincmd_);
+    const std::vector<IniItem> light = Shown(w, L"Colors");
+    std::map<std::wstring, std::vector<std::wstring>, NumberLess> patterns, colors;
+    std::map<std::wstring, std::wstring> firstByKey;  // as the host reads: first entry of a key
+    for (const IniItem& e : light) {
+        std::wstring n;
+        bool isColor = false;
+        if (ParseFilterKey(e.key, n, isColor)) (isColor ? colors : patterns)[n].push_back(e.value);
+        firstByKey.emplace(Lower(e.key), e.value);
+    }
+    for (const UserFilter& u : users_) {
+        ++st_.entriesChecked;
+        bool found = false, visible = false;
+        for (const auto& [n, ps] : patterns) {
+            if (std::find(ps.begin(), ps.end(), u.pattern) == ps.end()) continue;
+            bool colorOk = !u.hasColor;
+            if (u.hasColor) {
+                for (const std::wstring& c : colors[n]) colorOk = colorOk || u.colors.count(c) != 0;
+            }
+            if (!colorOk) continue;
+            found = true;
+            if (ps.front() == u.pattern) visible = true;
+        }
+        if (!found) {
+            Fail(L"user filter lost: " + u.pattern);
+            return;
+        }
+        if (!visible && afterReset) ++st_.shadowed;
+    }
+    for (const KeptEntry& k : lightKept_) {
+        ++st_.entriesChecked;
+        auto it = firstByKey.find(Lower(k.key));
+        if (it == firstByKey.end()) {
+            Fail(L"[Colors] entry lost: " + k.key);
+            return;
+        }
+        if (!k.values.count(it->second)) Fail(L"[Colors] entry changed: " + k.key + L"=" + it->second);
+    }
+    const std::vector<IniItem> darkEntries = Shown(w, L"ColorsDark");
+    for (const KeptEntry& k : darkKept_) {
+        ++st_.entriesChecked;
+        auto it = std::find_if(darkEntries.begin(), darkEntries.end(),
+                               [&](const IniItem& e) { return SameText(e.key, k.key); });
+        if (it == darkEntries.end()) {
+            Fail(L"[ColorsDark] entry lost: " + k.key);
+            return;
+        }
+        if (!k.values.count(it->value)) Fail(L"[ColorsDark] entry changed: " + k.key + L"=" + it->value);
+    }
+}
+
+TermColors RoundTrip::ExpectedColors(const std::wstring& theme) const {
+    const std::wstring json = ReadJsonFileAsUtf8(pluginDir_ + L"\\themes\\" + theme + L".json");
+    std::vector<InvalidEntry> warnings;
+    const TermColors parsed = ParseTermColors(json, LangStrings(), warnings);
+    auto it = themeModel_.find(theme);
+    const int font = it != themeModel_.end() ? it->second.font : 0;
+    const int bg = it != themeModel_.end() ? it->second.bg : 0;
+    const TermColors adjusted = ApplyBrightness(parsed, font, bg);
+    return CheckContrastOk(adjusted) ? adjusted : parsed;
+}
+
+// After a theme was applied: its base colours in the section the host shows
+// for its mode, and (with generated filters) the filters in their order.
+void RoundTrip::CheckApplied(const std::wstring& theme) {
+    const TermColors c = ExpectedColors(theme);
+    const COLORREF base[] = {c.background, c.foreground, c.selectionBackground, c.cursorColor, c.background,
+                             c.background};
+    const IniDoc w = ReadIni(wincmd_);
+    const std::vector<IniItem> shownBase = Shown(w, dark_ ? L"ColorsDark" : L"Colors");
+    for (size_t i = 0; i < 6; ++i) {
+        ++st_.entriesChecked;
+        auto it = std::find_if(shownBase.begin(), shownBase.end(),
+                               [&](const IniItem& e) { return e.hasEquals && e.key == kBaseKeys[i]; });
+        const std::wstring want = std::to_wstring(static_cast<unsigned long>(base[i]));
+        if (it == shownBase.end() || it->value != want) {
+            Fail(std::wstring(L"base colour ") + kBaseKeys[i] + L" of " + theme + L" is " +
+                 (it == shownBase.end() ? std::wstring(L"missing") : it->value) + L", expected " + want);
+            return;
+        }
+    }
+    if (!autoFilters_) return;
+
+    // Expected generated filters: the pattern table with this theme's overrides.
+    const ThemeModel& m = themeModel_[theme];
+    std::vector<std::pair<std::wstring, COLORREF>> generated;
+    std::set<int> done;
+    for (const ExtPattern& row : GetExtPatternTable()) {
+        const int cat = static_cast<int>(row.category);
+        auto ov = m.overrides.find(cat);
+        const COLORREF color = ResolveExtCategoryColor(row.category, c);
+        if (ov == m.overrides.end()) {
+            generated.push_back({row.pattern, color});
+            continue;
+        }
+        if (!done.insert(cat).second || ov->second.empty()) continue;
+        std::wstring p;
+        for (const std::wstring& t : ov->second) p += t + L";";
+        generated.push_back({p, color});
+    }
+
+    const std::vector<IniItem> light = Shown(w, L"Colors");
+    std::vector<std::pair<std::wstring, std::optional<std::wstring>>> filters;  // in number order 1..N
+    bool inFilters = false;
+    for (const IniItem& e : light) {
+        std::wstring n;
+        bool isColor = false;
+        if (!ParseFilterKey(e.key, n, isColor)) {
+            if (inFilters) {
+                Fail(L"entry " + e.key + L" stands among the colour filters");
+                return;
+            }
+            continue;
+        }
+        inFilters = true;
+        const std::wstring expectN = std::to_wstring(isColor ? filters.size() : filters.size() + 1);
+        if (n != expectN || e.key != L"ColorFilter" + n + (isColor ? L"Color" : L"") ||
+            (isColor && (filters.empty() || filters.back().second))) {
+            Fail(L"colour filters not numbered 1..N in order at " + e.key);
+            return;
+        }
+        if (isColor)
+            filters.back().second = e.value;
+        else
+            filters.push_back({e.value, std::nullopt});
+    }
+    st_.entriesChecked += static_cast<long long>(filters.size());
+    if (filters.size() < generated.size()) {
+        Fail(L"only " + std::to_wstring(filters.size()) + L" filters, expected at least " +
+             std::to_wstring(generated.size()) + L" generated ones");
+        return;
+    }
+    const size_t foreign = filters.size() - generated.size();
+    for (size_t i = 0; i < generated.size(); ++i) {
+        const auto& f = filters[foreign + i];
+        const std::set<std::wstring> ok = RepairClosure(std::to_wstring(static_cast<unsigned long>(generated[i].second)));
+        if (f.first != generated[i].first || !f.second || !ok.count(*f.second)) {
+            Fail(L"generated filter " + std::to_wstring(foreign + i + 1) + L" is " + f.first + L" / " +
+                 (f.second ? *f.second : L"no colour") + L", expected " + generated[i].first);
+            return;
+        }
+    }
+    std::set<std::wstring> seenPatterns;
+    for (size_t i = 0; i < foreign; ++i) {
+        if (!seenPatterns.insert(filters[i].first).second) ++st_.duplicateFilters;
+    }
+}
+
+// After a great reset: the colour sections are the backup's plus the user's
+// filters taken from the light section just before.
+void RoundTrip::CheckGreatReset(const PreState& pre) {
+    std::map<std::wstring, std::wstring, NumberLess> patternByN, colorByN;
+    for (const IniItem& e : pre.shownLight) {
+        std::wstring n;
+        bool isColor = false;
+        if (e.hasEquals && ParseFilterKey(e.key, n, isColor)) (isColor ? colorByN : patternByN)[n] = e.value;
+    }
+    std::vector<IniItem> preserved;
+    for (const auto& [n, pattern] : patternByN) {
+        bool generated = false;
+        for (const ExtPattern& row : GetExtPatternTable()) generated = generated || row.pattern == pattern;
+        if (generated) continue;
+        preserved.push_back({false, true, L"ColorFilter" + n, pattern});
+        auto c = colorByN.find(n);
+        if (c != colorByN.end()) preserved.push_back({false, true, L"ColorFilter" + n + L"Color", c->second});
+    }
+
+    const IniDoc w = ReadIni(wincmd_);
+    const std::wstring backupPath = wincmd_ + L".bak-kolorix";
+    auto entriesOf = [](const IniDoc& d, const wchar_t* s) {
+        const IniSection* sec = d.Find(s);
+        return sec ? sec->Entries() : std::vector<IniItem>{};
+    };
+    if (testhost::FileExists(backupPath)) {
+        const IniDoc bk = ReadIni(backupPath);
+        std::vector<IniItem> wantLight = entriesOf(bk, L"Colors");
+        wantLight.insert(wantLight.end(), preserved.begin(), preserved.end());
+        CompareEntries(entriesOf(w, L"Colors"), wantLight, L"[Colors] after the great reset");
+        CompareEntries(entriesOf(w, L"ColorsDark"), entriesOf(bk, L"ColorsDark"), L"[ColorsDark] after the great reset");
+        if (entriesOf(bk, L"ColorsDark").empty() && w.Find(L"ColorsDark")) {
+            Fail(L"[ColorsDark] present after the reset, but the backup has none");
+        }
+    } else {
+        CompareEntries(entriesOf(w, L"Colors"), entriesOf(pre.wincmd, L"Colors"), L"[Colors] (no backup)");
+        CompareEntries(entriesOf(w, L"ColorsDark"), entriesOf(pre.wincmd, L"ColorsDark"), L"[ColorsDark] (no backup)");
+    }
+    if (!pre.lightTarget.empty() && testhost::FileExists(pre.lightTarget + L".bak-kolorix")) {
+        const IniDoc bk = ReadIni(pre.lightTarget + L".bak-kolorix");
+        const IniDoc now = ReadIni(pre.lightTarget);
+        const std::wstring redirectNow = ResolveRedirect(w, L"Colors");
+        const bool appended = !redirectNow.empty() && SameText(redirectNow, pre.lightTarget);
+        for (const IniSection& s : bk.sections) {
+            std::vector<IniItem> want = s.Entries();
+            if (appended && SameText(s.name, L"Colors")) want.insert(want.end(), preserved.begin(), preserved.end());
+            CompareEntries(entriesOf(now, s.name.c_str()), want, pre.lightTarget + L" [" + s.name + L"] after the reset");
+        }
+    }
+    if (!pre.darkTarget.empty() && testhost::FileExists(pre.darkTarget + L".bak-kolorix")) {
+        ++st_.entriesChecked;
+        if (testhost::ReadBytes(pre.darkTarget) != testhost::ReadBytes(pre.darkTarget + L".bak-kolorix")) {
+            Fail(pre.darkTarget + L" not restored from its backup");
+        }
+    }
+}
+
+void RoundTrip::CheckThemeFiles() {
+    FlushProfileCache(PluginIni());
+    st_.entriesChecked += 3;
+    const std::wstring active = ReadProfileString(PluginIni(), L"Kolorix", L"ActiveTheme", L"");
+    if (active != active_) Fail(L"ActiveTheme is \"" + active + L"\", expected \"" + active_ + L"\"");
+    if ((ReadProfileInt(PluginIni(), L"Kolorix", L"GreatReset", 0) != 0) != greatFlag_) Fail(L"GreatReset flag");
+    if ((ReadProfileInt(PluginIni(), L"Kolorix", L"ResetTheme", 0) != 0) != resetFlag_) Fail(L"ResetTheme flag");
+    for (const auto& [theme, m] : themeModel_) {
+        if (!testhost::FileExists(ActiveIni(theme))) continue;
+        const IniDoc d = ReadIni(ActiveIni(theme));
+        if (m.stepsWritten) {
+            std::wstring f, b;
+            st_.entriesChecked += 2;
+            if (!d.Value(L"Kolorix", L"FontBrightness", f) || !d.Value(L"Kolorix", L"BackgroundBrightness", b) ||
+                f != std::to_wstring(m.font) || b != std::to_wstring(m.bg)) {
+                Fail(L"brightness steps of " + theme + L" are " + f + L"/" + b);
+            }
+        }
+        const IniSection* ext = d.Find(L"ExtensionCategories");
+        CompareEntries(ext ? ext->Entries() : std::vector<IniItem>{}, m.extEntries,
+                       theme + L" [ExtensionCategories]");
+    }
+}
+
+void RoundTrip::CheckAlways(const PreState& pre) {
+    CheckBackups(pre);
+    CheckOtherSections();
+    CheckThemeFiles();
+}
+
+// --- the run -------------------------------------------------------------------------
+
+void RoundTrip::Run(int steps) {
+    Generate();
+    ModelFromFiles();
+    ++st_.configurations;
+
+    for (step_ = 1; step_ <= steps && !failed_; ++step_) {
+        const PreState pre = Capture();
+        // The host loads the plug-in first; later, anything can happen.
+        const int roll = step_ == 1 ? 0 : rng_.Int(1, 100);
+        if (roll <= 14) {
+            const bool great = step_ > 1 && rng_.Chance(0.12);
+            const bool reset = step_ > 1 && rng_.Chance(0.15);
+            action_ = std::string("start-up") + (great ? " +GreatReset" : "") + (reset ? " +ResetTheme" : "");
+            Startup(great, reset);
+            if (::testing::Test::HasFatalFailure()) return;
+            if (greatFlag_) {
+                greatFlag_ = false;
+                active_.clear();
+                title_.reset();
+                CheckGreatReset(pre);
+                CheckUserFiltersAndKept(true);
+            } else {
+                if (resetFlag_) {
+                    resetFlag_ = false;
+                    if (!active_.empty()) {
+                        ThemeModel& m = themeModel_[active_];
+                        m.font = m.bg = 0;
+                        m.stepsWritten = true;
+                    }
+                }
+                if (!active_.empty()) {
+                    title_ = L"$" + active_;
+                    CheckApplied(active_);
+                }
+                CheckUserFiltersAndKept(false);
+            }
+        } else if (roll <= 60) {
+            const std::wstring theme = rng_.Chance(0.15) && !active_.empty() ? active_ : rng_.Pick(themes_);
+            action_ = "select " + U8(theme);
+            Open(theme);
+            active_ = theme;
+            title_ = L"$" + theme;
+            CheckApplied(theme);
+            CheckUserFiltersAndKept(false);
+        } else if (roll <= 72) {
+            action_ = "! Reset";
+            Open(L"! Reset");
+            active_.clear();
+            title_.reset();
+            CheckGreatReset(pre);
+            CheckUserFiltersAndKept(true);
+        } else if (roll <= 82) {
+            action_ = "edit overrides";
+            EditOverrides();
+        } else if (roll <= 92) {
+            action_ = "edit steps";
+            EditSteps();
+        } else {
+            action_ = "host adds a filter";
+            HostAddsFilter();
+            CheckUserFiltersAndKept(false);
+        }
+        CheckAlways(pre);
+        ++st_.steps;
+    }
+    plugin_.reset();
+}
+
+// Seeds: HUE_SEED replays a run; by default a fixed seed per kind, so CI
+// runs the same configurations every time.
+unsigned long long BaseSeed(unsigned long long fallback) {
+    char buf[64] = {};
+    const DWORD n = GetEnvironmentVariableA("HUE_SEED", buf, sizeof buf);
+    if (n > 0 && n < sizeof buf) return std::strtoull(buf, nullptr, 10);
+    return fallback;
+}
+
+void RunKind(Kind kind, unsigned long long defaultSeed, int configurations, int steps) {
+    if (CorpusThemes().empty()) GTEST_SKIP() << "corpus not found at " << testhost::WideToUtf8(HUE_CORPUS_DIR);
+    const unsigned long long base = BaseSeed(defaultSeed);
+    Stats st;
+    for (int i = 0; i < configurations; ++i) {
+        const unsigned long long seed = base + static_cast<unsigned long long>(i);
+        RoundTrip rt(kind, seed, st);
+        rt.Run(steps);
+        if (::testing::Test::HasFatalFailure()) break;
+    }
+    std::printf("round trips (%s): %d configurations, %d steps, %lld entries checked, %d faults; "
+                "%d user filters shadowed right after a reset, %d duplicate user filters, "
+                "%d configuration backups taken after the title write (seeds %llu..%llu)\n",
+                KindName(kind), st.configurations, st.steps, st.entriesChecked, st.failures, st.shadowed,
+                st.duplicateFilters, st.backupWithTitle, base, base + static_cast<unsigned long long>(configurations) - 1);
+    std::fflush(stdout);
+}
+
+TEST(RoundTrip, PlainConfigurations) { RunKind(Kind::Plain, 1000, 10, 16); }
+TEST(RoundTrip, BigColourSections) { RunKind(Kind::Big, 2000, 4, 12); }
+TEST(RoundTrip, RedirectsAlreadyInPlace) { RunKind(Kind::Redirect, 3000, 10, 16); }
+TEST(RoundTrip, DarkMode) { RunKind(Kind::Dark, 4000, 10, 16); }
+
+}  // namespace
