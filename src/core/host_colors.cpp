@@ -60,6 +60,11 @@ bool MoveSectionIntoColorFile(const std::wstring& wincmdIniPath, const wchar_t* 
     if (!KolorixFileExists(target) && StartsWithUtf16Bom(wincmdIniPath)) {
         EnsureUnicodeProfileFile(target);
     }
+    // A file of that name may be there already (the dark colours' own file,
+    // a leftover of an earlier set-up, or our own file left without a
+    // redirect by a reset): it is changed now, so it is kept first, like any
+    // other file before its first change, and the reset puts it back.
+    if (KolorixFileExists(target)) BackupOnce(target);
     FlushProfileCache(target);
     if (!ReplaceProfileSection(target, section, entries)) return false;
 

@@ -122,6 +122,9 @@ std::wstring Lower(std::wstring s) {
 
 std::string U8(const std::wstring& s) { return testhost::WideToUtf8(s); }
 
+// HUE_RT_VERBOSE=1 lists every step (for replaying a seed).
+bool Verbose() { return GetEnvironmentVariableA("HUE_RT_VERBOSE", nullptr, 0) > 0; }
+
 std::wstring ExpandEnv(const std::wstring& text) {
     wchar_t buf[1024] = {};
     const DWORD n = ExpandEnvironmentStringsW(text.c_str(), buf, 1024);
@@ -197,7 +200,7 @@ struct Stats {
     long long entriesChecked = 0;
     int failures = 0;
     int shadowed = 0;             // user filters the host cannot see right after a reset (key used twice)
-    int duplicateFilters = 0;     // user filters present more than once after a selection
+    int duplicateFilters = 0;     // most user filters standing twice in one section after a selection
     int backupWithTitle = 0;      // configuration backups taken after this step's title write
 };
 
@@ -242,6 +245,7 @@ private:
     bool unicode_ = false;
     std::wstring wincmd_;
     std::vector<std::wstring> themes_;
+    std::wstring leftoverColorIni_;
 
     // model
     std::vector<IniSection> wincmdOther_;                           // non-colour sections
@@ -298,8 +302,8 @@ private:
     void HostAddsFilter();
 
     // --- checks -----------------------------------------------------------
-    void CheckAlways(const PreState& pre);
-    void CheckBackups(const PreState& pre);
+    void CheckAlways(const PreState& pre, bool hostStep);
+    void CheckBackups(const PreState& pre, bool hostStep);
     void CheckOtherSections();
     void CheckUserFiltersAndKept(bool afterReset);
     void CheckApplied(const std::wstring& theme);
@@ -470,7 +474,20 @@ void RoundTrip::Generate() {
         WriteIniText(lightFile, target, false);
         lightText = L"[Colors]\nRedirectSection=" + value + L"\n";
     }
-    if (redirectDark && !darkText.empty()) {
+    // Sometimes a file of the name a first move would use is there already:
+    // the dark colours' own file, or a leftover with other sections.
+    const bool colorIniTaken = !redirectLight && rng_.Chance(0.25);
+    if (colorIniTaken && !darkText.empty() && rng_.Chance(0.5)) {
+        std::wstring target = darkText;
+        if (rng_.Chance(0.5)) target += OtherSectionText(L"DarkExtra", rng_.Int(1, 4));
+        WriteIniText(hostDir_ + L"\\color.ini", target, false);
+        darkText = L"[ColorsDark]\nRedirectSection=color.ini\n";
+    } else if (colorIniTaken) {
+        std::wstring leftover = OtherSectionText(L"Leftover", rng_.Int(1, 4));
+        if (rng_.Chance(0.5)) leftover += L"[Colors]\nBackColor=" + rng_.ColorValue() + L"\nOldKey=1\n";
+        WriteIniText(hostDir_ + L"\\color.ini", leftover, false);
+        leftoverColorIni_ = hostDir_ + L"\\color.ini";
+    } else if (redirectDark && !darkText.empty()) {
         const std::wstring value = RedirectValue(L"dark colours.ini", darkFile);
         std::wstring target = darkText;
         if (rng_.Chance(0.5)) target += OtherSectionText(L"DarkExtra", rng_.Int(1, 4));
@@ -534,6 +551,11 @@ void RoundTrip::ModelFromFiles() {
         if (target.empty()) continue;
         for (const IniSection& s : ReadIni(target).sections) {
             if (!SameText(s.name, sec)) targetOther_[target].push_back(s);
+        }
+    }
+    if (!leftoverColorIni_.empty()) {
+        for (const IniSection& s : ReadIni(leftoverColorIni_).sections) {
+            if (!SameText(s.name, L"Colors")) targetOther_[leftoverColorIni_].push_back(s);
         }
     }
     std::map<std::wstring, std::wstring, NumberLess> patternByN, colorByN;
@@ -718,7 +740,22 @@ void RoundTrip::CompareEntries(const std::vector<IniItem>& got, const std::vecto
     }
 }
 
-void RoundTrip::CheckBackups(const PreState& pre) {
+// Sections and entries (comments aside) without the title entry.
+std::vector<std::pair<std::wstring, std::vector<IniItem>>> WithoutTitle(const IniDoc& d) {
+    std::vector<std::pair<std::wstring, std::vector<IniItem>>> out;
+    for (const IniSection& s : d.sections) {
+        std::vector<IniItem> items = s.Entries();
+        if (SameText(s.name, L"Configuration")) {
+            items.erase(std::remove_if(items.begin(), items.end(),
+                                       [](const IniItem& i) { return SameText(i.key, L"TitleExtraText"); }),
+                        items.end());
+        }
+        out.push_back({Lower(s.name), items});
+    }
+    return out;
+}
+
+void RoundTrip::CheckBackups(const PreState& pre, bool hostStep) {
     std::set<std::wstring> seen;
     for (const std::wstring& dir : {hostDir_, hostDir_ + L"\\colors", envDir_, absDir_}) {
         WIN32_FIND_DATAW fd;
@@ -743,25 +780,8 @@ void RoundTrip::CheckBackups(const PreState& pre) {
             if (SameText(path, wincmd_ + L".bak-kolorix")) {
                 // The dark section's first move comes after the title is
                 // written: that backup may carry the new title, nothing else.
-                IniDoc was = ParseIni(DecodeIniBytes(original->second.bytes));
-                IniDoc now = ParseIni(DecodeIniBytes(bytes));
-                auto dropTitle = [](IniDoc& d) {
-                    for (IniSection& s : d.sections) {
-                        if (!SameText(s.name, L"Configuration")) continue;
-                        s.items.erase(std::remove_if(s.items.begin(), s.items.end(),
-                                                     [](const IniItem& i) {
-                                                         return !i.comment && SameText(i.key, L"TitleExtraText");
-                                                     }),
-                                      s.items.end());
-                    }
-                };
-                dropTitle(was);
-                dropTitle(now);
-                bool same = was.sections.size() == now.sections.size();
-                for (size_t i = 0; same && i < was.sections.size(); ++i) {
-                    same = SameText(was.sections[i].name, now.sections[i].name) &&
-                           was.sections[i].Entries() == now.sections[i].Entries();
-                }
+                const bool same = WithoutTitle(ParseIni(DecodeIniBytes(original->second.bytes))) ==
+                                  WithoutTitle(ParseIni(DecodeIniBytes(bytes)));
                 if (same) {
                     ++st_.backupWithTitle;
                     continue;
@@ -773,6 +793,20 @@ void RoundTrip::CheckBackups(const PreState& pre) {
     }
     for (const auto& [key, bytes] : backups_) {
         if (!seen.count(key)) Fail(L"backup gone: " + key);
+    }
+    if (hostStep) return;
+    // No file of the host's is changed before its backup is taken (the
+    // title in the configuration file aside: the reset takes it out again).
+    for (const auto& [key, before] : pre.files) {
+        if (seen.count(key + L".bak-kolorix")) continue;
+        const std::string now = testhost::ReadBytes(key);
+        ++st_.entriesChecked;
+        if (now == before.bytes) continue;
+        if (SameText(key, wincmd_) &&
+            WithoutTitle(ParseIni(DecodeIniBytes(now))) == WithoutTitle(ParseIni(DecodeIniBytes(before.bytes)))) {
+            continue;
+        }
+        Fail(L"changed without a backup: " + key);
     }
 }
 
@@ -975,9 +1009,11 @@ void RoundTrip::CheckApplied(const std::wstring& theme) {
         }
     }
     std::set<std::wstring> seenPatterns;
+    int duplicates = 0;
     for (size_t i = 0; i < foreign; ++i) {
-        if (!seenPatterns.insert(filters[i].first).second) ++st_.duplicateFilters;
+        if (!seenPatterns.insert(filters[i].first).second) ++duplicates;
     }
+    st_.duplicateFilters = std::max(st_.duplicateFilters, duplicates);
 }
 
 // After a great reset: the colour sections are the backup's plus the user's
@@ -1061,8 +1097,8 @@ void RoundTrip::CheckThemeFiles() {
     }
 }
 
-void RoundTrip::CheckAlways(const PreState& pre) {
-    CheckBackups(pre);
+void RoundTrip::CheckAlways(const PreState& pre, bool hostStep) {
+    CheckBackups(pre, hostStep);
     CheckOtherSections();
     CheckThemeFiles();
 }
@@ -1131,7 +1167,8 @@ void RoundTrip::Run(int steps) {
             HostAddsFilter();
             CheckUserFiltersAndKept(false);
         }
-        CheckAlways(pre);
+        CheckAlways(pre, action_ == "host adds a filter");
+        if (Verbose()) std::printf("  seed %llu step %d: %s\n", seed_, step_, action_.c_str());
         ++st_.steps;
     }
     plugin_.reset();
@@ -1156,17 +1193,62 @@ void RunKind(Kind kind, unsigned long long defaultSeed, int configurations, int 
         rt.Run(steps);
         if (::testing::Test::HasFatalFailure()) break;
     }
-    std::printf("round trips (%s): %d configurations, %d steps, %lld entries checked, %d faults; "
-                "%d user filters shadowed right after a reset, %d duplicate user filters, "
+    std::printf("round trips (%s): %d configurations, %d steps, %lld entries checked, %d faults; noticed: "
+                "%d user filters hidden from the host right after a reset (key also in the backup), "
+                "up to %d user filters twice in one section, "
                 "%d configuration backups taken after the title write (seeds %llu..%llu)\n",
                 KindName(kind), st.configurations, st.steps, st.entriesChecked, st.failures, st.shadowed,
                 st.duplicateFilters, st.backupWithTitle, base, base + static_cast<unsigned long long>(configurations) - 1);
     std::fflush(stdout);
 }
 
-TEST(RoundTrip, PlainConfigurations) { RunKind(Kind::Plain, 1000, 10, 16); }
-TEST(RoundTrip, BigColourSections) { RunKind(Kind::Big, 2000, 4, 12); }
-TEST(RoundTrip, RedirectsAlreadyInPlace) { RunKind(Kind::Redirect, 3000, 10, 16); }
-TEST(RoundTrip, DarkMode) { RunKind(Kind::Dark, 4000, 10, 16); }
+TEST(RoundTrip, PlainConfigurations) { RunKind(Kind::Plain, 1000, 14, 18); }
+TEST(RoundTrip, BigColourSections) { RunKind(Kind::Big, 2000, 5, 12); }
+TEST(RoundTrip, RedirectsAlreadyInPlace) { RunKind(Kind::Redirect, 3000, 14, 18); }
+TEST(RoundTrip, DarkMode) { RunKind(Kind::Dark, 4000, 14, 18); }
+
+// Found by the round trips: a file of the name the first move uses was
+// changed before any backup of it existed, so the reset could not put it back.
+TEST(RoundTripFound, AFileInTheWayOfTheFirstMoveIsKeptBeforeItIsChangedAndPutBackByTheReset) {
+    testhost::TempDir root;
+    const std::wstring pluginDir = root / L"plugin";
+    testhost::HostEnvironment env(root / L"host");
+    testhost::ScopedEnv noRestart(L"COMMANDER_EXE", (root / L"no-tc\\TOTALCMD64.EXE").c_str());
+    CreateDirectoryW(pluginDir.c_str(), nullptr);
+    CreateDirectoryW((pluginDir + L"\\themes").c_str(), nullptr);
+    ASSERT_TRUE(testhost::WriteUtf8(pluginDir + L"\\themes\\Harbor.json",
+                                    L"{\"background\": \"#1E1E2E\", \"foreground\": \"#CDD6F4\"}"));
+    WriteProfileValue(pluginDir + L"\\Hueport.ini", L"Kolorix", L"AutoBounceDarkmode", L"0");
+    ASSERT_TRUE(WriteIniText(env.wincmdIni(),
+                             L"[Configuration]\nDarkMode=0\n[Colors]\nBackColor=1\nColorFilter3=*.mine;\n"
+                             L"ColorFilter3Color=255\n",
+                             false));
+    const std::wstring colorIni = env.folder() + L"\\color.ini";
+    ASSERT_TRUE(WriteIniText(colorIni, L"[Leftover]\nkept=1\n[Colors]\nBackColor=42\nOldKey=1\n", false));
+    const std::string leftover = testhost::ReadBytes(colorIni);
+
+    testhost::LoadedPlugin plugin(L"Hueport", pluginDir);
+    ASSERT_TRUE(plugin.ok());
+    auto init = plugin.get<FsInitWFn>("FsInitW");
+    auto exec = plugin.get<FsExecuteFileWFn>("FsExecuteFileW");
+    ASSERT_TRUE(init && exec);
+    ASSERT_EQ(init(1, testhost::RecordProgressW, nullptr, nullptr), 0);
+    std::wstring verb = L"open";
+    std::wstring theme = L"\\Harbor";
+    ASSERT_EQ(exec(nullptr, &theme[0], &verb[0]), FS_EXEC_OK);
+
+    EXPECT_EQ(testhost::ReadBytes(colorIni + L".bak-kolorix"), leftover);
+    const IniDoc moved = ReadIni(colorIni);
+    std::wstring value;
+    EXPECT_TRUE(moved.Value(L"Colors", L"ColorFilter1", value) && value == L"*.mine;");
+    EXPECT_TRUE(moved.Value(L"Leftover", L"kept", value) && value == L"1");
+
+    std::wstring reset = L"\\! Reset";
+    ASSERT_EQ(exec(nullptr, &reset[0], &verb[0]), FS_EXEC_OK);
+    EXPECT_EQ(testhost::ReadBytes(colorIni), leftover);
+    const IniDoc w = ReadIni(env.wincmdIni());
+    EXPECT_FALSE(w.Value(L"Colors", L"RedirectSection", value));
+    EXPECT_TRUE(w.Value(L"Colors", L"ColorFilter3", value) && value == L"*.mine;");
+}
 
 }  // namespace
