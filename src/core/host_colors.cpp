@@ -45,6 +45,67 @@ bool StartsWithUtf16Bom(const std::wstring& path) {
     return ok && got == 2 && bom[0] == 0xFF && bom[1] == 0xFE;
 }
 
+// Whether every entry survives a write into a file in the ANSI code page.
+bool FitsAnsiCodePage(const std::vector<std::wstring>& entries) {
+    for (const std::wstring& e : entries) {
+        if (e.empty()) continue;
+        BOOL lost = FALSE;
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, e.c_str(), static_cast<int>(e.size()), nullptr, 0, nullptr,
+                            &lost);
+        if (lost) return false;
+    }
+    return true;
+}
+
+// The same text, now as UTF-16 LE with byte-order mark, so that profile
+// writes into the file keep every character. Written beside it and moved
+// over it, so the file is never left half-written. A file that starts with
+// any byte-order mark is left alone.
+bool ConvertAnsiProfileFileToUnicode(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size{};
+    std::string bytes;
+    bool ok = GetFileSizeEx(h, &size) && size.QuadPart < (LONGLONG{1} << 30);
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD got = 0;
+        ok = bytes.empty() || (ReadFile(h, &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr) &&
+                               got == bytes.size());
+    }
+    CloseHandle(h);
+    if (!ok) return false;
+    const bool hasBom = (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+                         static_cast<unsigned char>(bytes[1]) == 0xFE) ||
+                        (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+                         static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF);
+    if (hasBom) return true;
+
+    std::wstring text;
+    if (!bytes.empty()) {
+        const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+        if (n <= 0) return false;
+        text.resize(static_cast<size_t>(n));
+        MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], n);
+    }
+    const std::wstring temp = path + L".hueport-tmp";
+    h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    static const unsigned char kBom[2] = {0xFF, 0xFE};
+    DWORD written = 0;
+    ok = WriteFile(h, kBom, 2, &written, nullptr) && written == 2;
+    const DWORD textBytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (ok && textBytes > 0) ok = WriteFile(h, text.data(), textBytes, &written, nullptr) && written == textBytes;
+    CloseHandle(h);
+    if (!ok || !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(temp.c_str());
+        return false;
+    }
+    FlushProfileCache(path);
+    return true;
+}
+
 // Moves the section into target and leaves a redirect behind. Returns false
 // (and leaves the configuration file's section where it was) when the colours
 // could not be put into the target first, or the redirect not written.
@@ -64,7 +125,13 @@ bool MoveSectionIntoColorFile(const std::wstring& wincmdIniPath, const wchar_t* 
     // a leftover of an earlier set-up, or our own file left without a
     // redirect by a reset): it is changed now, so it is kept first, like any
     // other file before its first change, and the reset puts it back.
-    if (KolorixFileExists(target)) BackupOnce(target);
+    if (KolorixFileExists(target)) {
+        BackupOnce(target);
+        // Colours from a Unicode configuration file that an ANSI file there
+        // cannot hold would be cut to "?"-like stand-ins: that file becomes
+        // Unicode first (the backup keeps its old bytes for the reset).
+        if (StartsWithUtf16Bom(wincmdIniPath) && !FitsAnsiCodePage(entries)) ConvertAnsiProfileFileToUnicode(target);
+    }
     FlushProfileCache(target);
     if (!ReplaceProfileSection(target, section, entries)) return false;
 

@@ -281,7 +281,7 @@ private:
     std::wstring ActiveIni(const std::wstring& t) const {
         return pluginDir_ + L"\\themes\\active\\" + t + L".active.ini";
     }
-    std::wstring NewPattern(const wchar_t* tag, bool big);
+    std::wstring NewPattern(const wchar_t* tag, bool big, bool wide);
     std::wstring OtherSectionText(const std::wstring& name, int entries);
     std::wstring LightSectionText(bool big);
     std::wstring DarkSectionText();
@@ -313,7 +313,7 @@ private:
     void CompareEntries(const std::vector<IniItem>& got, const std::vector<IniItem>& want, const std::wstring& what);
 };
 
-std::wstring RoundTrip::NewPattern(const wchar_t* tag, bool big) {
+std::wstring RoundTrip::NewPattern(const wchar_t* tag, bool big, bool wide) {
     const std::wstring id = std::wstring(tag) + std::to_wstring(nextId_++);
     std::wstring p;
     const int masks = big ? rng_.Int(3, 6) : rng_.Int(1, 3);
@@ -323,7 +323,7 @@ std::wstring RoundTrip::NewPattern(const wchar_t* tag, bool big) {
             case 0: p += L"*." + id + rng_.Word(0, 3); break;
             case 1: p += id + L"*."; break;
             case 2: p += L"*" + id + L"*"; break;
-            default: p += L"*." + id + (unicode_ ? L"\u03a9" : L"x") + rng_.Word(1, 4); break;
+            default: p += L"*." + id + (wide ? L"\u03a9" : L"x") + rng_.Word(1, 4); break;
         }
     }
     if (rng_.Chance(0.8)) p += L";";
@@ -376,7 +376,7 @@ std::wstring RoundTrip::LightSectionText(bool big) {
         do n = rng_.Int(1, big ? 4000 : 150);
         while (!used.insert(n).second);
         const std::wstring key = L"ColorFilter" + std::wstring(rng_.Chance(0.05) ? L"0" : L"") + std::to_wstring(n);
-        std::vector<std::wstring> f{key + L"=" + NewPattern(L"u", bigOne)};
+        std::vector<std::wstring> f{key + L"=" + NewPattern(L"u", bigOne, unicode_)};
         if (rng_.Chance(0.85)) f.push_back(key + L"Color=" + rng_.ColorValue());
         filters.push_back(f);
     };
@@ -712,7 +712,9 @@ void RoundTrip::HostAddsFilter() {
         if (ParseFilterKey(e.key, n, isColor)) maxN = std::max(maxN, std::wcstoull(n.c_str(), nullptr, 10));
     }
     const std::wstring key = L"ColorFilter" + std::to_wstring(maxN + 1);
-    UserFilter u{NewPattern(L"h", false), true, {}};
+    // Characters outside the code page only where the file can hold them.
+    const std::string head = testhost::ReadBytes(file).substr(0, 2);
+    UserFilter u{NewPattern(L"h", false, head == "\xFF\xFE"), true, {}};
     const std::wstring color = rng_.ColorValue();
     u.colors = RepairClosure(color);
     FlushProfileCache(file);
@@ -1207,48 +1209,87 @@ TEST(RoundTrip, BigColourSections) { RunKind(Kind::Big, 2000, 5, 12); }
 TEST(RoundTrip, RedirectsAlreadyInPlace) { RunKind(Kind::Redirect, 3000, 14, 18); }
 TEST(RoundTrip, DarkMode) { RunKind(Kind::Dark, 4000, 14, 18); }
 
-// Found by the round trips: a file of the name the first move uses was
-// changed before any backup of it existed, so the reset could not put it back.
-TEST(RoundTripFound, AFileInTheWayOfTheFirstMoveIsKeptBeforeItIsChangedAndPutBackByTheReset) {
+// Cases the round trips found, kept as they were found: one theme, a host
+// configuration of a few lines, and a color.ini already standing where the
+// first move puts the colours.
+class RoundTripFound : public ::testing::Test {
+protected:
     testhost::TempDir root;
     const std::wstring pluginDir = root / L"plugin";
-    testhost::HostEnvironment env(root / L"host");
-    testhost::ScopedEnv noRestart(L"COMMANDER_EXE", (root / L"no-tc\\TOTALCMD64.EXE").c_str());
-    CreateDirectoryW(pluginDir.c_str(), nullptr);
-    CreateDirectoryW((pluginDir + L"\\themes").c_str(), nullptr);
-    ASSERT_TRUE(testhost::WriteUtf8(pluginDir + L"\\themes\\Harbor.json",
-                                    L"{\"background\": \"#1E1E2E\", \"foreground\": \"#CDD6F4\"}"));
-    WriteProfileValue(pluginDir + L"\\Hueport.ini", L"Kolorix", L"AutoBounceDarkmode", L"0");
+    testhost::HostEnvironment env{root / L"host"};
+    testhost::ScopedEnv noRestart{L"COMMANDER_EXE", (root / L"no-tc\\TOTALCMD64.EXE").c_str()};
+    const std::wstring colorIni = env.folder() + L"\\color.ini";
+    std::unique_ptr<testhost::LoadedPlugin> plugin;
+    FsExecuteFileWFn exec = nullptr;
+
+    void SetUp() override {
+        CreateDirectoryW(pluginDir.c_str(), nullptr);
+        CreateDirectoryW((pluginDir + L"\\themes").c_str(), nullptr);
+        ASSERT_TRUE(testhost::WriteUtf8(pluginDir + L"\\themes\\Harbor.json",
+                                        L"{\"background\": \"#1E1E2E\", \"foreground\": \"#CDD6F4\"}"));
+        WriteProfileValue(pluginDir + L"\\Hueport.ini", L"Kolorix", L"AutoBounceDarkmode", L"0");
+    }
+    void Start() {
+        plugin = std::make_unique<testhost::LoadedPlugin>(L"Hueport", pluginDir);
+        ASSERT_TRUE(plugin->ok());
+        auto init = plugin->get<FsInitWFn>("FsInitW");
+        exec = plugin->get<FsExecuteFileWFn>("FsExecuteFileW");
+        ASSERT_TRUE(init && exec);
+        ASSERT_EQ(init(1, testhost::RecordProgressW, nullptr, nullptr), 0);
+    }
+    void Open(const std::wstring& name) {
+        std::wstring remote = L"\\" + name;
+        std::wstring verb = L"open";
+        ASSERT_EQ(exec(nullptr, &remote[0], &verb[0]), FS_EXEC_OK);
+    }
+    static std::wstring Value(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
+        std::wstring v;
+        return ReadIni(file).Value(section, key, v) ? v : L"<missing>";
+    }
+};
+
+// The file was changed before any backup of it existed, so the reset could
+// not put it back.
+TEST_F(RoundTripFound, AFileInTheWayOfTheFirstMoveIsKeptBeforeItIsChangedAndPutBackByTheReset) {
     ASSERT_TRUE(WriteIniText(env.wincmdIni(),
                              L"[Configuration]\nDarkMode=0\n[Colors]\nBackColor=1\nColorFilter3=*.mine;\n"
                              L"ColorFilter3Color=255\n",
                              false));
-    const std::wstring colorIni = env.folder() + L"\\color.ini";
     ASSERT_TRUE(WriteIniText(colorIni, L"[Leftover]\nkept=1\n[Colors]\nBackColor=42\nOldKey=1\n", false));
     const std::string leftover = testhost::ReadBytes(colorIni);
-
-    testhost::LoadedPlugin plugin(L"Hueport", pluginDir);
-    ASSERT_TRUE(plugin.ok());
-    auto init = plugin.get<FsInitWFn>("FsInitW");
-    auto exec = plugin.get<FsExecuteFileWFn>("FsExecuteFileW");
-    ASSERT_TRUE(init && exec);
-    ASSERT_EQ(init(1, testhost::RecordProgressW, nullptr, nullptr), 0);
-    std::wstring verb = L"open";
-    std::wstring theme = L"\\Harbor";
-    ASSERT_EQ(exec(nullptr, &theme[0], &verb[0]), FS_EXEC_OK);
+    Start();
+    Open(L"Harbor");
 
     EXPECT_EQ(testhost::ReadBytes(colorIni + L".bak-kolorix"), leftover);
-    const IniDoc moved = ReadIni(colorIni);
-    std::wstring value;
-    EXPECT_TRUE(moved.Value(L"Colors", L"ColorFilter1", value) && value == L"*.mine;");
-    EXPECT_TRUE(moved.Value(L"Leftover", L"kept", value) && value == L"1");
+    EXPECT_EQ(Value(colorIni, L"Colors", L"ColorFilter1"), L"*.mine;");
+    EXPECT_EQ(Value(colorIni, L"Leftover", L"kept"), L"1");
 
-    std::wstring reset = L"\\! Reset";
-    ASSERT_EQ(exec(nullptr, &reset[0], &verb[0]), FS_EXEC_OK);
+    Open(L"! Reset");
     EXPECT_EQ(testhost::ReadBytes(colorIni), leftover);
-    const IniDoc w = ReadIni(env.wincmdIni());
-    EXPECT_FALSE(w.Value(L"Colors", L"RedirectSection", value));
-    EXPECT_TRUE(w.Value(L"Colors", L"ColorFilter3", value) && value == L"*.mine;");
+    EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"RedirectSection"), L"<missing>");
+    EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"ColorFilter3"), L"*.mine;");
+}
+
+// A Unicode configuration file's filter with a character outside the code
+// page, moved into an ANSI file already there, came out with a stand-in.
+TEST_F(RoundTripFound, UnicodeColoursMovedIntoAnAnsiFileThereKeepEveryCharacter) {
+    ASSERT_TRUE(WriteIniText(env.wincmdIni(),
+                             L"[Configuration]\nDarkMode=1\n[Colors]\nBackColor=1\nColorFilter3=*.\u03a9mega;\n"
+                             L"ColorFilter3Color=255\n[ColorsDark]\nRedirectSection=color.ini\n",
+                             true));
+    ASSERT_TRUE(WriteIniText(colorIni, L"[ColorsDark]\nBackColor=42\nDarkKey=1\n", false));
+    const std::string before = testhost::ReadBytes(colorIni);
+    Start();
+    Open(L"Harbor");
+
+    EXPECT_EQ(Value(colorIni, L"Colors", L"ColorFilter1"), L"*.\u03a9mega;");
+    EXPECT_EQ(Value(colorIni, L"ColorsDark", L"DarkKey"), L"1");
+    EXPECT_EQ(Value(colorIni, L"ColorsDark", L"BackColor"), L"3022366");  // #1E1E2E
+    EXPECT_EQ(testhost::ReadBytes(colorIni + L".bak-kolorix"), before);
+
+    Open(L"! Reset");
+    EXPECT_EQ(testhost::ReadBytes(colorIni), before);
+    EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"ColorFilter3"), L"*.\u03a9mega;");
 }
 
 }  // namespace
