@@ -155,7 +155,13 @@ protected:
         return out;
     }
 
-    bool Restarted() const { return !env.Restarts().empty(); }
+    // A restart is asked for in the log and by the close request to the old
+    // host (the new instance's own record may come later).
+    bool Restarted() {
+        bool exitRequested = false;
+        for (const auto& c : Commands()) exitRequested = exitRequested || c.wParam == cmdtest::kCmdExit;
+        return exitRequested || AnyStartsWith(LogLines(), L"Neustart:");
+    }
 };
 
 }  // namespace
