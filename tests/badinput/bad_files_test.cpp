@@ -110,11 +110,15 @@ std::vector<BadFile> MakeBadFiles(unsigned seed) {
     notRed.erase(L"red");
     files.push_back({L"nul-bytes", withNuls, notRed});
 
-    // 50 MB: a padding value in front of the colours.
-    std::string big = "{\n  \"padding\": \"";
-    big += std::string(50u * 1024 * 1024, 'x');
+    // 50 MB, nearly all of it the value of "background", which stands first
+    // and so is the one read: a raw value that size travels into the
+    // warnings, the log lines and the dialog.
+    std::string big = "{\n  \"background\": \"#";
+    big += std::string(50u * 1024 * 1024, 'f');
     big += "\",\n" + Utf8(harbor.substr(2));
-    files.push_back({L"fifty-megabytes", std::move(big), AllKeys()});
+    std::set<std::wstring> notBackground = AllKeys();
+    notBackground.erase(L"background");
+    files.push_back({L"fifty-megabytes", std::move(big), notBackground});
 
     std::string nested;
     for (int i = 0; i < 10000; ++i) nested += "{\"a\":";
@@ -304,7 +308,7 @@ TEST_F(BadThemeFiles, AreListedAppliedAndShownWithTwentyColoursEach) {
     const int n = static_cast<int>(files.size());
     std::printf("bad theme files: %d kinds (seed %u), %d listed with icon, %d read as expected by LoadTheme, "
                 "%d applied (6 base colours + warnings logged), %d shown in the dialog (20 cards), %d in the viewer "
-                "(20 cards, empty copy refused), 0 crashes, 0 hangs (%d watched calls)\n",
-                n, seed, listedOk, loadedOk, appliedOk, dialogOk, viewerOk, dog.calls());
+                "(20 cards, empty copy refused), 0 crashes, 0 hangs (%d watched calls, slowest %s)\n",
+                n, seed, listedOk, loadedOk, appliedOk, dialogOk, viewerOk, dog.calls(), dog.Longest().c_str());
     EXPECT_EQ(listed.size(), files.size()) << "entries besides the bad files";
 }

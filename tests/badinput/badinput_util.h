@@ -62,11 +62,23 @@ public:
         return Guard(*this);
     }
     int calls() const { return calls_; }
+    // The slowest call so far, for the summary line (not a limit).
+    std::string Longest() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f s: ", static_cast<double>(longestMs_) / 1000.0);
+        return text + longestLabel_;
+    }
 
 private:
     void Disarm() {
         std::lock_guard<std::mutex> lock(mutex_);
         armed_ = false;
+        const ULONGLONG took = GetTickCount64() - armedAt_;
+        if (took >= longestMs_) {
+            longestMs_ = took;
+            longestLabel_ = label_;
+        }
     }
     void Run() {
         while (!stop_) {
@@ -96,6 +108,8 @@ private:
     std::mutex mutex_;
     std::string label_;
     ULONGLONG armedAt_ = 0;
+    ULONGLONG longestMs_ = 0;
+    std::string longestLabel_;
     bool armed_ = false;
     int calls_ = 0;
     LPTOP_LEVEL_EXCEPTION_FILTER previousFilter_ = nullptr;

@@ -219,16 +219,22 @@ TEST_F(BadSurroundings, LockedColourFile) {
                 diff.size(), Contains(log, kWriteFailed) ? "yes" : "no");
 }
 
-// The configuration file gone (the host makes a new one when it next
-// saves): the colour file that the old one pointed to keeps the user's
-// filters, and a new configuration file points to it again.
+// The configuration file gone, with its backup (the host makes a new one
+// when it next saves): the start-up log reports the backup that could not be
+// made, the colour file that the old configuration pointed to keeps the
+// user's filters, and a new configuration file points to it again.
 TEST_F(BadSurroundings, MissingConfigurationFile) {
     PrepareRedirectedHostWithHarborActive();
     ASSERT_TRUE(DeleteFileW(env.wincmdIni().c_str()));
+    ASSERT_TRUE(DeleteFileW((env.wincmdIni() + L".bak-kolorix").c_str()));
     const testhost::FileTree before = Files();
     StartListAndSelectDracula();
     const auto diff = testhost::DiffTrees(before, Files());
     const auto log = LogLines();
+    EXPECT_TRUE(Contains(log, L"WARNUNG: Eine Sicherung (.bak-kolorix) ist fehlgeschlagen! GetLastError=2 - kein "
+                              L"'! Reset' fuer die betroffene Datei moeglich."))
+        << Joined(log);
+    EXPECT_FALSE(testhost::FileExists(env.wincmdIni() + L".bak-kolorix"));
     const auto colors = Section(ColorIni(), L"Colors");
     EXPECT_TRUE(HasUserFilters(colors)) << "the colour file lost the user's filters:" << Joined(colors);
     EXPECT_EQ(Value(ColorIni(), L"Colors", L"BackColor"), cmdtest::HostColor(L"#282A36"));
@@ -239,8 +245,8 @@ TEST_F(BadSurroundings, MissingConfigurationFile) {
                                   L"plugin\\themes\\active\\Harbor.active.ini"})
                     .empty())
         << Joined(diff);
-    std::printf("bad surroundings: wincmd.ini missing: redirect written anew, color.ini kept the user's filters: %s, "
-                "%zu file(s) changed\n",
+    std::printf("bad surroundings: wincmd.ini and its backup missing: failed backup logged, redirect written anew, "
+                "color.ini kept the user's filters: %s, %zu file(s) changed\n",
                 HasUserFilters(colors) ? "yes" : "NO", diff.size());
 }
 
@@ -379,7 +385,7 @@ public:
         }
         out.resetLog = NewLogLines();
         out.afterReset = Snapshot();
-        if (!exe) env.WaitForRestarts(2);
+        if (!exe) env.WaitForRestarts(2, 60000);
         out.restarts = env.Restarts().size();
         for (const auto& c : Commands()) out.exitRequests += c.wParam == cmdtest::kCmdExit ? 1 : 0;
         return out;
