@@ -13,6 +13,8 @@
 #include "core/ini_helpers.h"
 #include "host_env.h"
 #include "host_window.h"
+#include "showcase.h"
+#include "viewer_host.h"
 #include "sdk/fsplugin.h"
 #include "testhost.h"
 
@@ -29,6 +31,10 @@ void Usage() {
         "  open <folder> <entry>                open an entry: select a theme, or \"! Reset\"\n"
         "  properties <folder> <entry>          show the theme details window (close it to go on)\n"
         "  get <folder> <entry> <local name>    hand a copy of the entry to the viewer (FsGetFile)\n"
+        "  view <folder> <file.hpjson>          show a handed-off copy in the viewer plug-in (Huelens)\n"
+        "  icons <folder> <picture>             list the folder and draw every entry's icon, at each\n"
+        "                                       size, onto one contact sheet (.png or .bmp)\n"
+        "  colors <folder>                      print the colour sections the host would read now\n"
         "\n"
         "The plug-in folder holds (or receives) the plug-in and its themes\\ folder.\n"
         "\n"
@@ -37,7 +43,7 @@ void Usage() {
         "                      a sample wincmd.ini is written there when it has none\n"
         "  --ansi              call the ANSI exports (FsInit, FsExecuteFile, FsGetFile ...)\n"
         "  --overwrite         get: replace an existing copy\n"
-        "  --picture <file>    properties: save a picture of the window (.png or .bmp) and close it\n"
+        "  --picture <file>    properties, view: save a picture of the window (.png or .bmp) and close it\n"
         "  --title <text>      the main window's title before the call (default: \"TC 10.0 - Demo\"\n"
         "                      followed by the host's title text)\n");
 }
@@ -125,9 +131,15 @@ bool ParseArgs(int argc, wchar_t** argv, Options& o) {
             o.args.push_back(a);
         }
     }
-    const size_t need = o.command == L"list" ? 1 : o.command == L"get" ? 3 : 2;
-    if (o.command != L"list" && o.command != L"open" && o.command != L"properties" && o.command != L"get") return false;
-    return o.args.size() == need;
+    static const struct {
+        const wchar_t* command;
+        size_t args;
+    } kCommands[] = {{L"list", 1}, {L"open", 2}, {L"properties", 2}, {L"get", 3},
+                     {L"view", 2}, {L"icons", 2}, {L"colors", 1}};
+    for (const auto& c : kCommands) {
+        if (o.command == c.command) return o.args.size() == c.args;
+    }
+    return false;
 }
 
 std::string Ansi(const std::wstring& w) {
@@ -149,6 +161,68 @@ FileTree WithoutFiles(FileTree t, std::initializer_list<const wchar_t*> names) {
     return t;
 }
 
+// colors: the colour sections the host would read now, and the backups.
+int ShowColors(const HostEnvironment& env) {
+    PrintColorSection(env.wincmdIni(), L"Colors");
+    PrintColorSection(env.wincmdIni(), L"ColorsDark");
+    FlushProfileCache(env.wincmdIni());
+    std::printf("DarkMode=%s\n", U8(ReadProfileString(env.wincmdIni(), L"Configuration", L"DarkMode")).c_str());
+    return 0;
+}
+
+// icons: lists the folder (which draws missing icons) and puts every entry's
+// icon file on one sheet.
+int DrawIconSheet(const LoadedPlugin& plugin, const std::wstring& pluginDir, const std::wstring& picture) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    WCHAR path[] = L"\\";
+    HANDLE h = plugin.get<FsFindFirstWFn>("FsFindFirstW")(path, &fd);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    do {
+        names.push_back(fd.cFileName);
+    } while (plugin.get<FsFindNextWFn>("FsFindNextW")(h, &fd));
+    plugin.get<FsFindCloseFn>("FsFindClose")(h);
+    return SaveIconSheet(pluginDir + L"\\themes\\active", names, picture);
+}
+
+// view: the viewer plug-in in a viewer window of the host, as when the user
+// presses F3 on a theme entry (after the hand-off copy, see get).
+int ShowInViewer(const std::wstring& pluginDir, const std::wstring& file, const std::wstring& picture) {
+    LoadedPlugin viewer(L"Huelens", pluginDir);
+    const ListerExports api = viewer.ok() ? GetListerExports(viewer) : ListerExports{};
+    if (!api.complete()) {
+        std::fprintf(stderr, "could not copy and load %s into %s\n", U8(BuiltPluginPath(L"Huelens")).c_str(),
+                     U8(pluginDir).c_str());
+        return 1;
+    }
+    char detect[256] = {};
+    api.detectString(detect, sizeof detect);
+    std::printf("detect string: %s\n", detect);
+    ViewerParent parent(760, 680);
+    if (!parent.get()) {
+        std::printf("no display: the viewer needs a window to live in\n");
+        return 1;
+    }
+    std::wstring name = file;
+    HWND window = api.loadW(parent.get(), &name[0], 0);
+    std::printf("ListLoadW(\"%s\") = %s\n", U8(file).c_str(), window ? "a viewer window" : "NULL (not shown)");
+    if (!window) return 1;
+    UpdateWindow(window);
+    PumpMessages();
+    if (!picture.empty()) {
+        const bool saved = SaveWindowPicture(window, FullPath(picture), true);
+        std::printf("picture %s: %s\n", saved ? "saved" : "NOT saved", U8(FullPath(picture)).c_str());
+    } else {
+        std::printf("close the viewer window to go on\n");
+        while (IsWindow(parent.get())) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT);
+            PumpMessages();
+        }
+    }
+    if (IsWindow(window)) api.closeWindow(window);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -166,7 +240,10 @@ int wmain(int argc, wchar_t** argv) {
         WriteAnsiIni(env.wincmdIni(), SampleWincmdIni());
         std::printf("wrote a sample host configuration: %s\n", U8(env.wincmdIni()).c_str());
     }
+    if (o.command == L"colors") return ShowColors(env);
     std::printf("plug-in folder: %s\nhost folder:    %s\n", U8(pluginDir).c_str(), U8(hostFolder).c_str());
+
+    if (o.command == L"view") return ShowInViewer(pluginDir, FullPath(o.args[1]), o.picture);
 
     LoadedPlugin plugin(L"Hueport", pluginDir);
     if (!plugin.ok()) {
@@ -223,6 +300,10 @@ int wmain(int argc, wchar_t** argv) {
             } while (next(h, &fd));
             plugin.get<FsFindCloseFn>("FsFindClose")(h);
         }
+    } else if (o.command == L"icons") {
+        const int n = DrawIconSheet(plugin, pluginDir, FullPath(o.args[1]));
+        if (n == 0) std::printf("no icons found: contact sheet NOT saved\n");
+        else std::printf("contact sheet of %d icons saved: %s\n", n, U8(FullPath(o.args[1])).c_str());
     } else if (o.command == L"open" || o.command == L"properties") {
         const bool capture = o.command == L"properties" && !o.picture.empty();
         if (capture) g_picturePath = FullPath(o.picture);

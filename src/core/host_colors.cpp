@@ -34,6 +34,16 @@ void BackupOnce(const std::wstring& path) {
     }
 }
 
+bool IsExistingButUnreadable(const std::wstring& path) {
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    // The sharing the profile service itself asks for.
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return true;
+    CloseHandle(h);
+    return false;
+}
+
 bool StartsWithUtf16Bom(const std::wstring& path) {
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -133,7 +143,12 @@ bool MoveSectionIntoColorFile(const std::wstring& wincmdIniPath, const wchar_t* 
         if (StartsWithUtf16Bom(wincmdIniPath) && !FitsAnsiCodePage(entries)) ConvertAnsiProfileFileToUnicode(target);
     }
     FlushProfileCache(target);
-    if (!ReplaceProfileSection(target, section, entries)) return false;
+    // Nothing to move (no configuration file, or no such section in it): a
+    // colour file that already holds the section keeps it, and the redirect
+    // below points to those colours. Writing the empty list over them would
+    // throw away the user's colours and filters.
+    const bool keepTargetSection = entries.empty() && !ReadProfileSection(target, section).empty();
+    if (!keepTargetSection && !ReplaceProfileSection(target, section, entries)) return false;
 
     // One section write replaces the colours by the redirect, so the file
     // never holds the section without either.
@@ -193,6 +208,14 @@ std::wstring ResolveTcColorsFile(const std::wstring& wincmdIniPath, bool darkSec
         if (KolorixFileExists(target)) BackupOnce(target);
         return target;
     }
+
+    // A configuration file that exists but cannot be opened (another
+    // process holds it without sharing) reads as if it had no redirect,
+    // although its colours may long live in a colour file: a migration now
+    // would move the empty section read here over them. Nothing can be known
+    // or moved while it is locked; the colour writes that follow go to the
+    // configuration file, fail, and are reported as failed writes.
+    if (IsExistingButUnreadable(wincmdIniPath)) return wincmdIniPath;
 
     // Fresh colour migration.
     g_freshColorMigrationJustHappened = true;

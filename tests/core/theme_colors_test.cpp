@@ -242,19 +242,28 @@ TEST(ThemeColors, RealCorpusReadsWithoutWarnings) {
     }
 }
 
+// The sample themes of the release: complete, light and dark ones, and
+// exactly one ("Fog") of deliberately low contrast, so that its warning can
+// be seen in the details window.
 TEST(ThemeColors, ShippedSampleThemesAreCompleteAndReadable) {
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((std::wstring(HUE_THEMES_DIR) + L"\\*.json").c_str(), &fd);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    int files = 0;
+    int files = 0, dark = 0;
+    std::vector<std::string> lowContrast;
     do {
         std::vector<InvalidEntry> invalid;
         const TermColors t =
             ParseTermColors(ReadJsonFileAsUtf8(std::wstring(HUE_THEMES_DIR) + L"\\" + fd.cFileName), kNoTable, invalid);
         EXPECT_TRUE(invalid.empty()) << testhost::WideToUtf8(fd.cFileName);
-        EXPECT_TRUE(CheckContrastOk(t)) << testhost::WideToUtf8(fd.cFileName);
+        if (!CheckContrastOk(t)) lowContrast.push_back(testhost::WideToUtf8(fd.cFileName));
+        if (ClassifyIsDark(t.background)) ++dark;
         ++files;
     } while (FindNextFileW(h, &fd));
     FindClose(h);
-    EXPECT_GE(files, 3);
+    EXPECT_GE(files, 6);
+    EXPECT_LE(files, 8);
+    EXPECT_GE(dark, 2);
+    EXPECT_GE(files - dark, 2);
+    EXPECT_EQ(lowContrast, std::vector<std::string>{"Fog.json"});
 }

@@ -1,11 +1,12 @@
-// Hueport's resources, read from the built plug-in file: the dialog
-// template, the module icon and the version information.
+// The plug-ins' resources, read from the built files: Hueport's dialog
+// template and module icon, and both plug-ins' version information.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "hue_version.h"
 #include "testhost.h"
 
 namespace {
@@ -93,22 +94,42 @@ TEST_F(PluginResources, ModuleIconHasSevenSizes) {
     }
 }
 
-TEST_F(PluginResources, VersionInformationNamesTheProduct) {
-    const std::string bytes = Resource(RT_VERSION, MAKEINTRESOURCEW(1));
-    ASSERT_FALSE(bytes.empty());
-    const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-    auto value = [&](const std::wstring& key) {
-        const size_t at = text.find(key + L'\0');
-        if (at == std::wstring::npos) return std::wstring();
-        size_t v = at + key.size() + 1;
-        while (v < text.size() && text[v] == L'\0') ++v;  // padding to 32 bits
-        return std::wstring(text.c_str() + v);
-    };
-    EXPECT_EQ(value(L"ProductName"), L"Hueport");
-    EXPECT_EQ(value(L"FileVersion"), L"1.0.0.0");
-    EXPECT_NE(value(L"FileDescription").find(L"Hueport"), std::wstring::npos);
-    const uint32_t signature = 0xFEEF04BD;
-    EXPECT_NE(bytes.find(std::string(reinterpret_cast<const char*>(&signature), 4)), std::string::npos);
+// Both plug-ins carry the project's version (the same number the release
+// archive is named after) and their product name.
+TEST(PluginVersion, BothPluginsCarryTheProjectVersion) {
+    for (const wchar_t* name : {L"Hueport", L"Huelens"}) {
+        SCOPED_TRACE(testhost::WideToUtf8(name));
+        HMODULE module = LoadLibraryExW(testhost::BuiltPluginPath(name).c_str(), nullptr,
+                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        ASSERT_NE(module, nullptr);
+        HRSRC info = FindResourceExW(module, RT_VERSION, MAKEINTRESOURCEW(1), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+        const std::string bytes = info ? std::string(static_cast<const char*>(LockResource(LoadResource(module, info))),
+                                                     SizeofResource(module, info))
+                                       : std::string();
+        FreeLibrary(module);
+        ASSERT_FALSE(bytes.empty());
+        const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+        auto value = [&](const std::wstring& key) {
+            const size_t at = text.find(key + L'\0');
+            if (at == std::wstring::npos) return std::wstring();
+            size_t v = at + key.size() + 1;
+            while (v < text.size() && text[v] == L'\0') ++v;  // padding to 32 bits
+            return std::wstring(text.c_str() + v);
+        };
+        EXPECT_EQ(value(L"ProductName"), name);
+        EXPECT_EQ(value(L"FileVersion"), testhost::Utf8ToWide(HUE_FILE_VERSION_TEXT));
+        EXPECT_EQ(value(L"ProductVersion"), testhost::Utf8ToWide(HUE_VERSION_TEXT));
+        EXPECT_NE(value(L"FileDescription").find(name), std::wstring::npos);
+        // The fixed part: signature, then file version major.minor and patch.build.
+        const uint32_t signature = 0xFEEF04BD;
+        const size_t fixed = bytes.find(std::string(reinterpret_cast<const char*>(&signature), 4));
+        ASSERT_NE(fixed, std::string::npos);
+        uint32_t ms = 0, ls = 0;
+        std::memcpy(&ms, bytes.data() + fixed + 8, 4);
+        std::memcpy(&ls, bytes.data() + fixed + 12, 4);
+        EXPECT_EQ(ms, static_cast<uint32_t>(HUE_VERSION_MAJOR << 16 | HUE_VERSION_MINOR));
+        EXPECT_EQ(ls, static_cast<uint32_t>(HUE_VERSION_PATCH << 16));
+    }
 }
 
 }  // namespace
