@@ -1,9 +1,12 @@
 #include "core/color_reset.h"
 
 #include <windows.h>
+#include <cwctype>
+#include <unordered_set>
 #include "core/color_filters.h"
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
+#include "core/lang_config.h"
 #include "core/plugin_paths.h"
 #include "core/theme_pool.h"
 
@@ -16,10 +19,32 @@ std::vector<std::wstring> CollectPreservedForeignFilters(const std::vector<std::
     return out;
 }
 
+namespace {
+// An entry in a form where equal entries are equal text: profile keys compare
+// without regard to letter case, values exactly, and blanks around either do
+// not count (the profile service ignores them). Empty for a line without "=".
+std::wstring EntryIdentity(const std::wstring& entry) {
+    const ProfileEntry e = SplitProfileEntry(entry);
+    if (!e.hasEquals) return L"";
+    std::wstring key = TrimWs(e.key);
+    for (wchar_t& c : key) c = static_cast<wchar_t>(towupper(c));
+    return key + L"=" + TrimWs(e.value);
+}
+}  // namespace
+
 std::vector<std::wstring> BuildRestoredColorsSection(const std::vector<std::wstring>& backupSection,
                                                      const std::vector<std::wstring>& preservedForeignFilters) {
     std::vector<std::wstring> out = backupSection;
-    out.insert(out.end(), preservedForeignFilters.begin(), preservedForeignFilters.end());
+    // A preserved entry the backup already holds, key and value alike, adds
+    // nothing the host could read (the first of equal keys is the one it
+    // takes), yet each reset followed by a selection would copy it again and
+    // the section would grow by every unchanged user filter on every cycle.
+    std::unordered_set<std::wstring> inBackup;
+    for (const std::wstring& b : backupSection) inBackup.insert(EntryIdentity(b));
+    for (const std::wstring& entry : preservedForeignFilters) {
+        const std::wstring id = EntryIdentity(entry);
+        if (id.empty() || inBackup.count(id) == 0) out.push_back(entry);
+    }
     return out;
 }
 

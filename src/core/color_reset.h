@@ -13,7 +13,7 @@ struct KolorixStartupState;
 std::vector<std::wstring> CollectPreservedForeignFilters(const std::vector<std::wstring>& colorsSection);
 
 // The restored section: the backup's entries in order, then the preserved
-// filters.
+// filters that the backup does not already hold (same key and value).
 std::vector<std::wstring> BuildRestoredColorsSection(const std::vector<std::wstring>& backupSection,
                                                      const std::vector<std::wstring>& preservedForeignFilters);
 

@@ -272,8 +272,13 @@ static void RunLifecycle(int userFilters) {
     EXPECT_TRUE(PerformGreatReset(host.ini, host.pluginIni));
 
     const hc::IniSnapshot after = hc::Snapshot(host.ini);
-    std::vector<std::wstring> expectedColors = original.at(L"colors");
-    expectedColors.insert(expectedColors.end(), preserved.begin(), preserved.end());
+    // The backup's section, then the user's filters as they stand now, save
+    // the entries the backup holds already (the unchanged masks).
+    const std::vector<std::wstring>& backupColors = original.at(L"colors");
+    std::vector<std::wstring> expectedColors = backupColors;
+    for (const std::wstring& e : preserved) {
+        if (std::find(backupColors.begin(), backupColors.end(), e) == backupColors.end()) expectedColors.push_back(e);
+    }
     EXPECT_EQ(after.at(L"colors"), expectedColors);
     EXPECT_EQ(after.at(L"colorsdark"), original.at(L"colorsdark"));
     EXPECT_EQ(hc::Without(after, {L"Colors"}), hc::Without(original, {L"Colors"}));  // title text gone too
@@ -358,9 +363,9 @@ TEST(CoreStartup, GreatResetConsumesTheStartup) {
     EXPECT_EQ(hc::Value(host.pluginIni, L"Kolorix", L"GreatReset"), L"0");
     EXPECT_EQ(hc::Value(host.pluginIni, L"Kolorix", L"ActiveTheme"), L"");
     EXPECT_EQ(hc::Value(host.ini, L"Configuration", L"TitleExtraText"), L"<missing>");
-    // Before any theme, the reset gives back what was there (the user's
-    // filters appended once more) and applies nothing.
-    EXPECT_EQ(hc::Without(hc::Snapshot(host.ini), {L"Colors"}), hc::Without(before, {L"Colors"}));
+    // Before any theme, the reset gives back what was there and applies
+    // nothing.
+    EXPECT_EQ(hc::Snapshot(host.ini), before);
     EXPECT_EQ(hc::Value(host.ini, L"Colors", L"BackColor"), L"16777215");
 }
 

@@ -28,8 +28,12 @@ TEST(GreatReset, PreservesOnlyTheUsersOwnFilters) {
         L"ColorFilter3=*.foo2;", L"ColorFilter3Color=255", L"ColorFilter4=*.nocolour;",
         L"ColorFilter12=*.late;", L"ColorFilter12Color=300"};
     EXPECT_EQ(CollectPreservedForeignFilters(section), expected);
-    EXPECT_EQ(BuildRestoredColorsSection({L"BackColor=1", L"ColorFilter3=*.old;"}, {L"ColorFilter3=*.foo2;"}),
-              (std::vector<std::wstring>{L"BackColor=1", L"ColorFilter3=*.old;", L"ColorFilter3=*.foo2;"}));
+    // Preserved entries follow the backup's, except those the backup holds
+    // already (key in any letter case, blanks around "=" aside).
+    EXPECT_EQ(BuildRestoredColorsSection({L"BackColor=1", L"ColorFilter3=*.old;", L"colorfilter3color = 255"},
+                                         {L"ColorFilter3=*.foo2;", L"ColorFilter3Color=255", L"ColorFilter3Color=256"}),
+              (std::vector<std::wstring>{L"BackColor=1", L"ColorFilter3=*.old;", L"colorfilter3color = 255",
+                                         L"ColorFilter3=*.foo2;", L"ColorFilter3Color=256"}));
 }
 
 TEST(GreatReset, BeforeAnyThemeRestoresWhatWasThere) {
@@ -43,14 +47,9 @@ TEST(GreatReset, BeforeAnyThemeRestoresWhatWasThere) {
     EXPECT_TRUE(PerformGreatReset(ini, pluginIni));
 
     // The first step moved "Colors" (backup first), the restore brought it
-    // back; the user's filters are appended once more.
-    std::vector<std::wstring> colors = before.at(L"colors");
-    for (int i = 1; i <= 3; ++i) {
-        colors.push_back(L"ColorFilter" + std::to_wstring(i) + L"=*.user" + std::to_wstring(i) + L";");
-        colors.push_back(L"ColorFilter" + std::to_wstring(i) + L"Color=" + std::to_wstring(1000 + i));
-    }
+    // back; the user's filters, unchanged, are not written a second time.
     const hc::IniSnapshot after = hc::Snapshot(ini);
-    EXPECT_EQ(after.at(L"colors"), colors);
+    EXPECT_EQ(after.at(L"colors"), before.at(L"colors"));
     EXPECT_EQ(hc::Without(after, {L"Colors"}), hc::Without(before, {L"Colors"}));
     EXPECT_EQ(testhost::ReadBytes(ini + L".bak-kolorix"), originalBytes);
     EXPECT_EQ(hc::Value(pluginIni, L"Kolorix", L"ActiveTheme"), L"");

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cwctype>
 #include <map>
 #include <memory>
 #include <optional>
@@ -1018,8 +1019,27 @@ void RoundTrip::CheckApplied(const std::wstring& theme) {
     st_.duplicateFilters = std::max(st_.duplicateFilters, duplicates);
 }
 
+// The preserved filters that a restored section does not already hold (same
+// key in any letter case, same value): those the reset appends.
+std::vector<IniItem> NotHeldIn(const std::vector<IniItem>& preserved, const std::vector<IniItem>& section) {
+    auto identity = [](const IniItem& e) {
+        std::wstring key = e.key;
+        for (wchar_t& c : key) c = static_cast<wchar_t>(towupper(c));
+        return key + L"=" + e.value;
+    };
+    std::set<std::wstring> held;
+    for (const IniItem& e : section) {
+        if (e.hasEquals) held.insert(identity(e));
+    }
+    std::vector<IniItem> out;
+    for (const IniItem& p : preserved) {
+        if (held.count(identity(p)) == 0) out.push_back(p);
+    }
+    return out;
+}
+
 // After a great reset: the colour sections are the backup's plus the user's
-// filters taken from the light section just before.
+// filters taken from the light section just before (those it lacks).
 void RoundTrip::CheckGreatReset(const PreState& pre) {
     std::map<std::wstring, std::wstring, NumberLess> patternByN, colorByN;
     for (const IniItem& e : pre.shownLight) {
@@ -1046,7 +1066,8 @@ void RoundTrip::CheckGreatReset(const PreState& pre) {
     if (testhost::FileExists(backupPath)) {
         const IniDoc bk = ReadIni(backupPath);
         std::vector<IniItem> wantLight = entriesOf(bk, L"Colors");
-        wantLight.insert(wantLight.end(), preserved.begin(), preserved.end());
+        const std::vector<IniItem> added = NotHeldIn(preserved, wantLight);
+        wantLight.insert(wantLight.end(), added.begin(), added.end());
         CompareEntries(entriesOf(w, L"Colors"), wantLight, L"[Colors] after the great reset");
         CompareEntries(entriesOf(w, L"ColorsDark"), entriesOf(bk, L"ColorsDark"), L"[ColorsDark] after the great reset");
         if (entriesOf(bk, L"ColorsDark").empty() && w.Find(L"ColorsDark")) {
@@ -1063,7 +1084,10 @@ void RoundTrip::CheckGreatReset(const PreState& pre) {
         const bool appended = !redirectNow.empty() && SameText(redirectNow, pre.lightTarget);
         for (const IniSection& s : bk.sections) {
             std::vector<IniItem> want = s.Entries();
-            if (appended && SameText(s.name, L"Colors")) want.insert(want.end(), preserved.begin(), preserved.end());
+            if (appended && SameText(s.name, L"Colors")) {
+                const std::vector<IniItem> added = NotHeldIn(preserved, want);
+                want.insert(want.end(), added.begin(), added.end());
+            }
             CompareEntries(entriesOf(now, s.name.c_str()), want, pre.lightTarget + L" [" + s.name + L"] after the reset");
         }
     }
