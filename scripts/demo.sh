@@ -82,7 +82,7 @@ if diff -u "$demo/colors-0-before.txt" "$demo/colors-3-reset.txt" > "$demo/color
     echo "identical"
 else
     sed -n '3,$p' "$demo/colors-reset.diff"
-    echo "(the user's own filters are appended once more after the backup's section; the first of equal keys is the one the host reads)"
+    echo "(the user's filters that differ from the backup's follow its section)"
 fi
 kept=0
 while IFS= read -r line; do
