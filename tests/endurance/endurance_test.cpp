@@ -226,6 +226,20 @@ protected:
         EXPECT_EQ(findClose(h), 0);
         return names;
     }
+    // The icon of each entry, as the panel asks for it and then destroys it.
+    // Returns how many came back as icons.
+    size_t ExtractIcons(const std::vector<std::wstring>& names) {
+        size_t extracted = 0;
+        for (const std::wstring& name : names) {
+            std::wstring remote = L"\\" + name;
+            HICON icon = nullptr;
+            if (iconW(&remote[0], 0, &icon) == FS_ICON_EXTRACTED_DESTROY && icon) {
+                ++extracted;
+                DestroyIcon(icon);
+            }
+        }
+        return extracted;
+    }
     size_t ListCount() {
         WCHAR path[] = L"\\";
         WIN32_FIND_DATAW fd{};
@@ -255,6 +269,7 @@ TEST_F(FsEndurance, ListingsAndSelectionsInOneLoadedPlugin) {
     ASSERT_EQ(names.size(), expected);
     ASSERT_EQ(names[0], L"! Reset");
     for (int i = 0; i < 2; ++i) ASSERT_EQ(ListCount(), expected);
+    ASSERT_EQ(ExtractIcons(names), expected);
     DropLog(LogFile());
     ActivateOnce(window.hwnd());
     ASSERT_TRUE(window.Sync());
@@ -263,14 +278,23 @@ TEST_F(FsEndurance, ListingsAndSelectionsInOneLoadedPlugin) {
     ULONGLONG started = GetTickCount64();
     const Resources listStart = Measure();
     int wrong = 0;
+    int iconPasses = 0;
+    size_t iconsMissing = 0;
     for (int i = 1; i <= kListings; ++i) {
         if (ListCount() != expected) ++wrong;
-        if (i % 100 == 0) DropLog(LogFile());
+        if (i % 100 == 0) {
+            // Now and then the panel shows the entries with their icons.
+            iconsMissing += expected - ExtractIcons(names);
+            ++iconPasses;
+            DropLog(LogFile());
+        }
     }
     const Resources listEnd = Measure();
     const double listSeconds = Seconds(started);
     EXPECT_EQ(wrong, 0) << "listings that did not show every theme";
-    std::printf("endurance listing: %d listings of %d themes in %.0f s; %s\n", kListings, themes, listSeconds,
+    EXPECT_EQ(iconsMissing, 0u) << "entries whose icon was not handed over";
+    std::printf("endurance listing: %d listings of %d themes (%zu icons handed over and destroyed) in %.0f s; %s\n",
+                kListings, themes, static_cast<size_t>(iconPasses) * expected, listSeconds,
                 Figures(listStart, listEnd).c_str());
     std::fflush(stdout);
     ExpectNoGrowth(listStart, listEnd, kListings);
