@@ -146,20 +146,21 @@ Resources Measure() {
 }
 
 // Growth allowed between the two figures of a run. A leak of one handle,
-// GDI object or window per round grows by the number of rounds (100 at the
-// least here), far beyond these; what is allowed is what Wine itself does
-// now and then on a later round (a handle for a lazily started service, a
-// stock object made on first use).
+// GDI object or window per round grows by the number of rounds (300 at the
+// least here), far beyond these; what is allowed is what Wine itself may do
+// now and then on a later round (a handle for a lazily started service, an
+// object made on first use).
 constexpr DWORD kHandleSlack = 8;
 constexpr DWORD kGdiSlack = 8;
 constexpr DWORD kUserSlack = 2;
-// Private bytes move in the steps in which Wine's heap commits and frees
-// whole regions (64 KB and more); a few of those steps are noise. Per round
-// the bound allows less than the smallest thing a round allocates that could
-// be kept by mistake (a listing snapshot is ~60 KB, a viewer state holds the
-// theme text of ~1.5 KB, a selection reads and writes profile sections of a
-// few KB): 1 MB plus 256 bytes per round.
-constexpr size_t kHeapSlack = 16 * 1024;
+// Heap blocks in use stay within a few hundred bytes from round to round
+// (seen: +0 to +600 over 300 to 3,000 rounds); 8 KB is caught by a block of
+// 28 bytes or more kept per round of a 300-round run.
+constexpr size_t kHeapSlack = 8 * 1024;
+// Private bytes move in the steps in which memory is committed and given
+// back (a step of ~0.4 MB is seen once after the warm-up). They show what the
+// heap figure cannot: memory behind GDI objects and icons, mapped files,
+// blocks taken straight from the system. 1 MB plus 256 bytes per round.
 SIZE_T MemorySlack(int rounds) { return 1024 * 1024 + 256 * static_cast<SIZE_T>(rounds); }
 
 std::string Megabytes(SIZE_T bytes) {
@@ -168,10 +169,11 @@ std::string Megabytes(SIZE_T bytes) {
     return text;
 }
 
-// "private bytes 12.3 MB -> 12.4 MB, handles 80 -> 80, GDI 20 -> 20, USER 5 -> 5"
+// "private bytes 12.3 MB -> 12.4 MB (heap in use ...), handles 80 -> 80, GDI 20 -> 20, USER 5 -> 5"
 std::string Figures(const Resources& a, const Resources& b) {
     char text[320];
-    std::snprintf(text, sizeof text, "private bytes %s -> %s (heap in use %zu -> %zu), handles %lu -> %lu, GDI %lu -> %lu, %s %lu -> %lu",
+    std::snprintf(text, sizeof text,
+                  "private bytes %s -> %s (heap in use %zu -> %zu), handles %lu -> %lu, GDI %lu -> %lu, %s %lu -> %lu",
                   Megabytes(a.privateBytes).c_str(), Megabytes(b.privateBytes).c_str(), a.heapInUse, b.heapInUse,
                   static_cast<unsigned long>(a.handles), static_cast<unsigned long>(b.handles),
                   static_cast<unsigned long>(a.gdi), static_cast<unsigned long>(b.gdi),
@@ -374,7 +376,8 @@ protected:
     static COLORREF BackgroundSwatch(HWND viewer) {
         const testhost::Picture picture = testhost::CaptureWindow(viewer, true);
         if (picture.empty()) return CLR_INVALID;
-        const POINT p = viewertest::SwatchPoint(viewertest::CardRect(picture.width, viewertest::FieldIndex(L"background")));
+        const RECT card = viewertest::CardRect(picture.width, viewertest::FieldIndex(L"background"));
+        const POINT p = viewertest::SwatchPoint(card);
         return picture.At(p.x, p.y);
     }
     static void Paint(HWND viewer) {
