@@ -49,10 +49,22 @@ std::string ToAnsi(const std::wstring& w) {
 
 void FlushDebugLog() {
     if (!g_debugLoggingEnabled || g_logPath.empty() || g_logBuffer.empty()) return;
-    // Text mode: each line feed reaches the file as CR LF.
-    if (FILE* f = _wfopen(g_logPath.c_str(), L"a")) {
-        fwrite(g_logBuffer.data(), 1, g_logBuffer.size(), f);
-        fclose(f);
+    // The bytes a C runtime's text-mode append would write (each line feed as
+    // CR LF), through the plain file calls: a listing flushes once per entry,
+    // and under Wine the runtime's open, append and close took half as long
+    // again as these (about 40 ms more for a 600-theme listing).
+    std::string text;
+    text.reserve(g_logBuffer.size() + g_logBuffer.size() / 16 + 2);
+    for (const char c : g_logBuffer) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    const HANDLE file = CreateFileW(g_logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(file);
     }
     // Dropped also when the file could not be opened: the next call starts clean.
     g_logBuffer.clear();
