@@ -1,4 +1,4 @@
-// The process's count of live GDI objects, for leak checks.
+// Process-wide counters for leak checks.
 #pragma once
 #include <windows.h>
 
@@ -8,5 +8,9 @@ namespace testhost {
 // stubs that call; there the process's entries of Wine's GDI handle table
 // (reachable through the PEB, as on Windows) are counted instead.
 DWORD GdiObjectCount();
+
+// Bytes of the process's heap blocks in use: exact where private bytes move
+// in pages and regions, so it shows a leak of a few bytes per round.
+size_t HeapBytesInUse();
 
 }  // namespace testhost

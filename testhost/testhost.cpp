@@ -24,8 +24,7 @@ std::wstring BuiltPluginPath(const std::wstring& name) {
     return ExeDir() + name + (name == L"Huelens" ? lsExt : fsExt);
 }
 
-namespace {
-void RemoveTree(const std::wstring& dir) {
+bool RemoveTree(const std::wstring& dir) {
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
     if (h != INVALID_HANDLE_VALUE) {
@@ -42,9 +41,8 @@ void RemoveTree(const std::wstring& dir) {
         } while (FindNextFileW(h, &fd));
         FindClose(h);
     }
-    RemoveDirectoryW(dir.c_str());
+    return RemoveDirectoryW(dir.c_str()) != FALSE;
 }
-}  // namespace
 
 TempDir::TempDir() {
     wchar_t base[MAX_PATH];

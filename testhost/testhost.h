@@ -69,6 +69,9 @@ private:
 std::vector<std::string> ExportNames(const std::wstring& peFile);
 std::vector<std::string> ImportedDlls(const std::wstring& peFile);
 
+// Deletes a folder with everything in it; true when the folder is gone.
+bool RemoveTree(const std::wstring& dir);
+
 // Small file helpers for tests.
 bool FileExists(const std::wstring& path);
 std::string ReadBytes(const std::wstring& path);

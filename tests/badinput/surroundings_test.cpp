@@ -67,26 +67,6 @@ int ColourWarnings(const std::vector<std::wstring>& log) {
     return n;
 }
 
-// Deletes a folder with everything in it.
-bool RemoveTree(const std::wstring& dir) {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = fd.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring path = dir + L"\\" + name;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path);
-            } else {
-                DeleteFileW(path.c_str());
-            }
-        } while (FindNextFileW(h, &fd));
-        FindClose(h);
-    }
-    return RemoveDirectoryW(dir.c_str()) != FALSE;
-}
-
 bool HasUserFilters(const std::vector<std::wstring>& section) {
     for (const auto& f : kUserFilters)
         if (!Contains(section, f)) return false;
@@ -466,7 +446,7 @@ TEST_F(BadSurroundings, PoolDeletedBetweenListingAndSelecting) {
         ASSERT_TRUE(findNextW(h, &fd));
         names.push_back(fd.cFileName);
 
-        ASSERT_TRUE(RemoveTree(pluginDir + L"\\themes"));
+        ASSERT_TRUE(testhost::RemoveTree(pluginDir + L"\\themes"));
 
         while (findNextW(h, &fd)) names.push_back(fd.cFileName);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));

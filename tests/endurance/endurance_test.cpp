@@ -118,27 +118,10 @@ DWORD HandleCount() {
     return count;
 }
 
-// Bytes of the process's heap blocks in use: exact where private bytes move
-// in pages and regions, so it shows a leak of a few bytes per round.
-size_t HeapBytesInUse() {
-    HANDLE heaps[64];
-    const DWORD count = GetProcessHeaps(64, heaps);
-    size_t total = 0;
-    for (DWORD i = 0; i < count && i < 64; ++i) {
-        if (!HeapLock(heaps[i])) continue;
-        PROCESS_HEAP_ENTRY entry{};
-        while (HeapWalk(heaps[i], &entry)) {
-            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
-        }
-        HeapUnlock(heaps[i]);
-    }
-    return total;
-}
-
 Resources Measure() {
     Resources r;
     r.privateBytes = PrivateBytes();
-    r.heapInUse = HeapBytesInUse();
+    r.heapInUse = testhost::HeapBytesInUse();
     r.handles = HandleCount();
     r.gdi = testhost::GdiObjectCount();
     r.user = UserObjectCount();

@@ -25,22 +25,6 @@ COLORREF BackgroundSwatch(HWND viewer) {
     return picture.At(p.x, p.y);
 }
 
-// Bytes the process's heaps hold in use.
-size_t HeapBytesInUse() {
-    HANDLE heaps[64];
-    const DWORD count = GetProcessHeaps(64, heaps);
-    size_t total = 0;
-    for (DWORD i = 0; i < count && i < 64; ++i) {
-        if (!HeapLock(heaps[i])) continue;
-        PROCESS_HEAP_ENTRY entry{};
-        while (HeapWalk(heaps[i], &entry)) {
-            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
-        }
-        HeapUnlock(heaps[i]);
-    }
-    return total;
-}
-
 }  // namespace
 
 class ViewerEntry : public ViewerTest {};
@@ -232,7 +216,7 @@ TEST_F(ViewerEntry, CloseWindowFreesWindowControlsAndDrawingObjects) {
     };
     round(nullptr);  // the first round loads what stays loaded (class, fonts)
     const DWORD gdiBefore = testhost::GdiObjectCount();
-    const size_t heapBefore = HeapBytesInUse();
+    const size_t heapBefore = testhost::HeapBytesInUse();
     std::vector<HWND> controls;
     HWND viewer = round(&controls);
     ASSERT_NE(viewer, nullptr);
@@ -247,6 +231,6 @@ TEST_F(ViewerEntry, CloseWindowFreesWindowControlsAndDrawingObjects) {
     EXPECT_LT(testhost::GdiObjectCount(), gdiBefore + kRounds / 2);
     // A state left behind holds the theme text twice over; thirty of them
     // would stand out from the heaps' own noise.
-    const size_t heapAfter = HeapBytesInUse();
+    const size_t heapAfter = testhost::HeapBytesInUse();
     EXPECT_LT(heapAfter, heapBefore + 32 * 1024) << heapBefore << " -> " << heapAfter;
 }
