@@ -8,6 +8,24 @@ HFONT CreateUiFont(HDC dc, int pointSize, int weight) {
                        CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Cascadia Code");
 }
 
+PageFonts CreatePageFonts(HDC dc, int titlePointSize) {
+    return PageFonts{CreateUiFont(dc, titlePointSize, FW_SEMIBOLD), CreateUiFont(dc, 9, FW_SEMIBOLD),
+                     CreateUiFont(dc, 10, FW_SEMIBOLD), CreateUiFont(dc, 9, FW_NORMAL)};
+}
+
+void DeletePageFonts(const PageFonts& fonts) {
+    DeleteObject(fonts.small);
+    DeleteObject(fonts.regular);
+    DeleteObject(fonts.section);
+    DeleteObject(fonts.title);
+}
+
+void FillPage(HDC dc, const RECT& client) {
+    HBRUSH background = CreateSolidBrush(kPageBackground);
+    FillRect(dc, &client, background);
+    DeleteObject(background);
+}
+
 void FillRoundedRect(HDC dc, const RECT& rect, COLORREF fill, COLORREF border, int radius) {
     HBRUSH brush = CreateSolidBrush(fill);
     HPEN pen = CreatePen(PS_SOLID, 1, border);

@@ -1,7 +1,7 @@
 // Drawing primitives of the dark dashboards: plain GDI on a device context the
 // caller owns. Every brush and pen is created and deleted inside the call and
-// every object selected is put back; only CreateUiFont hands out an object,
-// which the caller deletes.
+// every object selected is put back; only CreateUiFont and CreatePageFonts
+// hand out objects, which the caller deletes.
 #pragma once
 #include <windows.h>
 #include <string>
@@ -13,6 +13,20 @@
 
 // "Cascadia Code" at pointSize points for the device's vertical resolution.
 HFONT CreateUiFont(HDC dc, int pointSize, int weight);
+
+// The four fonts every dashboard page draws with: the page title (its size
+// differs per page), section titles, card names and small text.
+struct PageFonts {
+    HFONT title = nullptr;
+    HFONT section = nullptr;
+    HFONT regular = nullptr;
+    HFONT small = nullptr;
+};
+PageFonts CreatePageFonts(HDC dc, int titlePointSize);
+void DeletePageFonts(const PageFonts& fonts);
+
+// The whole client area in the page colour.
+void FillPage(HDC dc, const RECT& client);
 
 void FillRoundedRect(HDC dc, const RECT& rect, COLORREF fill, COLORREF border, int radius);
 

@@ -156,36 +156,28 @@ void PositionExtensionEditControls(ListerState* state, const RECT& client) {
 
 void PaintExtensionEditor(HDC dc, const RECT& client, ListerState& state) {
     const int width = client.right;
-    HBRUSH background = CreateSolidBrush(kPageBackground);
-    FillRect(dc, &client, background);
-    DeleteObject(background);
+    FillPage(dc, client);
 
-    HFONT titleFont = CreateUiFont(dc, 16, FW_SEMIBOLD);
-    HFONT sectionFont = CreateUiFont(dc, 9, FW_SEMIBOLD);
-    HFONT regularFont = CreateUiFont(dc, 10, FW_SEMIBOLD);
-    HFONT smallFont = CreateUiFont(dc, 9, FW_NORMAL);
+    const PageFonts fonts = CreatePageFonts(dc, 16);
     constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER;
 
-    DrawLabel(dc, titleFont, kTitleText, L"Edit file extensions", RECT{kMargin, 13, width - kMargin, 43}, kLine);
-    DrawLabel(dc, smallFont, kMutedText, L"Ctrl+S saves, Esc discards and returns to colors",
+    DrawLabel(dc, fonts.title, kTitleText, L"Edit file extensions", RECT{kMargin, 13, width - kMargin, 43}, kLine);
+    DrawLabel(dc, fonts.small, kMutedText, L"Ctrl+S saves, Esc discards and returns to colors",
               RECT{kMargin, 42, width - kMargin, 65}, kLine);
 
-    DrawSectionTitle(dc, sectionFont, L"FILE CATEGORIES", kMargin, kSectionTop, width - kMargin);
+    DrawSectionTitle(dc, fonts.section, L"FILE CATEGORIES", kMargin, kSectionTop, width - kMargin);
     state.toggleButtonRect =
         RECT{width - kMargin - kBackButtonWidth, kSectionTop, width - kMargin, kSectionTop + 20};
-    DrawLabel(dc, smallFont, kMutedText, L"\u00AB Back to colors", state.toggleButtonRect, kLine | DT_RIGHT);
+    DrawLabel(dc, fonts.small, kMutedText, L"\u00AB Back to colors", state.toggleButtonRect, kLine | DT_RIGHT);
 
     int y = kRowsTop;
     for (ExtCategory category : GetAllExtCategories()) {
-        DrawLabel(dc, regularFont, kLabelText, ExtCategoryToKeyName(category),
+        DrawLabel(dc, fonts.regular, kLabelText, ExtCategoryToKeyName(category),
                   RECT{kMargin, y, kMargin + kLabelWidth, y + kRowHeight}, kLine | DT_END_ELLIPSIS);
         y += kRowHeight;
     }
 
-    DeleteObject(smallFont);
-    DeleteObject(regularFont);
-    DeleteObject(sectionFont);
-    DeleteObject(titleFont);
+    DeletePageFonts(fonts);
 }
 
 LRESULT CALLBACK ExtensionEditSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

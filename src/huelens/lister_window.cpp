@@ -194,29 +194,24 @@ void PaintListerDashboard(HWND hwnd, HDC dc, ListerState& state) {
     GetClientRect(hwnd, &client);
     const int width = client.right;
 
-    HBRUSH background = CreateSolidBrush(kPageBackground);
-    FillRect(dc, &client, background);
-    DeleteObject(background);
+    FillPage(dc, client);
 
-    HFONT titleFont = CreateUiFont(dc, 16, FW_SEMIBOLD);
-    HFONT sectionFont = CreateUiFont(dc, 9, FW_SEMIBOLD);
-    HFONT regularFont = CreateUiFont(dc, 10, FW_SEMIBOLD);
-    HFONT smallFont = CreateUiFont(dc, 9, FW_NORMAL);
+    const PageFonts fonts = CreatePageFonts(dc, 16);
     constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER;
 
-    DrawLabel(dc, titleFont, kTitleText, FileNamePart(state.filePath), RECT{kMargin, 12, width - kMargin, 38}, kLine);
+    DrawLabel(dc, fonts.title, kTitleText, FileNamePart(state.filePath), RECT{kMargin, 12, width - kMargin, 38}, kLine);
 
     if (state.dirty) {
-        DrawLabel(dc, smallFont, kAttentionText, L"Unsaved changes - press Ctrl+S to save",
+        DrawLabel(dc, fonts.small, kAttentionText, L"Unsaved changes - press Ctrl+S to save",
                   RECT{kMargin, 38, width - kMargin, 58}, kLine);
     } else {
-        DrawLabel(dc, smallFont, kMutedText, state.justSaved ? L"Saved to the theme file" : L"Click any color to edit it",
+        DrawLabel(dc, fonts.small, kMutedText, state.justSaved ? L"Saved to the theme file" : L"Click any color to edit it",
                   RECT{kMargin, 38, width - kMargin, 58}, kLine);
     }
 
-    DrawSectionTitle(dc, sectionFont, L"COLORS - CLICK TO EDIT", kMargin, kSectionTop, width - kMargin);
+    DrawSectionTitle(dc, fonts.section, L"COLORS - CLICK TO EDIT", kMargin, kSectionTop, width - kMargin);
     state.toggleButtonRect = RECT{width - kMargin - kToggleWidth, kSectionTop, width - kMargin, kSectionTop + 20};
-    DrawLabel(dc, smallFont, kMutedText, L"Edit file extensions \u00BB", state.toggleButtonRect, kLine | DT_RIGHT);
+    DrawLabel(dc, fonts.small, kMutedText, L"Edit file extensions \u00BB", state.toggleButtonRect, kLine | DT_RIGHT);
 
     state.cardCount = 0;
     const int cardWidth = (width - 49) / 2;
@@ -226,21 +221,18 @@ void PaintListerDashboard(HWND hwnd, HDC dc, ListerState& state) {
         const int top = kCardsTop + static_cast<int>(i / 2) * kRowPitch;
         const RECT card{left, top, left + cardWidth, top + kCardHeight};
         const std::wstring usage = GetAffectedFilesLabel(fields[i].jsonKey);
-        DrawColorCard(dc, regularFont, smallFont, card, FormatColorFieldName(fields[i].jsonKey),
+        DrawColorCard(dc, fonts.regular, fonts.small, card, FormatColorFieldName(fields[i].jsonKey),
                       state.colors.*fields[i].member, state.colors.background, false, false, &usage);
         if (state.cardCount < kMaxCards) state.cardRects[static_cast<size_t>(state.cardCount++)] = card;
     }
 
     const int y = kCardsTop + static_cast<int>((fields.size() + 1) / 2) * kRowPitch + 11;
     if (!state.invalidEntries.empty()) {
-        DrawLabel(dc, smallFont, kAttentionText,
+        DrawLabel(dc, fonts.small, kAttentionText,
                   std::to_wstring(state.invalidEntries.size()) +
                       L" incomplete or invalid color value(s) were replaced with a fallback.",
                   RECT{kMargin, y, width - kMargin, y + 24}, kLine);
     }
 
-    DeleteObject(smallFont);
-    DeleteObject(regularFont);
-    DeleteObject(sectionFont);
-    DeleteObject(titleFont);
+    DeletePageFonts(fonts);
 }

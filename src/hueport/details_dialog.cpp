@@ -143,48 +143,40 @@ void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view) {
     GetClientRect(hDlg, &client);
     const int width = client.right;
 
-    HBRUSH background = CreateSolidBrush(kPageBackground);
-    FillRect(dc, &client, background);
-    DeleteObject(background);
+    FillPage(dc, client);
 
-    HFONT titleFont = CreateUiFont(dc, 18, FW_SEMIBOLD);
-    HFONT sectionFont = CreateUiFont(dc, 9, FW_SEMIBOLD);
-    HFONT regularFont = CreateUiFont(dc, 10, FW_SEMIBOLD);
-    HFONT smallFont = CreateUiFont(dc, 9, FW_NORMAL);
+    const PageFonts fonts = CreatePageFonts(dc, 18);
     const UINT lineFormat = DT_SINGLELINE | DT_VCENTER;
 
     const ThemeDetailsTexts texts = DescribeThemeDetails(view);
-    DrawLabel(dc, titleFont, kTitleText, texts.title, RECT{kMargin, 13, width - kMargin, 43}, lineFormat);
-    DrawLabel(dc, smallFont, kMutedText, texts.subtitle, RECT{kMargin, 42, width - kMargin, 65}, lineFormat);
+    DrawLabel(dc, fonts.title, kTitleText, texts.title, RECT{kMargin, 13, width - kMargin, 43}, lineFormat);
+    DrawLabel(dc, fonts.small, kMutedText, texts.subtitle, RECT{kMargin, 42, width - kMargin, 65}, lineFormat);
 
     int y = kColorsTitleTop;
-    DrawSectionTitle(dc, sectionFont, L"COLORS", kMargin, y, width - kMargin);
+    DrawSectionTitle(dc, fonts.section, L"COLORS", kMargin, y, width - kMargin);
     y += kSectionTitleToContent;
 
     const auto& fields = GetTermColorFields();
     for (size_t i = 0; i < fields.size(); ++i) {
         const TermColorField& field = fields[i];
-        DrawColorCard(dc, regularFont, smallFont, ThemeDetailsCardRect(width, i), FormatColorFieldName(field.jsonKey),
+        DrawColorCard(dc, fonts.regular, fonts.small, ThemeDetailsCardRect(width, i), FormatColorFieldName(field.jsonKey),
                       view.loaded.colors.*field.member, view.loaded.colors.background, !IsUiField(field.jsonKey), false,
                       nullptr);
     }
 
     y += static_cast<int>((fields.size() + 1) / kColumns) * kRowPitch + kGridToSettingsTitle;
-    DrawSectionTitle(dc, sectionFont, L"ACTIVE SETTINGS", kMargin, y, width - kMargin);
+    DrawSectionTitle(dc, fonts.section, L"ACTIVE SETTINGS", kMargin, y, width - kMargin);
     y += kSectionTitleToContent;
 
-    DrawLabel(dc, regularFont, kSettingsText, texts.settings,
+    DrawLabel(dc, fonts.regular, kSettingsText, texts.settings,
               RECT{kMargin, y, width - kMargin, y + kSettingsLineHeight}, lineFormat);
     if (!texts.warning.empty()) {
-        DrawLabel(dc, smallFont, kWarningText, texts.warning,
+        DrawLabel(dc, fonts.small, kWarningText, texts.warning,
                   RECT{kMargin, y + kSettingsLineHeight, width - kMargin, y + kSettingsLineHeight + kWarningLineHeight},
                   lineFormat);
     }
 
-    DeleteObject(smallFont);
-    DeleteObject(regularFont);
-    DeleteObject(sectionFont);
-    DeleteObject(titleFont);
+    DeletePageFonts(fonts);
 }
 
 INT_PTR CALLBACK ThemeDetailsDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
