@@ -38,8 +38,21 @@ void WriteThemeColorsToTcColorsFile(const TermColors& colors, const std::wstring
 
 bool DidLastColorWriteFail() { return g_lastColorWriteHadFailure; }
 
+std::wstring TitleTextForTheme(const std::wstring& displayName) { return L"$" + displayName; }
+
 void SetTcTitleBarTheme(const std::wstring& wincmdIniPath, const std::wstring& displayName) {
-    WriteProfileValue(wincmdIniPath, L"Configuration", L"TitleExtraText", L"$" + displayName);
+    // The configuration file is changed here even when its colours live
+    // elsewhere (a redirect the user made): it is kept before its first change
+    // like every other host file, so the reset can give the user's own title
+    // text and settings back.
+    if (KolorixFileExists(wincmdIniPath)) {
+        // A copy that succeeds here must not hide from the start-up report a
+        // backup of this same run that failed before it.
+        const DWORD earlierError = g_lastBackupError;
+        BackupHostFileOnce(wincmdIniPath);
+        if (g_lastBackupError == 0) g_lastBackupError = earlierError;
+    }
+    WriteProfileValue(wincmdIniPath, L"Configuration", L"TitleExtraText", TitleTextForTheme(displayName));
 }
 
 bool CheckBackupSafetyNetIntact(const std::wstring& wincmdIniPath) {

@@ -18,6 +18,9 @@ bool DidLastColorWriteFail();
 // [Configuration] TitleExtraText = "$" + displayName in the configuration file.
 void SetTcTitleBarTheme(const std::wstring& wincmdIniPath, const std::wstring& displayName);
 
+// [Configuration] TitleExtraText written by SetTcTitleBarTheme for a theme.
+std::wstring TitleTextForTheme(const std::wstring& displayName);
+
 // True when "Colors" of the configuration file is not redirected, or its
 // ".bak-kolorix" backup exists (so the reset can restore the colours).
 bool CheckBackupSafetyNetIntact(const std::wstring& wincmdIniPath);

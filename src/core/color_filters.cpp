@@ -1,5 +1,7 @@
 #include "core/color_filters.h"
 #include <cmath>
+#include <cwchar>
+#include <cstdlib>
 #include <cwctype>
 #include <map>
 #include <set>
@@ -291,32 +293,183 @@ void RestoreSavedColorFiltersIfAny(const std::wstring& activeIniPath, const std:
     ReplaceProfileSection(targetFile, section, *merged);
 }
 
-std::vector<std::wstring> FixLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
-                                                int& changedCount) {
-    changedCount = 0;
-    const double bgL = RgbToHsl(background).l;
-    std::vector<std::wstring> result;
-    result.reserve(entries.size());
+namespace {
+
+const wchar_t kMovedColorsSection[] = L"MovedColors";
+
+// Filter number -> masks of a section, for naming a colour entry by the
+// filter it colours (numbers change when filters are renumbered, masks do
+// not).
+std::map<std::wstring, std::wstring, FilterNumberLess> PatternsByNumber(const std::vector<std::wstring>& entries) {
+    std::map<std::wstring, std::wstring, FilterNumberLess> patterns;
     for (const std::wstring& entry : entries) {
         const ProfileEntry e = SplitProfileEntry(entry);
-        unsigned long value = 0;
-        if (!e.hasEquals || IsBaseColorKeyExact(e.key) || !EndsWithColor(e.key) || !ParseDecimalColor(e.value, value)) {
-            result.push_back(entry);
-            continue;
-        }
-        HSL hsl = RgbToHsl(static_cast<COLORREF>(value));
-        // Lightness is a sum of 8-bit channels over 510, so a distance of
-        // exactly the limit can come out a rounding step below it; the
-        // tolerance keeps that case on the "far enough" side.
-        if (std::fabs(hsl.l - bgL) >= kMinContrastLightness - 1e-9) {
-            result.push_back(entry);
-            continue;
-        }
-        hsl.l = 1.0 - hsl.l;
-        result.push_back(e.key + L"=" + ColorValueText(HslToRgb(hsl)));
-        ++changedCount;
+        std::wstring n;
+        bool isColor = false;
+        if (e.hasEquals && ParseColorFilterKey(e.key, n, isColor) && !isColor) patterns[n] = e.value;
     }
-    return result;
+    return patterns;
+}
+
+const MovedColor* FindMoved(const std::vector<MovedColor>& records, const std::wstring& identity,
+                            const std::wstring& written) {
+    for (const MovedColor& r : records) {
+        if (r.identity == identity && r.writtenValue == written) return &r;
+    }
+    return nullptr;
+}
+
+bool LacksContrast(const HSL& color, double backgroundLightness) {
+    // Lightness is a sum of 8-bit channels over 510, so a distance of
+    // exactly the limit can come out a rounding step below it; the
+    // tolerance keeps that case on the "far enough" side.
+    return std::fabs(color.l - backgroundLightness) < kMinContrastLightness - 1e-9;
+}
+
+// The identity as the settings file keeps it. That file may be ANSI (made by
+// hand, or by a profile write), where masks outside the code page would come
+// back as stand-ins and never match again: everything beyond printable ASCII,
+// and the backslash itself, is written as \uXXXX.
+std::wstring EscapeIdentity(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (c >= 0x20 && c < 0x7F && c != L'\\') {
+            out += c;
+            continue;
+        }
+        wchar_t code[8];
+        swprintf(code, 8, L"\\u%04X", static_cast<unsigned>(c));
+        out += code;
+    }
+    return out;
+}
+
+std::wstring UnescapeIdentity(const std::wstring& text) {
+    std::wstring out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\\' && i + 5 < text.size() && text[i + 1] == L'u') {
+            const std::wstring hex = text.substr(i + 2, 4);
+            if (hex.size() == 4 && hex.find_first_not_of(L"0123456789ABCDEFabcdef") == std::wstring::npos) {
+                out += static_cast<wchar_t>(std::wcstoul(hex.c_str(), nullptr, 16));
+                i += 5;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<MovedColor> ReadMovedColors(const std::wstring& pluginIniPath) {
+    std::vector<MovedColor> records;
+    FlushProfileCache(pluginIniPath);
+    for (const std::wstring& entry : ReadProfileSection(pluginIniPath, kMovedColorsSection)) {
+        const std::wstring value = SplitProfileEntry(entry).value;
+        const size_t first = value.find(L',');
+        const size_t second = first == std::wstring::npos ? first : value.find(L',', first + 1);
+        if (second == std::wstring::npos) continue;
+        MovedColor r;
+        r.writtenValue = value.substr(0, first);
+        r.ownValue = value.substr(first + 1, second - first - 1);
+        r.identity = UnescapeIdentity(value.substr(second + 1));
+        unsigned long ignored = 0;
+        if (r.identity.empty() || !ParseDecimalColor(r.writtenValue, ignored) || !ParseDecimalColor(r.ownValue, ignored))
+            continue;
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+void WriteMovedColors(const std::wstring& pluginIniPath, const std::vector<MovedColor>& records) {
+    if (records.empty()) {
+        DeleteProfileSection(pluginIniPath, kMovedColorsSection);
+        return;
+    }
+    std::vector<std::wstring> entries;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const MovedColor& r = records[i];
+        entries.push_back(std::to_wstring(i + 1) + L"=" + r.writtenValue + L"," + r.ownValue + L"," +
+                          EscapeIdentity(r.identity));
+    }
+    EnsureUnicodeProfileFile(pluginIniPath);
+    ReplaceProfileSection(pluginIniPath, kMovedColorsSection, entries);
+}
+
+ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
+                                        const std::vector<MovedColor>& records,
+                                        const std::vector<std::wstring>* generatedExtras) {
+    ContrastRepair repair;
+    const double bgL = RgbToHsl(background).l;
+    const auto patterns = PatternsByNumber(entries);
+    // Records of entries this section does not hold stay: a restored copy
+    // may bring such a filter back with the value once written for it.
+    std::set<std::wstring> seen;
+    std::vector<MovedColor> fresh;
+    repair.entries.reserve(entries.size());
+    for (const std::wstring& entry : entries) {
+        const ProfileEntry e = SplitProfileEntry(entry);
+        unsigned long current = 0;
+        if (!e.hasEquals || IsBaseColorKeyExact(e.key) || !EndsWithColor(e.key) || !ParseDecimalColor(e.value, current)) {
+            repair.entries.push_back(entry);
+            continue;
+        }
+        std::wstring identity = L"key:" + e.key;
+        bool generated = false;
+        std::wstring n;
+        bool isColor = false;
+        if (ParseColorFilterKey(e.key, n, isColor) && isColor) {
+            auto pattern = patterns.find(n);
+            if (pattern != patterns.end()) {
+                identity = L"filter:" + pattern->second;
+                generated = IsKnownGeneratedPattern(pattern->second, generatedExtras);
+            }
+        }
+
+        unsigned long own = current;
+        if (!generated) {
+            if (const MovedColor* moved = FindMoved(records, identity, e.value)) ParseDecimalColor(moved->ownValue, own);
+        }
+        HSL hsl = RgbToHsl(static_cast<COLORREF>(own));
+        const bool lacks = LacksContrast(hsl, bgL);
+        unsigned long target = own;
+        if (lacks) {
+            hsl.l = 1.0 - hsl.l;
+            target = HslToRgb(hsl);
+        }
+        if (lacks && (target != current || own == current)) ++repair.mirroredCount;
+        if (target != current) {
+            repair.entries.push_back(e.key + L"=" + ColorValueText(static_cast<COLORREF>(target)));
+            repair.changed = true;
+        } else {
+            repair.entries.push_back(entry);
+        }
+        if (generated) continue;
+        seen.insert(identity);
+        const std::wstring ownText = std::to_wstring(own);
+        // Earlier moves of the same own value stay known (a saved copy may
+        // bring any of them back); a different own value means the user set
+        // a new colour, and the old records no longer speak for it.
+        for (const MovedColor& r : records) {
+            if (r.identity == identity && r.ownValue == ownText && !FindMoved(fresh, identity, r.writtenValue))
+                fresh.push_back(r);
+        }
+        const std::wstring targetText = std::to_wstring(target);
+        if (lacks && !FindMoved(fresh, identity, targetText)) fresh.push_back({identity, ownText, targetText});
+    }
+    for (const MovedColor& r : records) {
+        if (seen.count(r.identity) == 0) repair.records.push_back(r);
+    }
+    repair.records.insert(repair.records.end(), fresh.begin(), fresh.end());
+    return repair;
+}
+
+std::vector<std::wstring> FixLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
+                                                int& changedCount) {
+    ContrastRepair repair = RepairLowContrastEntries(entries, background, {}, nullptr);
+    changedCount = repair.mirroredCount;
+    return std::move(repair.entries);
 }
 
 int FixLowContrastColorFilters(const std::wstring& targetFile, bool darkSection, COLORREF background) {
@@ -327,4 +480,36 @@ int FixLowContrastColorFilters(const std::wstring& targetFile, bool darkSection,
     std::vector<std::wstring> fixed = FixLowContrastEntries(entries, background, changed);
     if (changed > 0) ReplaceProfileSection(targetFile, section, fixed);
     return changed;
+}
+
+namespace {
+bool SameRecords(const std::vector<MovedColor>& a, const std::vector<MovedColor>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].identity != b[i].identity || a[i].ownValue != b[i].ownValue || a[i].writtenValue != b[i].writtenValue)
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF background, const std::wstring& pluginIniPath,
+                              const std::vector<std::wstring>* generatedExtras) {
+    const std::vector<std::wstring> entries = ReadProfileSection(targetFile, L"Colors");
+    if (entries.empty()) return 0;
+    const std::vector<MovedColor> records = ReadMovedColors(pluginIniPath);
+    const ContrastRepair repair = RepairLowContrastEntries(entries, background, records, generatedExtras);
+    if (repair.changed) ReplaceProfileSection(targetFile, L"Colors", repair.entries);
+    if (!SameRecords(records, repair.records)) WriteMovedColors(pluginIniPath, repair.records);
+    return repair.mirroredCount;
+}
+
+std::vector<ForeignColorFilter> CollectUserColorFilters(const std::vector<std::wstring>& sectionEntries,
+                                                        const std::vector<MovedColor>& records) {
+    std::vector<ForeignColorFilter> filters = CollectForeignColorFilters(sectionEntries, nullptr);
+    for (ForeignColorFilter& f : filters) {
+        if (!f.hasColor) continue;
+        if (const MovedColor* moved = FindMoved(records, L"filter:" + f.pattern, f.color)) f.color = moved->ownValue;
+    }
+    return filters;
 }

@@ -105,13 +105,57 @@ void RestoreSavedColorFiltersIfAny(const std::wstring& activeIniPath, const std:
 
 // ---- Contrast repair ---------------------------------------------------------
 
-// Mirrors the lightness (l -> 1 - l) of every colour entry (key ending in
-// "Color", not a base colour key, value a plain decimal number) whose
-// lightness is less than kMinContrastLightness away from the background's.
-// changedCount receives the number of entries changed.
+// A colour the contrast repair moved: which entry (identity), the user's own
+// value it started from and the value written instead. The repair always
+// starts again from the user's own value, so a colour moved for one theme
+// comes back for a theme that does not need to move it, and the reset gives
+// the user's value back instead of the moved one. A value found in the host
+// that matches no record's written value is the user's (new) own value.
+struct MovedColor {
+    std::wstring identity;  // "filter:" + the filter's masks, or "key:" + the key
+    std::wstring ownValue;
+    std::wstring writtenValue;
+};
+
+// The records as kept in the plug-in settings file ([MovedColors], one entry
+// "<n>=<written>,<own>,<identity>" each) and back.
+std::vector<MovedColor> ReadMovedColors(const std::wstring& pluginIniPath);
+void WriteMovedColors(const std::wstring& pluginIniPath, const std::vector<MovedColor>& records);
+
+// The repair of a colour section: every colour entry (key ending in
+// "Color", not a base colour key, value a plain decimal number) is taken
+// from the user's own value (through the records) and mirrored in lightness
+// (l -> 1 - l) when that value is less than kMinContrastLightness away from
+// the background's, else written as the user's own value. Colours of
+// generated filters (IsKnownGeneratedPattern with generatedExtras) are the
+// theme's, never the user's: they are repaired but not recorded.
+struct ContrastRepair {
+    std::vector<std::wstring> entries;
+    int mirroredCount = 0;  // entries changed because they lacked contrast
+    bool changed = false;   // any entry changed (mirrored or given back)
+    std::vector<MovedColor> records;  // the records after this repair
+};
+ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
+                                        const std::vector<MovedColor>& records,
+                                        const std::vector<std::wstring>* generatedExtras);
+
+// The repair without records: every colour is taken as the user's own.
+// changedCount receives the number of entries mirrored.
 std::vector<std::wstring> FixLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
                                                 int& changedCount);
 
 // FixLowContrastEntries on the colour section of targetFile, written back
 // when anything changed. Returns the number of colours changed.
 int FixLowContrastColorFilters(const std::wstring& targetFile, bool darkSection, COLORREF background);
+
+// The repair of "Colors" in targetFile with the records of pluginIniPath:
+// the section and the records are written back when they changed. Returns
+// the number of colours mirrored.
+int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF background, const std::wstring& pluginIniPath,
+                              const std::vector<std::wstring>* generatedExtras);
+
+// The user's own filters of a colour section (as CollectForeignColorFilters
+// with no extras), each colour that the repair moved given back as the
+// user's own value.
+std::vector<ForeignColorFilter> CollectUserColorFilters(const std::vector<std::wstring>& sectionEntries,
+                                                        const std::vector<MovedColor>& records);

@@ -4,23 +4,39 @@
 #pragma once
 #include <string>
 #include <vector>
+#include "core/color_filters.h"
 
 struct KolorixStartupState;
 
-// The user's own colour filters of a colour section (generated ones left
-// out), as entries "ColorFilter<n>=..." and "ColorFilter<n>Color=...", under
-// their own numbers, ascending; colour entries without masks are dropped.
-std::vector<std::wstring> CollectPreservedForeignFilters(const std::vector<std::wstring>& colorsSection);
-
-// The restored section: the backup's entries in order, then the preserved
-// filters that the backup does not already hold (same key and value).
+// The restored section: the backup's entries in order, with the user's own
+// filters laid over them. A filter whose masks the backup holds keeps the
+// backup's number and takes the user's colour in place; any other is
+// appended under its own number, or under the next free one when the backup
+// uses that number, so no key stands twice. A section that is a redirect
+// is restored as it is: the filters belong into the file it names.
 std::vector<std::wstring> BuildRestoredColorsSection(const std::vector<std::wstring>& backupSection,
-                                                     const std::vector<std::wstring>& preservedForeignFilters);
+                                                     const std::vector<ForeignColorFilter>& userFilters);
 
-// Restores "Colors" and "ColorsDark" from the ".bak-kolorix" backups, keeps
-// the user's own filters, clears the title text, ActiveTheme and
-// WindowTitleBase. True when the configuration file's backup existed.
-bool PerformGreatReset(const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath);
+// What a great reset found and did.
+enum class GreatResetResult {
+    NothingToRestore,  // no backup and no active theme: nothing was written
+    ColorsRestored,    // the colours came back from a backup
+    NoBackup,          // no backup: only the title text and the theme were cleared
+};
+
+// Whether the reset has anything to give back: a ".bak-kolorix" backup of
+// the configuration file or of a colour file its sections redirect to, or an
+// active theme. Reads only.
+bool IsGreatResetNeeded(const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath);
+
+// Saves the active theme's filter set (as leaving it would), restores
+// "Colors" and "ColorsDark" from the ".bak-kolorix" backups, keeps the
+// user's own filters (with their own colours, not those the contrast repair
+// moved), gives the title text its backed-up value, clears ActiveTheme and
+// WindowTitleBase, and retires the backups it restored from
+// (RetireHostFileBackup), so the next first change takes fresh ones. Never
+// moves a section. Writes nothing when IsGreatResetNeeded is false.
+GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath);
 
 // FontBrightness and BackgroundBrightness of the theme's settings file to "0".
 void ResetTheme(const std::wstring& pluginDir, const std::wstring& displayName);

@@ -23,17 +23,6 @@ bool ExpandInto(const std::wstring& text, std::wstring& out) {
 
 const wchar_t* SectionName(bool darkSection) { return darkSection ? L"ColorsDark" : L"Colors"; }
 
-// Byte copy to path + ".bak-kolorix", only when no backup exists yet.
-void BackupOnce(const std::wstring& path) {
-    const std::wstring backup = path + kKolorixBackupSuffix;
-    if (KolorixFileExists(backup)) return;
-    if (CopyFileW(path.c_str(), backup.c_str(), TRUE)) {
-        g_lastBackupError = 0;
-    } else {
-        g_lastBackupError = GetLastError();
-    }
-}
-
 bool IsExistingButUnreadable(const std::wstring& path) {
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
     // The sharing the profile service itself asks for.
@@ -136,7 +125,7 @@ bool MoveSectionIntoColorFile(const std::wstring& wincmdIniPath, const wchar_t* 
     // redirect by a reset): it is changed now, so it is kept first, like any
     // other file before its first change, and the reset puts it back.
     if (KolorixFileExists(target)) {
-        BackupOnce(target);
+        BackupHostFileOnce(target);
         // Colours from a Unicode configuration file that an ANSI file there
         // cannot hold would be cut to "?"-like stand-ins: that file becomes
         // Unicode first (the backup keeps its old bytes for the reset).
@@ -156,6 +145,29 @@ bool MoveSectionIntoColorFile(const std::wstring& wincmdIniPath, const wchar_t* 
 }
 
 }  // namespace
+
+void BackupHostFileOnce(const std::wstring& path) {
+    const std::wstring backup = path + kKolorixBackupSuffix;
+    if (KolorixFileExists(backup)) return;
+    if (CopyFileW(path.c_str(), backup.c_str(), TRUE)) {
+        g_lastBackupError = 0;
+    } else {
+        g_lastBackupError = GetLastError();
+    }
+}
+
+bool RetireHostFileBackup(const std::wstring& path) {
+    const std::wstring backup = path + kKolorixBackupSuffix;
+    if (!KolorixFileExists(backup)) return false;
+    for (int n = 1; n < 100000; ++n) {
+        const std::wstring numbered = backup + L"." + std::to_wstring(n);
+        if (GetFileAttributesW(numbered.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+        // Without the replace flag: an older numbered backup is never overwritten.
+        if (MoveFileExW(backup.c_str(), numbered.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+        if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) return false;
+    }
+    return false;
+}
 
 bool KolorixFileExists(const std::wstring& path) {
     DWORD attrs = GetFileAttributesW(path.c_str());
@@ -205,7 +217,7 @@ std::wstring ResolveTcColorsFile(const std::wstring& wincmdIniPath, bool darkSec
 
     if (!value.empty()) {
         const std::wstring target = ResolveRedirectTargetPath(wincmdIniPath, value);
-        if (KolorixFileExists(target)) BackupOnce(target);
+        if (KolorixFileExists(target)) BackupHostFileOnce(target);
         return target;
     }
 
@@ -219,7 +231,7 @@ std::wstring ResolveTcColorsFile(const std::wstring& wincmdIniPath, bool darkSec
 
     // Fresh colour migration.
     g_freshColorMigrationJustHappened = true;
-    BackupOnce(wincmdIniPath);
+    BackupHostFileOnce(wincmdIniPath);
     const std::wstring fileName = darkSection ? L"color_dark.ini" : L"color.ini";
     const std::wstring target = GetWincmdIniDir(wincmdIniPath) + L"\\" + fileName;
     // A configuration file that itself bears the colour file's name would
@@ -231,6 +243,13 @@ std::wstring ResolveTcColorsFile(const std::wstring& wincmdIniPath, bool darkSec
         return wincmdIniPath;
     }
     return target;
+}
+
+std::wstring LocateTcColorsFile(const std::wstring& wincmdIniPath, bool darkSection) {
+    FlushProfileCache(wincmdIniPath);
+    const std::wstring value = TrimIniInlineComment(
+        ReadProfileString(wincmdIniPath, SectionName(darkSection), L"RedirectSection", L"", kPathChars));
+    return value.empty() ? wincmdIniPath : ResolveRedirectTargetPath(wincmdIniPath, value);
 }
 
 std::wstring ResolveLightColorsFile(const std::wstring& wincmdIniPath, const std::wstring& colorIniPathOverride) {

@@ -32,12 +32,27 @@ std::wstring ResolveRedirectTargetPath(const std::wstring& wincmdIniPath, const 
 // cannot be completed, the colours stay where they were and the
 // configuration file itself is returned.
 std::wstring ResolveTcColorsFile(const std::wstring& wincmdIniPath, bool darkSection);
+// The file that holds the section now, without changing anything: the
+// redirect target when the section is redirected, else the configuration
+// file itself. No backup is taken and nothing is moved (the reset must never
+// move a section it is about to restore).
+std::wstring LocateTcColorsFile(const std::wstring& wincmdIniPath, bool darkSection);
 // A non-empty override as it is, else the file holding "Colors".
 std::wstring ResolveLightColorsFile(const std::wstring& wincmdIniPath, const std::wstring& colorIniPathOverride);
 
 std::wstring GetLastResolvedRedirectValue();
 bool WasFreshColorMigrationJustPerformed();
 DWORD GetLastBackupError();
+
+// Byte copy of an existing file to path + ".bak-kolorix" unless that backup
+// exists already; sets g_lastBackupError for an attempted copy. Every host
+// file is kept this way before its first change.
+void BackupHostFileOnce(const std::wstring& path);
+// Once a reset has put a file back from its backup, that backup has done its
+// job: it is kept under the first free numbered name (path +
+// ".bak-kolorix.1", ".2", ...), never deleted, so the next first change
+// takes a fresh one. False when it could not be renamed.
+bool RetireHostFileBackup(const std::wstring& path);
 
 // Whether a file (not a folder) exists at path.
 bool KolorixFileExists(const std::wstring& path);

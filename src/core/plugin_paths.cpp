@@ -2,6 +2,7 @@
 
 #include <vector>
 #include "core/ini_helpers.h"
+#include "core/theme_pool.h"
 
 HMODULE GetOwnModuleHandle() {
     // From an address inside this module: the core is linked into each
@@ -38,10 +39,43 @@ std::wstring GetPluginDir() {
 
 std::wstring GetPluginIniPath() { return GetOwnModuleDirectory() + L"Hueport.ini"; }
 
+std::wstring PluginIniPathIn(const std::wstring& pluginDir) { return pluginDir + L"\\Hueport.ini"; }
+
+std::wstring PluginDirOf(const std::wstring& pluginIniPath) {
+    const size_t sep = pluginIniPath.find_last_of(L"\\/");
+    return sep == std::wstring::npos ? L"." : pluginIniPath.substr(0, sep);
+}
+
+void WriteActiveTheme(const std::wstring& pluginIniPath, const std::wstring& displayName) {
+    auto isBlank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+    auto isQuote = [](wchar_t c) { return c == L'"' || c == L'\''; };
+    const bool trimmedOnRead =
+        !displayName.empty() && (isBlank(displayName.front()) || isBlank(displayName.back()) ||
+                                 (displayName.size() >= 2 && isQuote(displayName.front()) &&
+                                  displayName.front() == displayName.back()));
+    // A settings file created by a profile write would be ANSI and lose a
+    // theme name outside the code page.
+    EnsureUnicodeProfileFile(pluginIniPath);
+    WriteProfileValue(pluginIniPath, kPluginIniSection, L"ActiveTheme",
+                      trimmedOnRead ? L"\"" + displayName + L"\"" : displayName);
+}
+
+std::wstring ReadActiveTheme(const std::wstring& pluginIniPath) {
+    const std::wstring written = ReadProfileString(pluginIniPath, kPluginIniSection, L"ActiveTheme", L"", 260);
+    // A remark after ";" that someone typed by hand ("Harbor ; chosen last
+    // week") still names its theme, but only when no theme bears the whole
+    // text: "Solar; Night" is a theme name of its own.
+    const std::wstring uncommented = TrimIniInlineComment(written);
+    if (uncommented == written) return written;
+    const std::wstring themeFile = GetThemeFilePath(PluginDirOf(pluginIniPath), written);
+    if (!themeFile.empty() && GetFileAttributesW(themeFile.c_str()) != INVALID_FILE_ATTRIBUTES) return written;
+    return uncommented;
+}
+
 KolorixStartupState ReadKolorixStartupState(const std::wstring& pluginIniPath) {
     FlushProfileCache(pluginIniPath);
     KolorixStartupState s;
-    s.activeTheme = TrimIniInlineComment(ReadProfileString(pluginIniPath, kPluginIniSection, L"ActiveTheme", L"", 260));
+    s.activeTheme = ReadActiveTheme(pluginIniPath);
     s.resetRequested = ReadProfileInt(pluginIniPath, kPluginIniSection, L"ResetTheme", 0) != 0;
     s.greatResetRequested = ReadProfileInt(pluginIniPath, kPluginIniSection, L"GreatReset", 0) != 0;
     s.autoColorFilters = ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoColorFilters", 1) != 0;

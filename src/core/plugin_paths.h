@@ -26,6 +26,20 @@ std::wstring GetOwnModuleDirectory();
 std::wstring GetPluginDir();
 // <module folder>Hueport.ini
 std::wstring GetPluginIniPath();
+// pluginDir + "\Hueport.ini": the same file, for code that is handed the
+// plug-in folder.
+std::wstring PluginIniPathIn(const std::wstring& pluginDir);
+// The folder of a settings file path ("." when it has none).
+std::wstring PluginDirOf(const std::wstring& pluginIniPath);
+
+// ActiveTheme as written by the plug-in and read back as written: the theme
+// name is the plug-in's own value, so a ";" in it is no comment (a remark
+// typed by hand after ";" is cut off only when no theme bears the whole
+// text), and a name that the profile service would trim (blanks at either
+// end, one pair of outer quotes) is stored inside double quotes, which the
+// read strips again.
+void WriteActiveTheme(const std::wstring& pluginIniPath, const std::wstring& displayName);
+std::wstring ReadActiveTheme(const std::wstring& pluginIniPath);
 
 // What the start-up needs from the settings file.
 struct KolorixStartupState {
@@ -36,6 +50,7 @@ struct KolorixStartupState {
     std::wstring colorIniPathOverride;
 };
 
-// Reads afresh (the cache is dropped first: the user edits the file by hand)
-// and cleans the two texts of inline comments.
+// Reads afresh (the cache is dropped first: the user edits the file by hand);
+// ColorIniPathOverride is cleaned of an inline comment, ActiveTheme is read
+// by ReadActiveTheme.
 KolorixStartupState ReadKolorixStartupState(const std::wstring& pluginIniPath);

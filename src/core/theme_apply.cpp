@@ -43,7 +43,14 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
         RestoreSavedColorFiltersIfAny(activeIniPath, lightColorsFile, false);
     }
 
-    const int fixedCount = FixLowContrastColorFilters(lightColorsFile, false, loaded.colors.background);
+    // The repair starts from the user's own filter colours (a colour it moved
+    // for an earlier theme comes back where the new one does not need it
+    // moved); the theme's generated filters, override filters included, are
+    // the theme's and not remembered.
+    const std::vector<std::wstring> generatedExtras =
+        BuildEffectiveColorFilters(LoadExtensionCategoryOverrides(activeIniPath)).ownOverridePatterns;
+    const int fixedCount = RepairColorFilterContrast(lightColorsFile, loaded.colors.background,
+                                                     PluginIniPathIn(pluginDir), &generatedExtras);
     if (fixedCount > 0) {
         warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(fixedCount),
                             L"Farbfilter mit zu wenig Kontrast automatisch auf die andere Helligkeitsseite gespiegelt"});

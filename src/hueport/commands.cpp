@@ -43,14 +43,20 @@ int ShowProperties(HWND mainWin, const std::wstring& displayName) {
 
 void RunGreatReset(HWND mainWin, const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath) {
     DebugLog("=== FsExecuteFileW (Reset) ===");
-    // The reset writes ActiveTheme; the settings file it may create must be
-    // one that can later hold any theme name.
-    EnsureUnicodeProfileFile(pluginIniPath);
-    if (PerformGreatReset(wincmdIniPath, pluginIniPath)) {
-        DebugLog("Great Reset durchgefuehrt - Farben aus Sicherung wiederhergestellt.");
-    } else {
-        DebugLog("WARNUNG: Great Reset durchgefuehrt, ABER keine wincmd.ini.bak-kolorix gefunden - Farben blieben "
-                 "unveraendert! Nur Titel und ActiveTheme= wurden zurueckgesetzt.");
+    switch (PerformGreatReset(wincmdIniPath, pluginIniPath)) {
+        case GreatResetResult::NothingToRestore:
+            // Nothing of the host's was ever changed (or a reset already put
+            // it back): no file is touched and the host keeps running.
+            DebugLog("Reset: nichts wiederherzustellen - keine .bak-kolorix-Sicherung vorhanden und kein Theme aktiv. "
+                     "Es wurde nichts geschrieben, kein TC-Neustart.");
+            return;
+        case GreatResetResult::ColorsRestored:
+            DebugLog("Great Reset durchgefuehrt - Farben aus Sicherung wiederhergestellt.");
+            break;
+        case GreatResetResult::NoBackup:
+            DebugLog("WARNUNG: Great Reset durchgefuehrt, ABER keine wincmd.ini.bak-kolorix gefunden - Farben blieben "
+                     "unveraendert! Nur Titel und ActiveTheme= wurden zurueckgesetzt.");
+            break;
     }
     // The host does not notice a removed redirect while it runs.
     DebugLog("Reset: erzwungener kompletter TC-Neustart (unabhaengig von ColorFilterReloadMethod - "
@@ -74,9 +80,13 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
     g_freshColorMigrationJustHappened = false;
 
     // The theme being left keeps the filter state it had: saved before the
-    // new name is recorded and before anything is written to the host.
-    const std::wstring oldActiveTheme = ReadProfileString(pluginIniPath, kPluginIniSection, L"ActiveTheme", L"", 260);
-    if (!oldActiveTheme.empty() && oldActiveTheme != displayName) {
+    // new name is recorded and before anything is written to the host. With
+    // hand-made filters the theme opened again is "left" too: its saved set
+    // is restored below, and without this copy the filter edits the user made
+    // in the host since it was applied would be undone.
+    const bool autoColorFilters = ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoColorFilters", 1) != 0;
+    const std::wstring oldActiveTheme = ReadActiveTheme(pluginIniPath);
+    if (!oldActiveTheme.empty() && (oldActiveTheme != displayName || !autoColorFilters)) {
         const std::wstring oldActiveIni = GetActiveIniPath(pluginDir, oldActiveTheme);
         if (oldActiveIni.empty()) {
             // A hand-edited name that is no file name has no settings file.
@@ -87,12 +97,8 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
         }
     }
 
-    // A settings file created by a profile write would be ANSI and lose a
-    // theme name outside the code page.
-    EnsureUnicodeProfileFile(pluginIniPath);
-    WriteProfileValue(pluginIniPath, kPluginIniSection, L"ActiveTheme", displayName);
+    WriteActiveTheme(pluginIniPath, displayName);
 
-    const bool autoColorFilters = ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoColorFilters", 1) != 0;
     const std::wstring colorIniPathOverride =
         ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 260);
 

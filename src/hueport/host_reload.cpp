@@ -78,15 +78,40 @@ void RestartTcCompletely(HWND hTC) {
     if (hTC) PostMessageW(hTC, WM_TC_EXECUTE_COMMAND, CM_EXIT, 0);
 }
 
+namespace {
+
+// The name as an ANSI configuration file gives it back: the profile service
+// writes such a file in the ANSI code page (no best-fit choice of its own),
+// so characters outside it come back as stand-ins and the host shows those.
+std::wstring ThroughAnsiCodePage(const std::wstring& text) {
+    if (text.empty()) return text;
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                          nullptr, nullptr);
+    if (bytes <= 0) return text;
+    std::string narrow(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &narrow[0], bytes, nullptr, nullptr);
+    const int chars = MultiByteToWideChar(CP_ACP, 0, narrow.data(), bytes, nullptr, 0);
+    if (chars <= 0) return text;
+    std::wstring back(static_cast<size_t>(chars), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, narrow.data(), bytes, &back[0], chars);
+    return back;
+}
+
+}  // namespace
+
 std::wstring TitleBaseFromLiveTitle(const std::wstring& liveTitle, const std::wstring& oldThemeName) {
     std::wstring base = liveTitle;
     if (oldThemeName.empty()) return base;
-    const std::wstring plain = L" " + oldThemeName;
-    const std::wstring hostForm = L" $" + oldThemeName;
-    if (EndsWith(base, plain)) {
-        base.resize(base.size() - plain.size());
-    } else if (EndsWith(base, hostForm)) {
-        base.resize(base.size() - hostForm.size());
+    // The host shows the name from its configuration file, which holds it in
+    // whatever encoding that file has: the name is looked for as written and
+    // as an ANSI file keeps it, so the stored base never takes a theme name in.
+    for (const std::wstring& name : {oldThemeName, ThroughAnsiCodePage(oldThemeName)}) {
+        for (const std::wstring& ending : {L" " + name, L" $" + name}) {
+            if (EndsWith(base, ending)) {
+                base.resize(base.size() - ending.size());
+                return base;
+            }
+        }
     }
     return base;
 }

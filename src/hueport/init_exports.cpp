@@ -99,7 +99,10 @@ int FsInitCommon(int /*PluginNr*/) {
         }
     }
 
-    if (!CheckBackupSafetyNetIntact(wincmdIniPath)) {
+    // Without an active theme nothing of the host's is changed, so there is
+    // nothing the reset would have to restore and the warning would not be
+    // true (a redirect the user made has no backup before the first change).
+    if (!state.activeTheme.empty() && !CheckBackupSafetyNetIntact(wincmdIniPath)) {
         DebugLog("WARNUNG: wincmd.ini hat eine Farbumleitung (RedirectSection=), aber wincmd.ini.bak-kolorix fehlt - "
                  "'! Reset' kann die Farben aktuell NICHT wiederherstellen.");
     }

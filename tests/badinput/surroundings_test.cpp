@@ -214,14 +214,16 @@ TEST_F(BadSurroundings, MissingConfigurationFile) {
     EXPECT_TRUE(Contains(log, L"WARNUNG: Eine Sicherung (.bak-kolorix) ist fehlgeschlagen! GetLastError=2 - kein "
                               L"'! Reset' fuer die betroffene Datei moeglich."))
         << Joined(log);
-    EXPECT_FALSE(testhost::FileExists(env.wincmdIni() + L".bak-kolorix"));
+    // The new configuration file (the redirect the move wrote) is kept
+    // before the title text goes into it, like any host file.
+    EXPECT_EQ(Section(env.wincmdIni() + L".bak-kolorix", L"Colors"), std::vector<std::wstring>{L"RedirectSection=color.ini"});
     const auto colors = Section(ColorIni(), L"Colors");
     EXPECT_TRUE(HasUserFilters(colors)) << "the colour file lost the user's filters:" << Joined(colors);
     EXPECT_EQ(Value(ColorIni(), L"Colors", L"BackColor"), cmdtest::HostColor(L"#282A36"));
     EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"RedirectSection"), L"color.ini");
     EXPECT_TRUE(Contains(log, L"Zieldatei: " + ColorIni())) << Joined(log);
-    EXPECT_TRUE(Unexpected(diff, {L"plugin\\Hueport.ini", L"host\\wincmd.ini", L"host\\color.ini",
-                                  L"plugin\\themes\\active\\Dracula.active.ini",
+    EXPECT_TRUE(Unexpected(diff, {L"plugin\\Hueport.ini", L"host\\wincmd.ini", L"host\\wincmd.ini.bak-kolorix",
+                                  L"host\\color.ini", L"plugin\\themes\\active\\Dracula.active.ini",
                                   L"plugin\\themes\\active\\Harbor.active.ini"})
                     .empty())
         << Joined(diff);
@@ -249,8 +251,8 @@ TEST_F(BadSurroundings, MissingColourFile) {
     auto wincmdExpected = wincmdBefore;
     wincmdExpected[L"Configuration"] = Without(wincmdExpected[L"Configuration"], L"TitleExtraText");
     EXPECT_EQ(wincmdAfter, wincmdExpected);
-    EXPECT_TRUE(Unexpected(diff, {L"plugin\\Hueport.ini", L"host\\wincmd.ini", L"host\\color.ini",
-                                  L"plugin\\themes\\active\\Dracula.active.ini",
+    EXPECT_TRUE(Unexpected(diff, {L"plugin\\Hueport.ini", L"host\\wincmd.ini", L"host\\wincmd.ini.bak-kolorix",
+                                  L"host\\color.ini", L"plugin\\themes\\active\\Dracula.active.ini",
                                   L"plugin\\themes\\active\\Harbor.active.ini"})
                     .empty())
         << Joined(diff);

@@ -179,10 +179,13 @@ TEST_F(Init, WarningsMissingBackupAndUnwritableIconAreLogged) {
     EXPECT_TRUE(Contains(log, L"  .ico vorhanden: Harbor"));
     EXPECT_TRUE(Contains(log, L"Icon-Check: 3 Theme(s) im Pool."));
 
-    // The safety-net warning comes at every start.
+    // The start-up kept the configuration file before it wrote the title
+    // text into it: from now on the reset has that backup (and the colour
+    // file's), so the warning would no longer be true.
+    EXPECT_TRUE(testhost::FileExists(env.wincmdIni() + L".bak-kolorix"));
     MarkLog();
     ASSERT_EQ(initW(7, testhost::RecordProgressW, nullptr, nullptr), 0);
-    EXPECT_TRUE(AnyStartsWith(NewLogLines(), L"WARNUNG: wincmd.ini hat eine Farbumleitung"));
+    EXPECT_FALSE(AnyStartsWith(NewLogLines(), L"WARNUNG: wincmd.ini hat eine Farbumleitung"));
 }
 
 TEST_F(Init, FailedBackupIsReported) {

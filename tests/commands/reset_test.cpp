@@ -46,19 +46,20 @@ TEST_F(Reset, RestoresTheColoursForgetsTheThemeAndRestartsWhateverTheReloadSetti
     EXPECT_FALSE(AnyStartsWith(log, L"=== FsExecuteFileW (Themeauswahl)"));
 }
 
-TEST_F(Reset, WithoutBackupOnlyTitleAndThemeAreResetAndTheSettingsFileIsUnicode) {
+TEST_F(Reset, WithoutBackupOnlyTheThemesTitleAndTheThemeAreReset) {
     UseRedirectedHost();
     DeleteFileW((env.wincmdIni() + L".bak-kolorix").c_str());
     WriteProfileValue(env.wincmdIni(), L"Configuration", L"TitleExtraText", L"$Harbor");
-    LoadAndInit();
-    ASSERT_FALSE(testhost::FileExists(PluginIni()));
+    // A theme is active (no start-up: it would take the backups first), so
+    // there is something to clear.
+    testhost::WriteAnsiIni(PluginIni(), L"[Kolorix]\nActiveTheme=Harbor\n");
+    Load();
     MarkLog();
 
     EXPECT_EQ(Exec(L"! Reset", L"Open", window.hwnd()), FS_EXEC_OK);
 
     EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"RedirectSection"), L"color.ini");
     EXPECT_EQ(Value(env.wincmdIni(), L"Configuration", L"TitleExtraText"), L"<missing>");
-    EXPECT_EQ(testhost::ReadBytes(PluginIni()).substr(0, 2), std::string("\xFF\xFE"));
     EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"ActiveTheme"), L"");
     EXPECT_TRUE(Contains(NewLogLines(), L"WARNUNG: Great Reset durchgefuehrt, ABER keine wincmd.ini.bak-kolorix "
                                         L"gefunden - Farben blieben unveraendert! Nur Titel und ActiveTheme= wurden "

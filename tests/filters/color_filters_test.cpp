@@ -283,6 +283,41 @@ TEST(ContrastRepair, MirrorsLightnessBelowTheLimit) {
     EXPECT_EQ(fixed[3], mixed[3]);
 }
 
+TEST(ContrastRepair, StartsFromTheUsersOwnColour) {
+    const std::wstring own = Gray(40);  // too dark for a dark background, fine on a light one
+    const COLORREF dark = RGB(0, 0, 0), light = RGB(255, 255, 255);
+    const Entries section = {L"ColorFilter1=*.mine;", L"ColorFilter1Color=" + own, L"PaneColor=" + own};
+
+    ContrastRepair onDark = RepairLowContrastEntries(section, dark, {}, nullptr);
+    EXPECT_EQ(onDark.mirroredCount, 2);
+    const std::wstring moved = SplitProfileEntry(onDark.entries[1]).value;
+    ASSERT_NE(moved, own);
+    ASSERT_EQ(onDark.records.size(), 2u);
+    EXPECT_EQ(onDark.records[0].identity, L"filter:*.mine;");  // named by its masks, not its number
+    EXPECT_EQ(onDark.records[1].identity, L"key:PaneColor");
+
+    // Again on the dark background: nothing to change, nothing counted.
+    ContrastRepair again = RepairLowContrastEntries(onDark.entries, dark, onDark.records, nullptr);
+    EXPECT_FALSE(again.changed);
+    EXPECT_EQ(again.mirroredCount, 0);
+    // Renumbered, on a light background: the user's own colour comes back.
+    const Entries renumbered = {L"ColorFilter7=*.mine;", L"ColorFilter7Color=" + moved, L"PaneColor=" + moved};
+    ContrastRepair onLight = RepairLowContrastEntries(renumbered, light, again.records, nullptr);
+    EXPECT_EQ(onLight.entries, (Entries{L"ColorFilter7=*.mine;", L"ColorFilter7Color=" + own, L"PaneColor=" + own}));
+    EXPECT_EQ(onLight.mirroredCount, 0);
+    // A value no record wrote is the user's new own colour, and the old
+    // records stop speaking for it.
+    const Entries changed = {L"ColorFilter1=*.mine;", L"ColorFilter1Color=" + Gray(200)};
+    ContrastRepair mine = RepairLowContrastEntries(changed, light, onDark.records, nullptr);
+    EXPECT_EQ(mine.entries[1], L"ColorFilter1Color=" + Gray(55));  // 200 mirrored for white
+    ASSERT_EQ(mine.records.size(), 2u);
+    EXPECT_EQ(mine.records[0].identity, L"key:PaneColor");  // not in this section: kept
+    EXPECT_EQ(mine.records[1].ownValue, Gray(200));
+    // The theme's own filters are repaired but never remembered.
+    const std::vector<std::wstring> extras = {L"*.mine;"};
+    EXPECT_TRUE(RepairLowContrastEntries(section, dark, {}, &extras).records.size() == 1);
+}
+
 // ---- On real files -----------------------------------------------------------
 
 class ColorFilterFiles : public ::testing::Test {

@@ -253,37 +253,22 @@ static void RunLifecycle(int userFilters) {
     const int late = userFilters + 96;
     WriteProfileValue(light, L"Colors", L"ColorFilter" + std::to_wstring(late), L"*.late;");
     WriteProfileValue(light, L"Colors", L"ColorFilter" + std::to_wstring(late) + L"Color", L"4242");
-    // The user's filters as they stand now (the contrast repair may have
-    // moved their colours).
-    std::vector<std::wstring> preserved;
-    const std::vector<std::wstring> current = hc::Section(light, L"Colors");
-    for (int i = 1; i <= userFilters; ++i) {
-        const std::wstring n = std::to_wstring(i);
-        const auto colour = std::find_if(current.begin(), current.end(), [&](const std::wstring& e) {
-            return SplitProfileEntry(e).key == L"ColorFilter" + n + L"Color";
-        });
-        ASSERT_NE(colour, current.end());
-        preserved.push_back(L"ColorFilter" + n + L"=*.user" + n + L";");
-        preserved.push_back(*colour);
-    }
-    preserved.push_back(L"ColorFilter" + std::to_wstring(late) + L"=*.late;");
-    preserved.push_back(L"ColorFilter" + std::to_wstring(late) + L"Color=4242");
-
-    EXPECT_TRUE(PerformGreatReset(host.ini, host.pluginIni));
+    EXPECT_EQ(PerformGreatReset(host.ini, host.pluginIni), GreatResetResult::ColorsRestored);
 
     const hc::IniSnapshot after = hc::Snapshot(host.ini);
-    // The backup's section, then the user's filters as they stand now, save
-    // the entries the backup holds already (the unchanged masks).
-    const std::vector<std::wstring>& backupColors = original.at(L"colors");
-    std::vector<std::wstring> expectedColors = backupColors;
-    for (const std::wstring& e : preserved) {
-        if (std::find(backupColors.begin(), backupColors.end(), e) == backupColors.end()) expectedColors.push_back(e);
-    }
+    // The backup's section with the user's filters at their own colours
+    // (whatever the contrast repair moved for the dark themes), then the
+    // filter the user added since, under its own number.
+    std::vector<std::wstring> expectedColors = original.at(L"colors");
+    expectedColors.push_back(L"ColorFilter" + std::to_wstring(late) + L"=*.late;");
+    expectedColors.push_back(L"ColorFilter" + std::to_wstring(late) + L"Color=4242");
     EXPECT_EQ(after.at(L"colors"), expectedColors);
     EXPECT_EQ(after.at(L"colorsdark"), original.at(L"colorsdark"));
     EXPECT_EQ(hc::Without(after, {L"Colors"}), hc::Without(original, {L"Colors"}));  // title text gone too
-    EXPECT_EQ(testhost::ReadBytes(host.ini + L".bak-kolorix"), originalBytes);
-    EXPECT_TRUE(testhost::FileExists(light + L".bak-kolorix"));
+    // The backups it restored from are kept under numbered names.
+    EXPECT_FALSE(testhost::FileExists(host.ini + L".bak-kolorix"));
+    EXPECT_EQ(testhost::ReadBytes(host.ini + L".bak-kolorix.1"), originalBytes);
+    EXPECT_TRUE(testhost::FileExists(light + L".bak-kolorix.1"));
 }
 
 TEST(Lifecycle, MoveThemesAndResetKeepEveryUserEntry) { RunLifecycle(3); }

@@ -90,3 +90,14 @@ TEST(SafetyNet, AsksForTheBackupOnlyWhenRedirected) {
     TempDir dir;
     EXPECT_TRUE(CheckBackupSafetyNetIntact(dir / L"missing.ini"));
 }
+
+TEST(TitleText, TheConfigurationFileIsKeptBeforeItsFirstChange) {
+    TempDir dir;
+    const std::wstring ini = dir / L"wincmd.ini";
+    hc::WriteIni(ini, L"[Configuration]\nTitleExtraText=$Work PC\n[Colors]\nRedirectSection=mine.ini\n");
+    const std::string before = testhost::ReadBytes(ini);
+    SetTcTitleBarTheme(ini, L"Fog");
+    SetTcTitleBarTheme(ini, L"Ember");
+    EXPECT_EQ(testhost::ReadBytes(ini + L".bak-kolorix"), before);
+    EXPECT_EQ(hc::Value(ini, L"Configuration", L"TitleExtraText"), L"$Ember");
+}

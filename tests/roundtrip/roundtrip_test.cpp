@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
@@ -179,12 +180,15 @@ const char* KindName(Kind k) {
 struct UserFilter {
     std::wstring pattern;
     bool hasColor = false;
-    std::set<std::wstring> colors;  // accepted values
+    std::wstring own;          // the user's own colour, as the user last set it
+    bool hostSet = false;      // set by the host since the last application: shown as it is
+    std::set<std::wstring> earlier;  // every own colour it had, with what the repair made of them
 };
 
 struct KeptEntry {
     std::wstring key;
-    std::set<std::wstring> values;  // accepted values
+    std::wstring value;        // the user's own value
+    bool repairable = false;   // a colour the contrast repair may move
 };
 
 struct ThemeModel {
@@ -200,9 +204,8 @@ struct Stats {
     int steps = 0;
     long long entriesChecked = 0;
     int failures = 0;
-    int shadowed = 0;             // user filters the host cannot see right after a reset (key used twice)
     int duplicateFilters = 0;     // most user filters standing twice in one section after a selection
-    int backupWithTitle = 0;      // configuration backups taken after this step's title write
+    int retiredBackups = 0;       // backups a reset put aside under numbered names
 };
 
 struct FileSnapshot {
@@ -255,9 +258,14 @@ private:
     std::vector<KeptEntry> lightKept_, darkKept_;
     std::map<std::wstring, ThemeModel> themeModel_;
     std::wstring active_;
+    // The background the colours were last repaired against; none before the
+    // first application and after a reset (the user's own values stand).
+    std::optional<COLORREF> appliedBg_;
     std::optional<std::wstring> title_;
+    std::optional<std::wstring> userTitle_;  // the user's own title text
     bool greatFlag_ = false, resetFlag_ = false;
     std::map<std::wstring, std::string> backups_;  // lower-case path -> bytes
+    std::map<std::wstring, std::string> retired_;  // numbered backups: lower-case path -> bytes
     int nextId_ = 1;
 
     // what the current step is, for messages
@@ -301,6 +309,10 @@ private:
     void EditOverrides();
     void EditSteps();
     void HostAddsFilter();
+    void HostChangesFilterColour();
+    void HostSwitchesDarkMode();
+    void Applied(const std::wstring& theme);
+    void ResetDone();
 
     // --- checks -----------------------------------------------------------
     void CheckAlways(const PreState& pre, bool hostStep);
@@ -309,6 +321,9 @@ private:
     void CheckUserFiltersAndKept(bool afterReset);
     void CheckApplied(const std::wstring& theme);
     void CheckGreatReset(const PreState& pre);
+    void CheckRestoredColors(const std::vector<IniItem>& got, const std::vector<IniItem>& backup,
+                             const std::wstring& what);
+    std::wstring ShownOwn(const std::wstring& own, bool hostSet) const;
     void CheckThemeFiles();
     TermColors ExpectedColors(const std::wstring& theme) const;
     void CompareEntries(const std::vector<IniItem>& got, const std::vector<IniItem>& want, const std::wstring& what);
@@ -568,21 +583,22 @@ void RoundTrip::ModelFromFiles() {
             continue;
         }
         if (IsBaseKey(e.key) && !dark_) continue;  // the light base colours are the system's
-        KeptEntry k{e.key, {e.value}};
-        if (EndsWithColor(e.key) && !IsBaseKey(e.key)) k.values = RepairClosure(e.value);
-        lightKept_.push_back(k);
+        lightKept_.push_back({e.key, e.value, EndsWithColor(e.key) && !IsBaseKey(e.key)});
     }
     for (const auto& [n, pattern] : patternByN) {
         UserFilter u{pattern, colorByN.count(n) != 0, {}};
-        if (u.hasColor) u.colors = RepairClosure(colorByN[n]);
+        if (u.hasColor) {
+            u.own = colorByN[n];
+            u.earlier = RepairClosure(u.own);
+        }
         users_.push_back(u);
     }
     for (const IniItem& e : Shown(w, L"ColorsDark")) {
         if (IsBaseKey(e.key) && dark_) continue;
-        darkKept_.push_back({e.key, {e.value}});
+        darkKept_.push_back({e.key, e.value, false});
     }
     std::wstring title;
-    if (w.Value(L"Configuration", L"TitleExtraText", title)) title_ = title;
+    if (w.Value(L"Configuration", L"TitleExtraText", title)) title_ = userTitle_ = title;
 }
 
 PreState RoundTrip::Capture() const {
@@ -715,13 +731,84 @@ void RoundTrip::HostAddsFilter() {
     const std::wstring key = L"ColorFilter" + std::to_wstring(maxN + 1);
     // Characters outside the code page only where the file can hold them.
     const std::string head = testhost::ReadBytes(file).substr(0, 2);
-    UserFilter u{NewPattern(L"h", false, head == "\xFF\xFE"), true, {}};
-    const std::wstring color = rng_.ColorValue();
-    u.colors = RepairClosure(color);
+    UserFilter u{NewPattern(L"h", false, head == "\xFF\xFE"), true, rng_.ColorValue(), true};
+    const std::wstring color = u.own;
+    u.earlier = RepairClosure(u.own);
     FlushProfileCache(file);
     WriteProfileValue(file, L"Colors", key, u.pattern);
     WriteProfileValue(file, L"Colors", key + L"Color", color);
     users_.push_back(u);
+}
+
+// The host's colour dialog changes one of the user's filter colours: from
+// now on that is the user's own value.
+void RoundTrip::HostChangesFilterColour() {
+    std::wstring file;
+    const std::vector<IniItem> shown = Shown(ReadIni(wincmd_), L"Colors", &file);
+    std::vector<UserFilter*> coloured;
+    for (UserFilter& u : users_) {
+        if (u.hasColor) coloured.push_back(&u);
+    }
+    if (coloured.empty()) return;
+    UserFilter& u = *coloured[static_cast<size_t>(rng_.Int(0, static_cast<int>(coloured.size()) - 1))];
+    std::wstring key;
+    for (const IniItem& e : shown) {
+        std::wstring n;
+        bool isColor = false;
+        if (key.empty() && ParseFilterKey(e.key, n, isColor) && !isColor && e.value == u.pattern) key = e.key + L"Color";
+    }
+    if (key.empty()) return;
+    u.own = rng_.ColorValue();
+    u.hostSet = true;
+    const std::set<std::wstring> more = RepairClosure(u.own);
+    u.earlier.insert(more.begin(), more.end());
+    action_ += " " + U8(u.pattern) + " -> " + U8(u.own);
+    FlushProfileCache(file);
+    WriteProfileValue(file, L"Colors", key, u.own);
+}
+
+// The user switches the host between its light and dark look. From then on
+// the base colours of the section now shown are the system's too.
+void RoundTrip::HostSwitchesDarkMode() {
+    dark_ = !dark_;
+    action_ += dark_ ? " (dark)" : " (light)";
+    FlushProfileCache(wincmd_);
+    WriteProfileValue(wincmd_, L"Configuration", L"DarkMode", dark_ ? L"1" : L"0");
+    for (IniSection& s : wincmdOther_) {
+        if (!SameText(s.name, L"Configuration")) continue;
+        for (IniItem& i : s.items) {
+            if (!i.comment && SameText(i.key, L"DarkMode")) i.value = dark_ ? L"1" : L"0";
+        }
+    }
+    std::vector<KeptEntry>& nowShown = dark_ ? darkKept_ : lightKept_;
+    nowShown.erase(std::remove_if(nowShown.begin(), nowShown.end(), [](const KeptEntry& k) { return IsBaseKey(k.key); }),
+                   nowShown.end());
+}
+
+// A theme was applied: the colours now stand repaired against its background.
+void RoundTrip::Applied(const std::wstring& theme) {
+    appliedBg_ = ExpectedColors(theme).background;
+    for (UserFilter& u : users_) u.hostSet = false;
+}
+
+// After a reset the user's own values stand, and the user's own title text.
+void RoundTrip::ResetDone() {
+    active_.clear();
+    appliedBg_.reset();
+    title_ = userTitle_;
+    for (UserFilter& u : users_) u.hostSet = false;
+}
+
+// What the host shows of a colour of the user's: the user's own value,
+// mirrored in lightness where the applied theme's background needs it.
+std::wstring RoundTrip::ShownOwn(const std::wstring& own, bool hostSet) const {
+    if (hostSet || !appliedBg_ || !AllDigits(own) || own.size() > 10) return own;
+    const unsigned long long v = std::wcstoull(own.c_str(), nullptr, 10);
+    if (v > 0xFFFFFFFFull) return own;
+    HSL h = RgbToHsl(static_cast<COLORREF>(v));
+    if (std::fabs(h.l - RgbToHsl(*appliedBg_).l) >= 0.3 - 1e-9) return own;
+    h.l = 1.0 - h.l;
+    return std::to_wstring(static_cast<unsigned long>(HslToRgb(h)));
 }
 
 // --- checks -----------------------------------------------------------------------
@@ -759,57 +846,71 @@ std::vector<std::pair<std::wstring, std::vector<IniItem>>> WithoutTitle(const In
 }
 
 void RoundTrip::CheckBackups(const PreState& pre, bool hostStep) {
-    std::set<std::wstring> seen;
+    std::map<std::wstring, std::string> live, numbered;  // lower-case path -> bytes, as found now
     for (const std::wstring& dir : {hostDir_, hostDir_ + L"\\colors", envDir_, absDir_}) {
         WIN32_FIND_DATAW fd;
-        HANDLE h = FindFirstFileW((dir + L"\\*.bak-kolorix").c_str(), &fd);
+        HANDLE h = FindFirstFileW((dir + L"\\*.bak-kolorix*").c_str(), &fd);
         if (h == INVALID_HANDLE_VALUE) continue;
         do {
             const std::wstring path = dir + L"\\" + fd.cFileName;
             const std::wstring key = Lower(path);
-            const std::string bytes = testhost::ReadBytes(path);
-            seen.insert(key);
-            ++st_.entriesChecked;
-            auto known = backups_.find(key);
-            if (known != backups_.end()) {
-                if (known->second != bytes) Fail(L"backup changed: " + path);
-                continue;
-            }
-            backups_[key] = bytes;
-            // A new backup holds the file as it was before this step, when
-            // it existed then (a file made in this step has no earlier state).
-            auto original = pre.files.find(key.substr(0, key.size() - 12));
-            if (original == pre.files.end() || original->second.bytes == bytes) continue;
-            if (SameText(path, wincmd_ + L".bak-kolorix")) {
-                // The dark section's first move comes after the title is
-                // written: that backup may carry the new title, nothing else.
-                const bool same = WithoutTitle(ParseIni(DecodeIniBytes(original->second.bytes))) ==
-                                  WithoutTitle(ParseIni(DecodeIniBytes(bytes)));
-                if (same) {
-                    ++st_.backupWithTitle;
-                    continue;
-                }
-            }
-            Fail(L"new backup " + path + L" does not hold the file as it was before this step");
+            const bool isLive = key.size() > 12 && key.compare(key.size() - 12, 12, L".bak-kolorix") == 0;
+            (isLive ? live : numbered)[key] = testhost::ReadBytes(path);
         } while (FindNextFileW(h, &fd));
         FindClose(h);
     }
-    for (const auto& [key, bytes] : backups_) {
-        if (!seen.count(key)) Fail(L"backup gone: " + key);
-    }
-    if (hostStep) return;
-    // No file of the host's is changed before its backup is taken (the
-    // title in the configuration file aside: the reset takes it out again).
-    for (const auto& [key, before] : pre.files) {
-        if (seen.count(key + L".bak-kolorix")) continue;
-        const std::string now = testhost::ReadBytes(key);
+    // A backup is never changed or deleted: a reset that restored from it
+    // puts it aside under the next numbered name, bytes unchanged.
+    std::set<std::wstring> retiredNow;  // lower-case paths of the files whose backup was put aside
+    for (const auto& [key, bytes] : retired_) {
         ++st_.entriesChecked;
-        if (now == before.bytes) continue;
-        if (SameText(key, wincmd_) &&
-            WithoutTitle(ParseIni(DecodeIniBytes(now))) == WithoutTitle(ParseIni(DecodeIniBytes(before.bytes)))) {
+        auto it = numbered.find(key);
+        if (it == numbered.end() || it->second != bytes) Fail(L"numbered backup changed or gone: " + key);
+    }
+    for (auto known = backups_.begin(); known != backups_.end();) {
+        ++st_.entriesChecked;
+        auto now = live.find(known->first);
+        if (now != live.end()) {
+            if (now->second != known->second) Fail(L"backup changed: " + known->first);
+            ++known;
             continue;
         }
-        Fail(L"changed without a backup: " + key);
+        bool found = false;
+        for (const auto& [key, bytes] : numbered) {
+            if (retired_.count(key) || key.compare(0, known->first.size() + 1, known->first + L".") != 0) continue;
+            if (bytes != known->second) continue;
+            retired_[key] = bytes;
+            found = true;
+            break;
+        }
+        if (!found) {
+            Fail(L"backup gone: " + known->first);
+        } else {
+            ++st_.retiredBackups;
+            retiredNow.insert(known->first.substr(0, known->first.size() - 12));
+        }
+        known = backups_.erase(known);
+    }
+    for (const auto& [key, bytes] : numbered) {
+        if (!retired_.count(key)) Fail(L"numbered backup that no reset put aside: " + key);
+    }
+    for (const auto& [key, bytes] : live) {
+        if (backups_.count(key)) continue;
+        backups_[key] = bytes;
+        // A new backup holds the file as it was before this step, when it
+        // existed then (a file made in this step has no earlier state).
+        auto original = pre.files.find(key.substr(0, key.size() - 12));
+        if (original != pre.files.end() && original->second.bytes != bytes) {
+            Fail(L"new backup " + key + L" does not hold the file as it was before this step");
+        }
+    }
+    if (hostStep) return;
+    // No file of the host's is changed before its backup is taken; a reset
+    // changes the files it restored (their backups put aside).
+    for (const auto& [key, before] : pre.files) {
+        if (live.count(key + L".bak-kolorix") || retiredNow.count(key)) continue;
+        ++st_.entriesChecked;
+        if (testhost::ReadBytes(key) != before.bytes) Fail(L"changed without a backup: " + key);
     }
 }
 
@@ -877,26 +978,38 @@ void RoundTrip::CheckUserFiltersAndKept(bool afterReset) {
         std::wstring n;
         bool isColor = false;
         if (ParseFilterKey(e.key, n, isColor)) (isColor ? colors : patterns)[n].push_back(e.value);
-        firstByKey.emplace(Lower(e.key), e.value);
+        // A key that stands twice hides its second value from the host.
+        if (e.hasEquals && !firstByKey.emplace(Lower(e.key), e.value).second) {
+            Fail(L"[Colors] holds the key " + e.key + L" twice");
+            return;
+        }
     }
+    // With generated filters every colour of the user's is the user's own
+    // value as the theme needs it. With hand-made filters each theme brings
+    // back its own saved set: any colour the filter had, as some theme
+    // needed it.
     for (const UserFilter& u : users_) {
         ++st_.entriesChecked;
-        bool found = false, visible = false;
+        const std::wstring want = u.hasColor ? ShownOwn(u.own, u.hostSet) : L"";
+        bool found = false;
+        std::wstring seen;
         for (const auto& [n, ps] : patterns) {
-            if (std::find(ps.begin(), ps.end(), u.pattern) == ps.end()) continue;
-            bool colorOk = !u.hasColor;
-            if (u.hasColor) {
-                for (const std::wstring& c : colors[n]) colorOk = colorOk || u.colors.count(c) != 0;
-            }
-            if (!colorOk) continue;
+            if (ps.front() != u.pattern) continue;
             found = true;
-            if (ps.front() == u.pattern) visible = true;
+            if (u.hasColor && colors[n].empty()) seen = L"no colour";
+            if (u.hasColor && !colors[n].empty() && colors[n].front() != want &&
+                (autoFilters_ || !u.earlier.count(colors[n].front())))
+                seen = colors[n].front();
         }
         if (!found) {
             Fail(L"user filter lost: " + u.pattern);
             return;
         }
-        if (!visible && afterReset) ++st_.shadowed;
+        if (!seen.empty()) {
+            Fail(L"user filter " + u.pattern + L" shows " + seen + L", expected " + want +
+                 (afterReset ? L" (the user's own value)" : L" (the user's own " + u.own + L", as the theme needs it)"));
+            return;
+        }
     }
     for (const KeptEntry& k : lightKept_) {
         ++st_.entriesChecked;
@@ -905,7 +1018,10 @@ void RoundTrip::CheckUserFiltersAndKept(bool afterReset) {
             Fail(L"[Colors] entry lost: " + k.key);
             return;
         }
-        if (!k.values.count(it->second)) Fail(L"[Colors] entry changed: " + k.key + L"=" + it->second);
+        const std::wstring want = k.repairable ? ShownOwn(k.value, false) : k.value;
+        const bool fromASavedSet = k.repairable && !autoFilters_ && RepairClosure(k.value).count(it->second);
+        if (it->second != want && !fromASavedSet)
+            Fail(L"[Colors] entry changed: " + k.key + L"=" + it->second + L", expected " + want);
     }
     const std::vector<IniItem> darkEntries = Shown(w, L"ColorsDark");
     for (const KeptEntry& k : darkKept_) {
@@ -916,7 +1032,7 @@ void RoundTrip::CheckUserFiltersAndKept(bool afterReset) {
             Fail(L"[ColorsDark] entry lost: " + k.key);
             return;
         }
-        if (!k.values.count(it->value)) Fail(L"[ColorsDark] entry changed: " + k.key + L"=" + it->value);
+        if (it->value != k.value) Fail(L"[ColorsDark] entry changed: " + k.key + L"=" + it->value);
     }
 }
 
@@ -1019,56 +1135,59 @@ void RoundTrip::CheckApplied(const std::wstring& theme) {
     st_.duplicateFilters = std::max(st_.duplicateFilters, duplicates);
 }
 
-// The preserved filters that a restored section does not already hold (same
-// key in any letter case, same value): those the reset appends.
-std::vector<IniItem> NotHeldIn(const std::vector<IniItem>& preserved, const std::vector<IniItem>& section) {
-    auto identity = [](const IniItem& e) {
-        std::wstring key = e.key;
-        for (wchar_t& c : key) c = static_cast<wchar_t>(towupper(c));
-        return key + L"=" + e.value;
-    };
-    std::set<std::wstring> held;
-    for (const IniItem& e : section) {
-        if (e.hasEquals) held.insert(identity(e));
+// A restored colour section against the backup it came from: the backup's
+// entries in their order (a filter's colour may be the user's newer one,
+// and a filter without colour may have gained one), then the user's filters
+// the backup lacks; a redirect exactly as the backup has it. Whether every
+// user filter is there with the user's own colour, and no key twice, is
+// CheckUserFiltersAndKept's.
+void RoundTrip::CheckRestoredColors(const std::vector<IniItem>& got, const std::vector<IniItem>& backup,
+                                    const std::wstring& what) {
+    const bool redirect = std::any_of(backup.begin(), backup.end(), [](const IniItem& e) {
+        return e.hasEquals && SameText(TrimBlanks(e.key), L"RedirectSection");
+    });
+    if (redirect) {
+        CompareEntries(got, backup, what + L" (a redirect gets nothing added)");
+        return;
     }
-    std::vector<IniItem> out;
-    for (const IniItem& p : preserved) {
-        if (held.count(identity(p)) == 0) out.push_back(p);
-    }
-    return out;
-}
-
-// After a great reset: the colour sections are the backup's plus the user's
-// filters taken from the light section just before (those it lacks).
-void RoundTrip::CheckGreatReset(const PreState& pre) {
-    std::map<std::wstring, std::wstring, NumberLess> patternByN, colorByN;
-    for (const IniItem& e : pre.shownLight) {
+    auto isFilterColour = [](const IniItem& e) {
         std::wstring n;
         bool isColor = false;
-        if (e.hasEquals && ParseFilterKey(e.key, n, isColor)) (isColor ? colorByN : patternByN)[n] = e.value;
+        return e.hasEquals && ParseFilterKey(e.key, n, isColor) && isColor;
+    };
+    std::vector<IniItem> want, have;
+    for (const IniItem& e : backup) {
+        if (!isFilterColour(e)) want.push_back(e);
     }
-    std::vector<IniItem> preserved;
-    for (const auto& [n, pattern] : patternByN) {
-        bool generated = false;
-        for (const ExtPattern& row : GetExtPatternTable()) generated = generated || row.pattern == pattern;
-        if (generated) continue;
-        preserved.push_back({false, true, L"ColorFilter" + n, pattern});
-        auto c = colorByN.find(n);
-        if (c != colorByN.end()) preserved.push_back({false, true, L"ColorFilter" + n + L"Color", c->second});
+    for (const IniItem& e : got) {
+        if (!isFilterColour(e)) have.push_back(e);
     }
+    if (have.size() < want.size()) {
+        CompareEntries(have, want, what);
+        return;
+    }
+    have.resize(want.size());
+    CompareEntries(have, want, what + L" (the backup's entries first)");
+}
 
+// After a great reset: the colour sections are the backup's with the user's
+// filters laid over them; redirected files are their backups'.
+void RoundTrip::CheckGreatReset(const PreState& pre) {
     const IniDoc w = ReadIni(wincmd_);
-    const std::wstring backupPath = wincmd_ + L".bak-kolorix";
     auto entriesOf = [](const IniDoc& d, const wchar_t* s) {
         const IniSection* sec = d.Find(s);
         return sec ? sec->Entries() : std::vector<IniItem>{};
     };
-    if (testhost::FileExists(backupPath)) {
-        const IniDoc bk = ReadIni(backupPath);
-        std::vector<IniItem> wantLight = entriesOf(bk, L"Colors");
-        const std::vector<IniItem> added = NotHeldIn(preserved, wantLight);
-        wantLight.insert(wantLight.end(), added.begin(), added.end());
-        CompareEntries(entriesOf(w, L"Colors"), wantLight, L"[Colors] after the great reset");
+    // The backups as they were before this step (the reset puts them aside).
+    auto backupOf = [&](const std::wstring& file, IniDoc& doc) {
+        auto it = backups_.find(Lower(file + L".bak-kolorix"));
+        if (it == backups_.end()) return false;
+        doc = ParseIni(DecodeIniBytes(it->second));
+        return true;
+    };
+    IniDoc bk;
+    if (backupOf(wincmd_, bk)) {
+        CheckRestoredColors(entriesOf(w, L"Colors"), entriesOf(bk, L"Colors"), L"[Colors] after the great reset");
         CompareEntries(entriesOf(w, L"ColorsDark"), entriesOf(bk, L"ColorsDark"), L"[ColorsDark] after the great reset");
         if (entriesOf(bk, L"ColorsDark").empty() && w.Find(L"ColorsDark")) {
             Fail(L"[ColorsDark] present after the reset, but the backup has none");
@@ -1077,25 +1196,24 @@ void RoundTrip::CheckGreatReset(const PreState& pre) {
         CompareEntries(entriesOf(w, L"Colors"), entriesOf(pre.wincmd, L"Colors"), L"[Colors] (no backup)");
         CompareEntries(entriesOf(w, L"ColorsDark"), entriesOf(pre.wincmd, L"ColorsDark"), L"[ColorsDark] (no backup)");
     }
-    if (!pre.lightTarget.empty() && testhost::FileExists(pre.lightTarget + L".bak-kolorix")) {
-        const IniDoc bk = ReadIni(pre.lightTarget + L".bak-kolorix");
+    IniDoc lightBk;
+    if (!pre.lightTarget.empty() && backupOf(pre.lightTarget, lightBk)) {
         const IniDoc now = ReadIni(pre.lightTarget);
         const std::wstring redirectNow = ResolveRedirect(w, L"Colors");
-        const bool appended = !redirectNow.empty() && SameText(redirectNow, pre.lightTarget);
-        for (const IniSection& s : bk.sections) {
-            std::vector<IniItem> want = s.Entries();
-            if (appended && SameText(s.name, L"Colors")) {
-                const std::vector<IniItem> added = NotHeldIn(preserved, want);
-                want.insert(want.end(), added.begin(), added.end());
+        const bool merged = !redirectNow.empty() && SameText(redirectNow, pre.lightTarget);
+        for (const IniSection& s : lightBk.sections) {
+            const std::wstring what = pre.lightTarget + L" [" + s.name + L"] after the reset";
+            if (merged && SameText(s.name, L"Colors")) {
+                CheckRestoredColors(entriesOf(now, s.name.c_str()), s.Entries(), what);
+            } else {
+                CompareEntries(entriesOf(now, s.name.c_str()), s.Entries(), what);
             }
-            CompareEntries(entriesOf(now, s.name.c_str()), want, pre.lightTarget + L" [" + s.name + L"] after the reset");
         }
     }
-    if (!pre.darkTarget.empty() && testhost::FileExists(pre.darkTarget + L".bak-kolorix")) {
+    auto darkBk = backups_.find(Lower(pre.darkTarget + L".bak-kolorix"));
+    if (!pre.darkTarget.empty() && !SameText(pre.darkTarget, pre.lightTarget) && darkBk != backups_.end()) {
         ++st_.entriesChecked;
-        if (testhost::ReadBytes(pre.darkTarget) != testhost::ReadBytes(pre.darkTarget + L".bak-kolorix")) {
-            Fail(pre.darkTarget + L" not restored from its backup");
-        }
+        if (testhost::ReadBytes(pre.darkTarget) != darkBk->second) Fail(pre.darkTarget + L" not restored from its backup");
     }
 }
 
@@ -1148,8 +1266,7 @@ void RoundTrip::Run(int steps) {
             if (::testing::Test::HasFatalFailure()) return;
             if (greatFlag_) {
                 greatFlag_ = false;
-                active_.clear();
-                title_.reset();
+                ResetDone();
                 CheckGreatReset(pre);
                 CheckUserFiltersAndKept(true);
             } else {
@@ -1163,6 +1280,7 @@ void RoundTrip::Run(int steps) {
                 }
                 if (!active_.empty()) {
                     title_ = L"$" + active_;
+                    Applied(active_);
                     CheckApplied(active_);
                 }
                 CheckUserFiltersAndKept(false);
@@ -1173,13 +1291,13 @@ void RoundTrip::Run(int steps) {
             Open(theme);
             active_ = theme;
             title_ = L"$" + theme;
+            Applied(theme);
             CheckApplied(theme);
             CheckUserFiltersAndKept(false);
         } else if (roll <= 72) {
             action_ = "! Reset";
             Open(L"! Reset");
-            active_.clear();
-            title_.reset();
+            ResetDone();
             CheckGreatReset(pre);
             CheckUserFiltersAndKept(true);
         } else if (roll <= 82) {
@@ -1188,12 +1306,19 @@ void RoundTrip::Run(int steps) {
         } else if (roll <= 92) {
             action_ = "edit steps";
             EditSteps();
-        } else {
+        } else if (roll <= 96) {
             action_ = "host adds a filter";
             HostAddsFilter();
             CheckUserFiltersAndKept(false);
+        } else if (roll <= 98) {
+            action_ = "host changes a filter colour";
+            HostChangesFilterColour();
+            CheckUserFiltersAndKept(false);
+        } else {
+            action_ = "host switches dark mode";
+            HostSwitchesDarkMode();
         }
-        CheckAlways(pre, action_ == "host adds a filter");
+        CheckAlways(pre, action_.rfind("host ", 0) == 0);
         if (Verbose()) std::printf("  seed %llu step %d: %s\n", seed_, step_, action_.c_str());
         ++st_.steps;
     }
@@ -1219,12 +1344,10 @@ void RunKind(Kind kind, unsigned long long defaultSeed, int configurations, int 
         rt.Run(steps);
         if (::testing::Test::HasFatalFailure()) break;
     }
-    std::printf("round trips (%s): %d configurations, %d steps, %lld entries checked, %d faults; noticed: "
-                "%d user filters hidden from the host right after a reset (key also in the backup), "
-                "up to %d user filters twice in one section, "
-                "%d configuration backups taken after the title write (seeds %llu..%llu)\n",
-                KindName(kind), st.configurations, st.steps, st.entriesChecked, st.failures, st.shadowed,
-                st.duplicateFilters, st.backupWithTitle, base, base + static_cast<unsigned long long>(configurations) - 1);
+    std::printf("round trips (%s): %d configurations, %d steps, %lld entries checked, %d faults, %d backups put "
+                "aside by resets; noticed: up to %d user filters twice in one section (seeds %llu..%llu)\n",
+                KindName(kind), st.configurations, st.steps, st.entriesChecked, st.failures, st.retiredBackups,
+                st.duplicateFilters, base, base + static_cast<unsigned long long>(configurations) - 1);
     std::fflush(stdout);
 }
 
