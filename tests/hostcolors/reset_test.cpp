@@ -63,7 +63,7 @@ TEST(GreatReset, WithoutBackupOnlyTitleAndThemeAreCleared) {
                       L"[ColorsDark]\nRedirectSection=color_dark.ini\n");
     hc::WriteIni(dir / L"color.ini", L"[Colors]\nBackColor=1\nColorFilter1=*.mine;\nColorFilter1Color=5\n");
     hc::WriteIni(dir / L"color.ini.bak-kolorix", L"[Colors]\nBackColor=2\n");
-    hc::WriteIni(pluginIni, L"[Kolorix]\nActiveTheme=Old\nWindowTitleBase=TC 10.0\nDebugLogging=0\n");
+    hc::WriteIni(pluginIni, L"[Kolorix]\nActiveTheme=Old\nWindowTitleBase=Two-Panel Host 1.0\nDebugLogging=0\n");
 
     EXPECT_FALSE(PerformGreatReset(ini, pluginIni));
 
