@@ -17,7 +17,7 @@
 namespace {
 
 std::wstring RealisticWincmdIni() {
-    std::wstring s = L"[Configuration]\r\nInstallDir=C:\\tc\r\nDarkMode=0\r\n";
+    std::wstring s = L"[Configuration]\r\nInstallDir=C:\\Tools\\FileManager\r\nDarkMode=0\r\n";
     for (int i = 0; i < 160; ++i) s += L"Option" + std::to_wstring(i) + L"=" + std::to_wstring(i % 7) + L"\r\n";
     s += L"[Layout]\r\nButtonBar=1\r\nDriveBar1=1\r\nDriveBar2=1\r\nStatusBar=1\r\n";
     s += L"[Colors]\r\nInverseCursor=1\r\nBackColor=16777215\r\nForeColor=0\r\nMarkColor=255\r\n"

@@ -63,7 +63,7 @@ int wmain() {
         testhost::WriteAnsiIni(pluginDir + L"\\Hueport.ini", L"[Kolorix]\nDebugTiming=1\n");
         std::printf("timing lines: %s\\Hueport_debug.log\n", testhost::WideToUtf8(pluginDir).c_str());
     }
-    testhost::HostMainWindow window(L"TC 10.0 - Demo");
+    testhost::HostMainWindow window(L"Two-Panel Host 1.0 - Demo");
     if (!window.ok()) {
         std::printf("no main window (no display?): the reload path cannot be measured\n");
         return 1;

@@ -40,7 +40,7 @@ bool HostEnvironment::WaitForRestarts(size_t n, DWORD timeoutMs) const {
 
 std::wstring SampleWincmdIni(bool darkMode) {
     return L"[Configuration]\n"
-           L"InstallDir=C:\\tc\n"
+           L"InstallDir=C:\\Tools\\FileManager\n"
            L"DarkMode=" + std::wstring(darkMode ? L"1" : L"0") + L"\n"
            L"ShowHiddenSystem=1\n"
            L"\n[Layout]\nButtonBar=1\n"

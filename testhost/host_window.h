@@ -22,7 +22,7 @@ struct HostCommand {
 
 class HostMainWindow {
 public:
-    explicit HostMainWindow(const std::wstring& title = L"TC 10.0 - Demo", bool visible = true);
+    explicit HostMainWindow(const std::wstring& title = L"Two-Panel Host 1.0 - Demo", bool visible = true);
     ~HostMainWindow();
     HostMainWindow(const HostMainWindow&) = delete;
     HostMainWindow& operator=(const HostMainWindow&) = delete;

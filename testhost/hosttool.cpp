@@ -44,7 +44,7 @@ void Usage() {
         "  --ansi              call the ANSI exports (FsInit, FsExecuteFile, FsGetFile ...)\n"
         "  --overwrite         get: replace an existing copy\n"
         "  --picture <file>    properties, view: save a picture of the window (.png or .bmp) and close it\n"
-        "  --title <text>      the main window's title before the call (default: \"TC 10.0 - Demo\"\n"
+        "  --title <text>      the main window's title before the call (default: \"Two-Panel Host 1.0 - Demo\"\n"
         "                      followed by the host's title text)\n");
 }
 
@@ -257,7 +257,7 @@ int wmain(int argc, wchar_t** argv) {
     if (title.empty()) {
         FlushProfileCache(env.wincmdIni());
         const std::wstring extra = ReadProfileString(env.wincmdIni(), L"Configuration", L"TitleExtraText");
-        title = L"TC 10.0 - Demo" + (extra.empty() ? std::wstring() : L" " + extra);
+        title = L"Two-Panel Host 1.0 - Demo" + (extra.empty() ? std::wstring() : L" " + extra);
     }
     HostMainWindow window(title);
     if (!window.ok()) std::printf("note: no display, so no main window: the plug-in gets a null window handle\n");

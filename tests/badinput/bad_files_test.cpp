@@ -183,7 +183,7 @@ TEST_F(BadThemeFiles, AreListedAppliedAndShownWithTwentyColoursEach) {
     ASSERT_TRUE(lister.complete());
     testhost::ViewerParent viewerParent(760, 720);
     ASSERT_TRUE(viewerParent.get());
-    const std::wstring hostTemp = root / L"_tc";
+    const std::wstring hostTemp = root / L"_temp";
     CreateDirectoryW(hostTemp.c_str(), nullptr);
 
     // Listing: every file is an entry, behind "! Reset", with its icon.

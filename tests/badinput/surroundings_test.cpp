@@ -404,7 +404,7 @@ TEST(BadSurroundingsRestart, WithoutAProgramNothingElseChanges) {
         Scene s;
         s.Start();
         testhost::TempDir nowhere;
-        const std::wstring missing = nowhere / L"gone\\totalcmd64.exe";
+        const std::wstring missing = nowhere / L"gone\\filemanager.exe";
         const Scene::Outcome o = s.Run(dog, unset ? L"" : missing.c_str());
         ++cases;
         EXPECT_TRUE(hasFailure(o.selectLog)) << Joined(o.selectLog);

@@ -58,7 +58,7 @@ protected:
     const std::wstring pluginDir = root / L"plugin";
     const std::wstring hostDir = root / L"host";
     testhost::HostEnvironment env{hostDir};
-    testhost::HostMainWindow window{L"TC 10.0 - Demo"};
+    testhost::HostMainWindow window{L"Two-Panel Host 1.0 - Demo"};
     std::unique_ptr<testhost::LoadedPlugin> plugin;
 
     FsInitWFn initW = nullptr;

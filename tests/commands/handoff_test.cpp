@@ -12,7 +12,7 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         AddTheme(L"Harbor");
-        CreateDirectoryW(tc.c_str(), nullptr);
+        CreateDirectoryW(hostTemp.c_str(), nullptr);
     }
     // Calls FsGetFileW with the host's buffer of 260 characters.
     int Get(const std::wstring& remote, const std::wstring& local, int flags, std::wstring* localAfter = nullptr) {
@@ -24,7 +24,7 @@ protected:
         return result;
     }
     std::vector<testhost::ProgressCall>& Progress() { return testhost::RecordedProgress(); }
-    const std::wstring tc = root / L"_tc";
+    const std::wstring hostTemp = root / L"_temp";
 };
 
 }  // namespace
@@ -61,8 +61,8 @@ TEST_F(Handoff, IconOfAnEntryIsItsIconFileWithOrWithoutBackslash) {
 
 TEST_F(Handoff, CopyBesideTheProposedNameWithItsResults) {
     LoadAndInit();
-    const std::wstring proposed = tc + L"\\Harbor.json";
-    const std::wstring handoff = tc + L"\\Harbor.hpjson";
+    const std::wstring proposed = hostTemp + L"\\Harbor.json";
+    const std::wstring handoff = hostTemp + L"\\Harbor.hpjson";
     std::wstring after;
 
     EXPECT_EQ(Get(L"\\Harbor", proposed, 0, &after), FS_FILE_OK);
@@ -99,11 +99,11 @@ TEST_F(Handoff, ResetEntryMissingThemeAndFailedCopy) {
     LoadAndInit();
     const testhost::FileTree before = Files();
     std::wstring after;
-    EXPECT_EQ(Get(L"\\! Reset", tc + L"\\! Reset.json", FS_COPYFLAGS_OVERWRITE, &after), FS_FILE_NOTFOUND);
-    EXPECT_EQ(Get(L"\\Nowhere", tc + L"\\Nowhere.json", 0, &after), FS_FILE_NOTFOUND);
+    EXPECT_EQ(Get(L"\\! Reset", hostTemp + L"\\! Reset.json", FS_COPYFLAGS_OVERWRITE, &after), FS_FILE_NOTFOUND);
+    EXPECT_EQ(Get(L"\\Nowhere", hostTemp + L"\\Nowhere.json", 0, &after), FS_FILE_NOTFOUND);
     DeleteFileW(ThemeFile(L"Harbor").c_str());  // deleted after the listing
-    EXPECT_EQ(Get(L"\\Harbor", tc + L"\\Harbor.json", 0, &after), FS_FILE_NOTFOUND);
-    EXPECT_EQ(after, tc + L"\\Harbor.json");
+    EXPECT_EQ(Get(L"\\Harbor", hostTemp + L"\\Harbor.json", 0, &after), FS_FILE_NOTFOUND);
+    EXPECT_EQ(after, hostTemp + L"\\Harbor.json");
     EXPECT_TRUE(Progress().empty());
 
     AddTheme(L"Harbor");
@@ -121,28 +121,28 @@ TEST_F(Handoff, LocalNameWithoutFolderIsRelativeToTheCurrentFolder) {
     LoadAndInit();
     wchar_t old[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, old);
-    ASSERT_TRUE(SetCurrentDirectoryW(tc.c_str()));
+    ASSERT_TRUE(SetCurrentDirectoryW(hostTemp.c_str()));
     std::wstring after;
     const int result = Get(L"\\Harbor", L"Harbor.json", 0, &after);
     SetCurrentDirectoryW(old);
     EXPECT_EQ(result, FS_FILE_OK);
     EXPECT_EQ(after, L"Harbor.hpjson");
-    EXPECT_TRUE(testhost::FileExists(tc + L"\\Harbor.hpjson"));
+    EXPECT_TRUE(testhost::FileExists(hostTemp + L"\\Harbor.hpjson"));
 }
 
 TEST_F(Handoff, AnsiTwinConvertsNamesAndAnsiCallbackGetsAnsiNames) {
     AddTheme(L"Caf\u00e9");
     Load();
     ASSERT_EQ(initA(9, testhost::RecordProgressAnsi, nullptr, nullptr), 0);
-    const std::string tcAnsi = testhost::WideToUtf8(tc);  // the temp path is plain ASCII
+    const std::string hostTempAnsi = testhost::WideToUtf8(hostTemp);  // the temp path is plain ASCII
     char remote[] = "\\Caf\xe9";
     char local[MAX_PATH] = {};
-    const std::string proposed = tcAnsi + "\\Caf\xe9.json";
+    const std::string proposed = hostTempAnsi + "\\Caf\xe9.json";
     proposed.copy(local, proposed.size());
 
     EXPECT_EQ(getA(remote, local, 0, nullptr), FS_FILE_OK);
-    EXPECT_EQ(std::string(local), tcAnsi + "\\Caf\xe9.hpjson");
-    EXPECT_TRUE(testhost::FileExists(tc + L"\\Caf\u00e9.hpjson"));
+    EXPECT_EQ(std::string(local), hostTempAnsi + "\\Caf\xe9.hpjson");
+    EXPECT_TRUE(testhost::FileExists(hostTemp + L"\\Caf\u00e9.hpjson"));
     ASSERT_EQ(Progress().size(), 2u);
     EXPECT_FALSE(Progress()[0].wide);
     EXPECT_EQ(Progress()[0].pluginNr, 9);
@@ -153,7 +153,7 @@ TEST_F(Handoff, AnsiTwinConvertsNamesAndAnsiCallbackGetsAnsiNames) {
     // The wide export with only the ANSI callback: names converted for it.
     Progress().clear();
     std::wstring after;
-    EXPECT_EQ(Get(L"\\Caf\u00e9", tc + L"\\Caf\u00e9.json", FS_COPYFLAGS_OVERWRITE, &after), FS_FILE_OK);
+    EXPECT_EQ(Get(L"\\Caf\u00e9", hostTemp + L"\\Caf\u00e9.json", FS_COPYFLAGS_OVERWRITE, &after), FS_FILE_OK);
     ASSERT_EQ(Progress().size(), 2u);
     EXPECT_EQ(Progress()[0].ansiSource, "\\Caf\xe9");
     EXPECT_EQ(Progress()[0].ansiTarget, proposed);
@@ -170,11 +170,11 @@ TEST_F(Handoff, AnsiTwinReportsThroughTheWideCallbackWhenThatWasGiven) {
     LoadAndInit();  // FsInitW with the wide callback
     char remote[] = "\\Caf\xe9";
     char local[MAX_PATH] = {};
-    const std::string proposed = testhost::WideToUtf8(tc) + "\\Caf\xe9.json";
+    const std::string proposed = testhost::WideToUtf8(hostTemp) + "\\Caf\xe9.json";
     proposed.copy(local, proposed.size());
     EXPECT_EQ(getA(remote, local, 0, nullptr), FS_FILE_OK);
     ASSERT_EQ(Progress().size(), 2u);
     EXPECT_TRUE(Progress()[0].wide);
     EXPECT_EQ(Progress()[0].source, L"\\Caf\u00e9");
-    EXPECT_EQ(Progress()[0].target, tc + L"\\Caf\u00e9.json");
+    EXPECT_EQ(Progress()[0].target, hostTemp + L"\\Caf\u00e9.json");
 }

@@ -90,7 +90,7 @@ TEST_P(Reload, AfterSelection) {
     }
     Sleep(c.restarts ? 0 : 100);  // a restart that should not happen has had time to show
     EXPECT_EQ(env.Restarts().size(), c.restarts);
-    EXPECT_EQ(window.Title(), c.titleSet ? L"TC 10.0 - Demo Harbor" : L"TC 10.0 - Demo");
+    EXPECT_EQ(window.Title(), c.titleSet ? L"Two-Panel Host 1.0 - Demo Harbor" : L"Two-Panel Host 1.0 - Demo");
     EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"ActiveTheme"), L"Harbor");
 
     const auto log = NewLogLines();

@@ -18,7 +18,7 @@ TEST_F(Reset, RestoresTheColoursForgetsTheThemeAndRestartsWhateverTheReloadSetti
     LoadAndInit();
     ASSERT_EQ(Open(L"Harbor"), FS_EXEC_OK);  // moves the colours, restarts
     ASSERT_TRUE(env.WaitForRestarts(1));
-    window.SetTitle(L"TC 10.0 - Demo $Harbor");
+    window.SetTitle(L"Two-Panel Host 1.0 - Demo $Harbor");
     ASSERT_EQ(Open(L"Harbor"), FS_EXEC_OK);  // reloads, stores the title base
     ASSERT_NE(Value(PluginIni(), L"Kolorix", L"WindowTitleBase"), L"<missing>");
     SetSetting(L"AutoBounceDarkmode", L"0");

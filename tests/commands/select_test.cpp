@@ -47,7 +47,7 @@ TEST_F(Select, FirstSelectionMovesTheColoursBacksUpWritesAndRestarts) {
     ASSERT_TRUE(env.WaitForRestarts(1));
     EXPECT_EQ(env.Restarts(), std::vector<std::wstring>{L"\"" + testhost::HostEnvironment::RecorderPath() + L"\" /N"});
     EXPECT_EQ(Commands(), std::vector<testhost::HostCommand>{Posted(kCmdExit, 0)});
-    EXPECT_EQ(window.Title(), L"TC 10.0 - Demo");
+    EXPECT_EQ(window.Title(), L"Two-Panel Host 1.0 - Demo");
     EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"WindowTitleBase"), L"<missing>");
 
     const auto log = NewLogLines();
@@ -79,7 +79,7 @@ TEST_F(Select, SecondSelectionSavesTheOldFiltersReloadsAndSetsTheTitleFromItsBas
 
     // The restarted host shows its title text; the user adds a filter of
     // their own in the host meanwhile.
-    window.SetTitle(L"TC 10.0 - Demo $Harbor");
+    window.SetTitle(L"Two-Panel Host 1.0 - Demo $Harbor");
     WriteProfileValue(ColorIni(), L"Colors", L"ColorFilter90", L"*.later;");
     WriteProfileValue(ColorIni(), L"Colors", L"ColorFilter90Color", L"4242");
     MarkLog();
@@ -98,8 +98,8 @@ TEST_F(Select, SecondSelectionSavesTheOldFiltersReloadsAndSetsTheTitleFromItsBas
     // Reload by command, sent (the plug-in waited), lParam 0 then 1; no restart.
     EXPECT_EQ(Commands(), (std::vector<testhost::HostCommand>{Sent(kCmdFileTypeColors, 0), Sent(kCmdFileTypeColors, 1)}));
     EXPECT_EQ(env.Restarts().size(), 1u);
-    EXPECT_EQ(window.Title(), L"TC 10.0 - Demo Dusk");
-    EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"WindowTitleBase"), L"TC 10.0 - Demo");
+    EXPECT_EQ(window.Title(), L"Two-Panel Host 1.0 - Demo Dusk");
+    EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"WindowTitleBase"), L"Two-Panel Host 1.0 - Demo");
 
     const auto log = NewLogLines();
     for (const wchar_t* line : {
@@ -108,9 +108,9 @@ TEST_F(Select, SecondSelectionSavesTheOldFiltersReloadsAndSetsTheTitleFromItsBas
              L"ColorFilterReloadMethod=1 - cm_SwitchColorsByFileType (2957) statt Darkmode-Bounce.",
              L"cm_SwitchColorsByFileType-Nachrichten synchron verarbeitet (SendMessage) - bitte pruefen, ob Basis- "
              L"UND Filterfarben tatsaechlich aktualisiert wurden.",
-             L"Titel-Direktupdate: gelesener Titel vor Aenderung: TC 10.0 - Demo $Harbor",
+             L"Titel-Direktupdate: gelesener Titel vor Aenderung: Two-Panel Host 1.0 - Demo $Harbor",
              L"Titel-Basis einmalig ermittelt und gespeichert (kuenftig immer von hier aus neu aufgebaut): "
-             L"TC 10.0 - Demo",
+             L"Two-Panel Host 1.0 - Demo",
              L"Titel-Direktupdate: gesetzt (aus gespeicherter Basis neu aufgebaut, nicht aus Live-Text abgeleitet).",
          }) {
         EXPECT_TRUE(Contains(log, line)) << testhost::WideToUtf8(line);
@@ -124,8 +124,8 @@ TEST_F(Select, SecondSelectionSavesTheOldFiltersReloadsAndSetsTheTitleFromItsBas
     window.SetTitle(L"Something else entirely");
     window.ClearCommands();
     EXPECT_EQ(Open(L"Paper"), FS_EXEC_OK);
-    EXPECT_EQ(window.Title(), L"TC 10.0 - Demo Paper");
-    EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"WindowTitleBase"), L"TC 10.0 - Demo");
+    EXPECT_EQ(window.Title(), L"Two-Panel Host 1.0 - Demo Paper");
+    EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"WindowTitleBase"), L"Two-Panel Host 1.0 - Demo");
     EXPECT_EQ(Commands().size(), 2u);
 }
 
@@ -203,7 +203,7 @@ TEST_F(Select, ThemeNameOutsideTheAnsiCodePageIsFoundAgainAtTheNextStart) {
     ASSERT_EQ(Open(greek), FS_EXEC_OK);
     EXPECT_EQ(testhost::ReadBytes(PluginIni()).substr(0, 2), std::string("\xFF\xFE"));
     EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"ActiveTheme"), greek);
-    EXPECT_EQ(window.Title(), L"TC 10.0 - Demo " + greek);
+    EXPECT_EQ(window.Title(), L"Two-Panel Host 1.0 - Demo " + greek);
 
     // The colours change behind the plug-in's back; the next start-up (a new
     // load) must find the theme by its name and apply it again.
@@ -228,5 +228,5 @@ TEST_F(Select, ColoursMovedWhileSavingTheOldThemeStillRestartTheHost) {
     EXPECT_EQ(Section(env.wincmdIni(), L"Colors"), std::vector<std::wstring>{L"RedirectSection=color.ini"});
     ASSERT_TRUE(env.WaitForRestarts(1));
     EXPECT_EQ(Commands(), std::vector<testhost::HostCommand>{Posted(kCmdExit, 0)});
-    EXPECT_EQ(window.Title(), L"TC 10.0 - Demo");
+    EXPECT_EQ(window.Title(), L"Two-Panel Host 1.0 - Demo");
 }

@@ -324,7 +324,7 @@ TEST_F(FsEndurance, ListingsAndSelectionsInOneLoadedPlugin) {
     // the title; no selection restarted the host.
     const std::wstring last = picks[(kSelections - 1) % picks.size()];
     EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"ActiveTheme"), last);
-    EXPECT_EQ(window.Title(), L"TC 10.0 - Demo " + last);
+    EXPECT_EQ(window.Title(), L"Two-Panel Host 1.0 - Demo " + last);
     EXPECT_TRUE(env.Restarts().empty());
 }
 

@@ -10,19 +10,19 @@ using testhost::TempDir;
 
 TEST(WincmdIniPath, FollowsTheHostsEnvironment) {
     {
-        ScopedEnv ini(L"COMMANDER_INI", L"C:\\tc\\my.ini");
+        ScopedEnv ini(L"COMMANDER_INI", L"C:\\Tools\\FileManager\\my.ini");
         ScopedEnv path(L"COMMANDER_PATH", L"C:\\elsewhere");
-        EXPECT_EQ(GetWincmdIniPath(), L"C:\\tc\\my.ini");
+        EXPECT_EQ(GetWincmdIniPath(), L"C:\\Tools\\FileManager\\my.ini");
     }
     {
         ScopedEnv ini(L"COMMANDER_INI", nullptr);
-        ScopedEnv path(L"COMMANDER_PATH", L"C:\\tc");
-        EXPECT_EQ(GetWincmdIniPath(), L"C:\\tc\\wincmd.ini");
+        ScopedEnv path(L"COMMANDER_PATH", L"C:\\Tools\\FileManager");
+        EXPECT_EQ(GetWincmdIniPath(), L"C:\\Tools\\FileManager\\wincmd.ini");
     }
     {
         ScopedEnv ini(L"COMMANDER_INI", L"");
-        ScopedEnv path(L"COMMANDER_PATH", L"C:\\tc");
-        EXPECT_EQ(GetWincmdIniPath(), L"C:\\tc\\wincmd.ini");
+        ScopedEnv path(L"COMMANDER_PATH", L"C:\\Tools\\FileManager");
+        EXPECT_EQ(GetWincmdIniPath(), L"C:\\Tools\\FileManager\\wincmd.ini");
     }
     {
         ScopedEnv ini(L"COMMANDER_INI", nullptr);
@@ -34,21 +34,21 @@ TEST(WincmdIniPath, FollowsTheHostsEnvironment) {
 
 TEST(RedirectTarget, ResolvesLikeTheHost) {
     ScopedEnv var(L"HUE_COLORS_DIR", L"E:\\colours");
-    const std::wstring ini = L"C:\\tc\\wincmd.ini";
+    const std::wstring ini = L"C:\\Tools\\FileManager\\wincmd.ini";
     struct Case {
         const wchar_t* raw;
         const wchar_t* expected;
     } cases[] = {
-        {L"color.ini", L"C:\\tc\\color.ini"},
-        {L"sub\\c.ini", L"C:\\tc\\sub\\c.ini"},
+        {L"color.ini", L"C:\\Tools\\FileManager\\color.ini"},
+        {L"sub\\c.ini", L"C:\\Tools\\FileManager\\sub\\c.ini"},
         {L"%HUE_COLORS_DIR%\\c.ini", L"E:\\colours\\c.ini"},
         {L"D:\\x\\c.ini", L"D:\\x\\c.ini"},
         {L"\\\\server\\share\\c.ini", L"\\\\server\\share\\c.ini"},
-        {L"\\c.ini", L"C:\\tc\\\\c.ini"},
+        {L"\\c.ini", L"C:\\Tools\\FileManager\\\\c.ini"},
     };
     for (const auto& c : cases) EXPECT_EQ(ResolveRedirectTargetPath(ini, c.raw), c.expected) << c.raw;
     EXPECT_EQ(GetWincmdIniDir(L"wincmd.ini"), L".");
-    EXPECT_EQ(GetWincmdIniDir(L"C:/tc/wincmd.ini"), L"C:/tc");
+    EXPECT_EQ(GetWincmdIniDir(L"C:/Tools/FileManager/wincmd.ini"), L"C:/Tools/FileManager");
     EXPECT_EQ(ResolveRedirectTargetPath(L"wincmd.ini", L"c.ini"), L".\\c.ini");
 }
 

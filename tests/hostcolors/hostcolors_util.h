@@ -74,9 +74,9 @@ inline void WriteIniUtf16(const std::wstring& path, const std::wstring& text) {
 inline std::wstring SampleWincmdIni(int userFilters = 3, bool darkMode = false) {
     std::wstring s =
         L"[Configuration]\n"
-        L"InstallDir=C:\\tc\n"
-        L"Mainmenu=WCMD_DEU.MNU\n"
-        L"LanguageIni=WCMD_DEU.LNG\n"
+        L"InstallDir=C:\\Tools\\FileManager\n"
+        L"Mainmenu=menu_deu.mnu\n"
+        L"LanguageIni=lang_deu.lng\n"
         L"DarkMode=" + std::wstring(darkMode ? L"1" : L"0") + L"\n"
         L"ShowHiddenSystem=1\n"
         L"\n[Layout]\nButtonBar=1\nDriveBar1=1\n"

@@ -114,7 +114,7 @@ TEST(GreatReset, WithoutConfigurationBackupTheRedirectedFileComesBack) {
                       L"[ColorsDark]\nRedirectSection=color_dark.ini\n");
     hc::WriteIni(dir / L"color.ini", L"[Colors]\nBackColor=1\nColorFilter1=*.mine;\nColorFilter1Color=5\n");
     hc::WriteIni(dir / L"color.ini.bak-kolorix", L"[Colors]\nBackColor=2\n");
-    hc::WriteIni(pluginIni, L"[Kolorix]\nActiveTheme=Old\nWindowTitleBase=Host 1.0\nDebugLogging=0\n");
+    hc::WriteIni(pluginIni, L"[Kolorix]\nActiveTheme=Old\nWindowTitleBase=Two-Panel Host 1.0\nDebugLogging=0\n");
     const std::string backupBytes = testhost::ReadBytes(dir / L"color.ini.bak-kolorix");
 
     EXPECT_EQ(PerformGreatReset(ini, pluginIni), GreatResetResult::ColorsRestored);

@@ -74,10 +74,10 @@ TEST(PluginFiles, EveryExportResolvesByItsBareName) {
 TEST(TestHost, ScopedEnvRestoresTheOldValue) {
     SetEnvironmentVariableW(L"COMMANDER_PATH", nullptr);
     {
-        ScopedEnv a(L"COMMANDER_PATH", L"C:\\tc");
+        ScopedEnv a(L"COMMANDER_PATH", L"C:\\Tools\\FileManager");
         wchar_t buf[64];
         ASSERT_GT(GetEnvironmentVariableW(L"COMMANDER_PATH", buf, 64), 0u);
-        EXPECT_STREQ(buf, L"C:\\tc");
+        EXPECT_STREQ(buf, L"C:\\Tools\\FileManager");
     }
     EXPECT_EQ(GetEnvironmentVariableW(L"COMMANDER_PATH", nullptr, 0), 0u);
 }

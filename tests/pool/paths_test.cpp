@@ -17,8 +17,8 @@ TEST(StartupState, DefaultsCommentsAndFlags) {
     const Case cases[] = {
         {"ActiveTheme=Harbor   ; chosen last week\r\nAutoColorFilters=0\r\n", L"Harbor", false, false, false, L""},
         {"ActiveTheme=\tDune Sea\t\r\nResetTheme=1\r\nGreatReset=2\r\nAutoColorFilters=7\r\n"
-         "ColorIniPathOverride= D:\\tc\\color.ini ;mine\r\n",
-         L"Dune Sea", true, true, true, L"D:\\tc\\color.ini"},
+         "ColorIniPathOverride= D:\\Tools\\FileManager\\color.ini ;mine\r\n",
+         L"Dune Sea", true, true, true, L"D:\\Tools\\FileManager\\color.ini"},
         {"ActiveTheme=;only a remark\r\nResetTheme=0\r\nAutoColorFilters=1\r\n", L"", false, false, true, L""},
     };
     for (const Case& c : cases) {

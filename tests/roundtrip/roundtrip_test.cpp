@@ -459,7 +459,7 @@ void RoundTrip::Generate() {
     CreateDirectoryW(absDir_.c_str(), nullptr);
     env_ = std::make_unique<testhost::HostEnvironment>(hostDir_);
     // No restart program: a restart is only logged, and no process is left behind.
-    noRestart_ = std::make_unique<testhost::ScopedEnv>(L"COMMANDER_EXE", (root_ / L"no-tc\\TOTALCMD64.EXE").c_str());
+    noRestart_ = std::make_unique<testhost::ScopedEnv>(L"COMMANDER_EXE", (root_ / L"no-host\\FILEMANAGER.EXE").c_str());
     colorVar_ = std::make_unique<testhost::ScopedEnv>(L"HUE_RT_COLORS", envDir_.c_str());
     wincmd_ = env_->wincmdIni();
 
@@ -471,7 +471,7 @@ void RoundTrip::Generate() {
     unicode_ = !redirectLight && rng_.Chance(0.3);
 
     std::vector<std::wstring> parts;
-    std::wstring config = L"[Configuration]\n; host settings\nInstallDir=C:\\totalcmd\n";
+    std::wstring config = L"[Configuration]\n; host settings\nInstallDir=C:\\Tools\\FileManager\n";
     config += L"DarkMode=" + std::wstring(dark_ ? L"1" : L"0") + L"\n";
     if (rng_.Chance(0.3)) config += L"TitleExtraText=$old title\n";
     config += OtherSectionText(L"Cfg", rng_.Int(0, 5)).substr(6);  // entries only
@@ -1364,7 +1364,7 @@ protected:
     testhost::TempDir root;
     const std::wstring pluginDir = root / L"plugin";
     testhost::HostEnvironment env{root / L"host"};
-    testhost::ScopedEnv noRestart{L"COMMANDER_EXE", (root / L"no-tc\\TOTALCMD64.EXE").c_str()};
+    testhost::ScopedEnv noRestart{L"COMMANDER_EXE", (root / L"no-host\\FILEMANAGER.EXE").c_str()};
     const std::wstring colorIni = env.folder() + L"\\color.ini";
     std::unique_ptr<testhost::LoadedPlugin> plugin;
     FsExecuteFileWFn exec = nullptr;

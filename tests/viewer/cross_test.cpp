@@ -30,7 +30,7 @@ std::vector<HWND> VisibleEdits(HWND viewer) {
 TEST(BothPlugins, ColoursAndExtensionsEditedInTheViewerReachTheHostWhenTheThemeIsApplied) {
     testhost::TempDir root;
     const std::wstring pluginDir = root / L"plugin";
-    const std::wstring hostTemp = root / L"_tc";
+    const std::wstring hostTemp = root / L"_temp";
     CreateDirectoryW(pluginDir.c_str(), nullptr);
     CreateDirectoryW(hostTemp.c_str(), nullptr);
     CreateDirectoryW(GetThemesPoolDir(pluginDir).c_str(), nullptr);
@@ -38,7 +38,7 @@ TEST(BothPlugins, ColoursAndExtensionsEditedInTheViewerReachTheHostWhenTheThemeI
 
     testhost::HostEnvironment env(root / L"host");
     ASSERT_TRUE(testhost::WriteAnsiIni(env.wincmdIni(), testhost::SampleWincmdIni()));
-    testhost::HostMainWindow mainWindow(L"TC 10.0 - Demo");
+    testhost::HostMainWindow mainWindow(L"Two-Panel Host 1.0 - Demo");
     ASSERT_TRUE(mainWindow.ok()) << "no main window: is the display (Xvfb) there?";
 
     testhost::LoadedPlugin hueport(L"Hueport", pluginDir);
