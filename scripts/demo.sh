@@ -82,8 +82,10 @@ if diff -u "$demo/colors-0-before.txt" "$demo/colors-3-reset.txt" > "$demo/color
     echo "identical"
 else
     sed -n '3,$p' "$demo/colors-reset.diff"
-    echo "(the user's filters that differ from the backup's follow its section)"
+    echo "(filters the user recoloured since keep their new colour in place; filters added since follow)"
 fi
+echo "--- the backups the reset restored from, kept under numbered names (the next first change takes new ones):"
+(cd "$host" && ls -l -- *.bak-kolorix*)
 kept=0
 while IFS= read -r line; do
     grep -qxF -- "$line" "$demo/colors-3-reset.txt" && kept=$((kept + 1))

@@ -37,15 +37,6 @@ bool EndsWithColor(const std::wstring& key) {
 
 bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-// Filter numbers are kept as digit strings, so they order numerically by
-// length first, then digit by digit.
-struct FilterNumberLess {
-    bool operator()(const std::wstring& a, const std::wstring& b) const {
-        if (a.size() != b.size()) return a.size() < b.size();
-        return a < b;
-    }
-};
-
 // A plain decimal COLORREF: digits only, within 32 bits. Hex, signs, blanks
 // and overlong numbers are not colours this code may rewrite.
 bool ParseDecimalColor(const std::wstring& value, unsigned long& out) {

@@ -27,6 +27,14 @@ bool IsOwnColorFilterKey(const std::wstring& key);
 // whether the key names the colour entry. False for any other key.
 bool ParseColorFilterKey(const std::wstring& key, std::wstring& number, bool& isColorEntry);
 
+// Filter numbers as ParseColorFilterKey gives them, in numeric order: by
+// length first, then digit by digit.
+struct FilterNumberLess {
+    bool operator()(const std::wstring& a, const std::wstring& b) const {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    }
+};
+
 // True when the pattern equals a row of the pattern table or one of the
 // extra patterns (exact, letter case counting). extraOwnPatterns may be null.
 bool IsKnownGeneratedPattern(const std::wstring& patternValue, const std::vector<std::wstring>* extraOwnPatterns);

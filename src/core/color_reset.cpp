@@ -14,14 +14,6 @@
 
 namespace {
 
-// Filter numbers are digit strings of any length (see ParseColorFilterKey):
-// shorter is smaller, then digit by digit.
-struct NumberLess {
-    bool operator()(const std::wstring& a, const std::wstring& b) const {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    }
-};
-
 std::wstring Upper(std::wstring s) {
     for (wchar_t& c : s) c = static_cast<wchar_t>(towupper(c));
     return s;
@@ -78,8 +70,8 @@ std::vector<std::wstring> BuildRestoredColorsSection(const std::vector<std::wstr
     }
     // Where the backup's filters stand (the first entry of a key is the one
     // the host reads) and which numbers it uses.
-    std::map<std::wstring, size_t, NumberLess> patternAt, colorAt;
-    std::set<std::wstring, NumberLess> used;
+    std::map<std::wstring, size_t, FilterNumberLess> patternAt, colorAt;
+    std::set<std::wstring, FilterNumberLess> used;
     for (size_t i = 0; i < backupSection.size(); ++i) {
         const ProfileEntry e = SplitProfileEntry(backupSection[i]);
         std::wstring n;

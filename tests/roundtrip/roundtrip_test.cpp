@@ -586,7 +586,9 @@ void RoundTrip::ModelFromFiles() {
         lightKept_.push_back({e.key, e.value, EndsWithColor(e.key) && !IsBaseKey(e.key)});
     }
     for (const auto& [n, pattern] : patternByN) {
-        UserFilter u{pattern, colorByN.count(n) != 0, {}};
+        UserFilter u;
+        u.pattern = pattern;
+        u.hasColor = colorByN.count(n) != 0;
         if (u.hasColor) {
             u.own = colorByN[n];
             u.earlier = RepairClosure(u.own);
@@ -731,7 +733,11 @@ void RoundTrip::HostAddsFilter() {
     const std::wstring key = L"ColorFilter" + std::to_wstring(maxN + 1);
     // Characters outside the code page only where the file can hold them.
     const std::string head = testhost::ReadBytes(file).substr(0, 2);
-    UserFilter u{NewPattern(L"h", false, head == "\xFF\xFE"), true, rng_.ColorValue(), true};
+    UserFilter u;
+    u.pattern = NewPattern(L"h", false, head == "\xFF\xFE");
+    u.hasColor = true;
+    u.own = rng_.ColorValue();
+    u.hostSet = true;
     const std::wstring color = u.own;
     u.earlier = RepairClosure(u.own);
     FlushProfileCache(file);
@@ -828,21 +834,6 @@ void RoundTrip::CompareEntries(const std::vector<IniItem>& got, const std::vecto
         Fail(what + L": " + std::to_wstring(got.size()) + L" entries, expected " + std::to_wstring(want.size()) +
              (got.size() > want.size() ? L"; first extra: " + Describe(got[n]) : L"; first missing: " + Describe(want[n])));
     }
-}
-
-// Sections and entries (comments aside) without the title entry.
-std::vector<std::pair<std::wstring, std::vector<IniItem>>> WithoutTitle(const IniDoc& d) {
-    std::vector<std::pair<std::wstring, std::vector<IniItem>>> out;
-    for (const IniSection& s : d.sections) {
-        std::vector<IniItem> items = s.Entries();
-        if (SameText(s.name, L"Configuration")) {
-            items.erase(std::remove_if(items.begin(), items.end(),
-                                       [](const IniItem& i) { return SameText(i.key, L"TitleExtraText"); }),
-                        items.end());
-        }
-        out.push_back({Lower(s.name), items});
-    }
-    return out;
 }
 
 void RoundTrip::CheckBackups(const PreState& pre, bool hostStep) {
@@ -1187,6 +1178,10 @@ void RoundTrip::CheckGreatReset(const PreState& pre) {
     };
     IniDoc bk;
     if (backupOf(wincmd_, bk)) {
+        // Its work done, the backup is put aside: the next first change
+        // takes a fresh one, and the next reset returns to that state.
+        ++st_.entriesChecked;
+        if (testhost::FileExists(wincmd_ + L".bak-kolorix")) Fail(L"the configuration backup is still in use after the reset");
         CheckRestoredColors(entriesOf(w, L"Colors"), entriesOf(bk, L"Colors"), L"[Colors] after the great reset");
         CompareEntries(entriesOf(w, L"ColorsDark"), entriesOf(bk, L"ColorsDark"), L"[ColorsDark] after the great reset");
         if (entriesOf(bk, L"ColorsDark").empty() && w.Find(L"ColorsDark")) {
@@ -1296,8 +1291,21 @@ void RoundTrip::Run(int steps) {
             CheckUserFiltersAndKept(false);
         } else if (roll <= 72) {
             action_ = "! Reset";
+            // With no backup and no theme there is nothing to give back: the
+            // reset must not write a thing.
+            const bool nothingToRestore = backups_.empty() && active_.empty();
             Open(L"! Reset");
             ResetDone();
+            if (nothingToRestore) {
+                const PreState now = Capture();
+                ++st_.entriesChecked;
+                if (now.files.size() != pre.files.size()) Fail(L"a reset with nothing to restore made a file");
+                for (const auto& [key, before] : pre.files) {
+                    auto it = now.files.find(key);
+                    if (it == now.files.end() || it->second.bytes != before.bytes)
+                        Fail(L"a reset with nothing to restore changed " + key);
+                }
+            }
             CheckGreatReset(pre);
             CheckUserFiltersAndKept(true);
         } else if (roll <= 82) {
