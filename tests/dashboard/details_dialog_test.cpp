@@ -253,7 +253,7 @@ TEST_F(DetailsDialog, ReplacedValuesAddTheWarningLine) {
         bool writeFile;
         std::map<std::wstring, std::wstring> values;
     } cases[] = {
-        {L"TwoBad", true, {{L"red", L"#F00"}, {L"blue", L"navy"}}},
+        {L"TwoBad", true, {{L"red", L"#F0"}, {L"blue", L"navy"}}},
         {L"NoSuchTheme", false, {}},  // twenty fallbacks
     };
     for (const Case& c : cases) {
