@@ -32,17 +32,91 @@ const std::vector<TermColorField>& GetTermColorFields() {
 
 std::wstring ReadJsonFileAsUtf8(const std::wstring& path) { return ReadFileAsUtf8(path); }
 
+size_t SkipJsonBlanks(const std::wstring& text, size_t from) {
+    size_t i = from;
+    while (i < text.size()) {
+        const wchar_t c = text[i];
+        if (c == L' ' || c == L'\t' || c == L'\r' || c == L'\n') {
+            ++i;
+        } else if (c == L'/' && i + 1 < text.size() && text[i + 1] == L'/') {
+            const size_t lineEnd = text.find_first_of(L"\r\n", i + 2);
+            i = lineEnd == std::wstring::npos ? text.size() : lineEnd;
+        } else if (c == L'/' && i + 1 < text.size() && text[i + 1] == L'*') {
+            const size_t close = text.find(L"*/", i + 2);
+            i = close == std::wstring::npos ? text.size() : close + 2;
+        } else {
+            break;
+        }
+    }
+    return std::min(i, text.size());
+}
+
+size_t JsonStringEnd(const std::wstring& text, size_t open) {
+    for (size_t i = open + 1; i < text.size(); ++i) {
+        if (text[i] == L'\\') {
+            ++i;
+        } else if (text[i] == L'"') {
+            return i + 1;
+        }
+    }
+    return std::wstring::npos;
+}
+
+namespace {
+// The end of a bare token (null, true, false, a number) that starts at `at`.
+size_t ScalarEnd(const std::wstring& text, size_t at) {
+    size_t i = at;
+    while (i < text.size()) {
+        const wchar_t c = text[i];
+        if (c == L',' || c == L'}' || c == L']' || c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' ||
+            c == L'/' || c == L'"')
+            break;
+        ++i;
+    }
+    return i;
+}
+}  // namespace
+
+bool FindJsonMember(const std::wstring& content, const std::wstring& key, JsonValueSpan& out) {
+    size_t i = SkipJsonBlanks(content, 0);
+    while (i < content.size()) {
+        if (content[i] != L'"') {
+            i = SkipJsonBlanks(content, i + 1);
+            continue;
+        }
+        const size_t end = JsonStringEnd(content, i);
+        if (end == std::wstring::npos) return false;
+        const size_t next = SkipJsonBlanks(content, end);
+        if (next >= content.size() || content[next] != L':') {
+            i = next;  // a value, or text that is no member at all
+            continue;
+        }
+        if (content.compare(i + 1, end - i - 2, key) != 0) {
+            i = SkipJsonBlanks(content, next + 1);
+            continue;
+        }
+        const size_t value = SkipJsonBlanks(content, next + 1);
+        if (value >= content.size()) return false;
+        if (content[value] == L'"') {
+            const size_t valueEnd = JsonStringEnd(content, value);
+            if (valueEnd == std::wstring::npos) return false;
+            out = {value + 1, valueEnd - 1, JsonValueKind::String};
+        } else if (content[value] == L'{' || content[value] == L'[') {
+            out = {value, value + 1, JsonValueKind::Container};
+        } else {
+            // Empty for "key": followed by "," or "}": the key is there, its
+            // value is not a colour.
+            out = {value, ScalarEnd(content, value), JsonValueKind::Scalar};
+        }
+        return true;
+    }
+    return false;
+}
+
 bool ExtractJsonStringValue(const std::wstring& content, const std::wstring& key, std::wstring& outValue) {
-    const std::wstring needle = L"\"" + key + L"\"";
-    const size_t at = content.find(needle);
-    if (at == std::wstring::npos) return false;
-    const size_t colon = content.find(L':', at + needle.size());
-    if (colon == std::wstring::npos) return false;
-    const size_t open = content.find(L'"', colon + 1);
-    if (open == std::wstring::npos) return false;
-    const size_t close = content.find(L'"', open + 1);
-    if (close == std::wstring::npos) return false;
-    outValue = content.substr(open + 1, close - open - 1);
+    JsonValueSpan span;
+    if (!FindJsonMember(content, key, span)) return false;
+    outValue = content.substr(span.begin, span.end - span.begin);
     return true;
 }
 
@@ -56,13 +130,17 @@ int HexDigit(wchar_t c) {
 }  // namespace
 
 bool ParseHexColorStrict(const std::wstring& v, COLORREF& out) {
-    if (v.size() != 7 || v[0] != L'#') return false;
-    int d[6];
-    for (int i = 0; i < 6; ++i) {
-        d[i] = HexDigit(v[static_cast<size_t>(i) + 1]);
-        if (d[i] < 0) return false;
+    if ((v.size() != 7 && v.size() != 4) || v[0] != L'#') return false;
+    const bool shortForm = v.size() == 4;
+    int channel[3];
+    for (int c = 0; c < 3; ++c) {
+        const size_t at = shortForm ? static_cast<size_t>(c) + 1 : static_cast<size_t>(c) * 2 + 1;
+        const int high = HexDigit(v[at]);
+        const int low = shortForm ? high : HexDigit(v[at + 1]);
+        if (high < 0 || low < 0) return false;
+        channel[c] = high * 16 + low;
     }
-    out = RGB(d[0] * 16 + d[1], d[2] * 16 + d[3], d[4] * 16 + d[5]);
+    out = RGB(channel[0], channel[1], channel[2]);
     return true;
 }
 

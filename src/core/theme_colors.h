@@ -64,9 +64,40 @@ constexpr double kMinContrastLightness = 0.3;
 const std::vector<TermColorField>& GetTermColorFields();
 
 std::wstring ReadJsonFileAsUtf8(const std::wstring& path);
-// A text search, not a JSON parse: the first quoted key, its colon, the next
-// quoted text. outValue is left unchanged on failure.
+
+// --- reading a theme's text -------------------------------------------------
+// A tolerant scan, not a full JSON parse. Theme files are written by hand and
+// by other programs, so the scan takes what such files hold: "//" and "/* */"
+// comments (never keys, and "//" inside a string is no comment), keys at any
+// depth, the first of duplicate keys.
+
+// The first position at or after `from` that is neither blank nor inside a
+// comment; text.size() when there is none.
+size_t SkipJsonBlanks(const std::wstring& text, size_t from);
+// One past the closing quotation mark of the string that opens at `open`
+// (escaped marks do not close it); npos when it is not closed.
+size_t JsonStringEnd(const std::wstring& text, size_t open);
+
+// Where the value of a member stands: [begin, end) is the text inside the
+// quotation marks for a string, the whole token for null, true, false or a
+// number, and the opening "{" or "[" for an object or array.
+enum class JsonValueKind { String, Scalar, Container };
+struct JsonValueSpan {
+    size_t begin = 0;
+    size_t end = 0;
+    JsonValueKind kind = JsonValueKind::String;
+};
+// The first member named key (a quoted text followed by a colon; a quoted
+// text that stands as a value is no key). False when there is none or its
+// value is cut off.
+bool FindJsonMember(const std::wstring& content, const std::wstring& key, JsonValueSpan& out);
+
+// The text of key's value as FindJsonMember locates it: a string's raw text
+// (escapes left as written), or the token of any other value. outValue is left
+// unchanged on failure.
 bool ExtractJsonStringValue(const std::wstring& content, const std::wstring& key, std::wstring& outValue);
+// "#RRGGBB", or the short form "#RGB" (each digit doubled, as Windows
+// Terminal and CSS read it); any case, nothing around it.
 bool ParseHexColorStrict(const std::wstring& v, COLORREF& out);
 COLORREF GetFactoryFallbackFor(const wchar_t* jsonKey);
 TermColors ParseTermColors(const std::wstring& jsonContent, const LangStrings& lang,

@@ -91,7 +91,14 @@ const wchar_t* GetResetEntryName() { return L"! Reset"; }
 
 bool IsPlainFileName(const std::wstring& name) {
     if (name.empty() || name == L"." || name == L"..") return false;
-    return name.find_first_of(L"\\/:") == std::wstring::npos;
+    // Beyond the separators: the characters Windows refuses in file names.
+    // "?" and "*" matter most: a name the ANSI code page cannot hold comes
+    // back from the host with "?" in it, and as a pattern it would name
+    // other files, not one.
+    for (const wchar_t c : name) {
+        if (c < 0x20) return false;
+    }
+    return name.find_first_of(L"\\/:?*\"<>|") == std::wstring::npos;
 }
 
 std::wstring GetThemesPoolDir(const std::wstring& pluginDir) { return pluginDir + L"\\themes"; }
@@ -156,7 +163,7 @@ LoadedTheme LoadTheme(const std::wstring& pluginDir, const std::wstring& display
         result.colors = adjusted;
     } else {
         InvalidEntry w;
-        w.key = L"FontBrightness/BackgroundBrightness";
+        w.key = kContrastNoteKey;
         w.rawValue = std::to_wstring(fontStep) + L"/" + std::to_wstring(bgStep);
         w.reason = KolorixTr(lang, L"KolorixContrastWarning",
                              L"Kombination zu kontrastarm - unveraendertes Theme wird verwendet");

@@ -22,7 +22,8 @@ struct ThemeListEntry {
 const wchar_t* GetResetEntryName();
 
 // True when name can stand as one file name inside a folder: not empty, no
-// "\", "/" or ":", and not "." or "..". Display names reach us from the host
+// "\", "/", ":", "?", "*", quotation mark, "<", ">", "|" or control character
+// (below 0x20), and not "." or "..". Display names reach us from the host
 // (with whatever the user typed), so every path built from one is checked with
 // this first; a name that fails never becomes a path.
 bool IsPlainFileName(const std::wstring& name);
@@ -46,6 +47,10 @@ std::wstring ShortenedThemeName(const std::wstring& displayName);
 // when missing. The file is created as UTF-16 so names and values outside the
 // ANSI code page survive later writes.
 void EnsureActiveIniExists(const std::wstring& pluginDir, const std::wstring& displayName);
+
+// The key of LoadTheme's note that the brightness steps were not applied
+// because they left too little contrast; every other entry names a colour.
+constexpr wchar_t kContrastNoteKey[] = L"FontBrightness/BackgroundBrightness";
 
 // Never fails: missing or bad values come back as fallbacks with warnings.
 // Creates the theme's settings file when missing.

@@ -59,9 +59,9 @@ bool LoadFileIntoState(ListerState* state, const std::wstring& filePath) {
     std::vector<InvalidEntry> invalid;
     const TermColors colors = ParseTermColors(content, LangStrings{}, invalid);
     state->filePath = filePath;
-    state->rawContent = std::move(content);
     state->invalidEntries = std::move(invalid);
     state->colors = colors;
+    state->changedRows = 0;
     state->dirty = false;
     state->justSaved = false;
     return true;

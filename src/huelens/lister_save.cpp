@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <string>
 
+#include "core/lang_config.h"
 #include "core/plugin_paths.h"
 #include "core/theme_pool.h"
 #include "huelens/lister_state.h"
@@ -68,14 +69,25 @@ std::wstring ResolveActiveIniPathForCurrentTheme(const ListerState& state) {
 }
 
 bool SaveToRealThemeFile(ListerState& state) {
-    const std::wstring output = BuildSavedThemeText(state.rawContent, state.colors);
-
     // The name comes from a file name, and GetThemeFilePath accepts only a
     // plain file name: whatever the copy is called, the save stays in the pool.
     const std::wstring pluginDir = GetPluginDir();
     const std::wstring realFile = GetThemeFilePath(pluginDir, ResolveThemeNameFromTempPath(state.filePath));
     if (realFile.empty() || GetFileAttributesW(realFile.c_str()) == INVALID_FILE_ATTRIBUTES) {
         DebugLog("SaveToRealThemeFile: keine echte Theme-Datei mehr gefunden, abgebrochen.");
+        return false;
+    }
+
+    // The file as it is now, not as this window loaded it: another window,
+    // or the user, may have changed other colours since.
+    std::wstring output = ReadFileAsUtf8(realFile);
+    if (output.empty()) {
+        DebugLog("SaveToRealThemeFile: Theme-Datei leer oder nicht lesbar - abgebrochen.");
+        return false;
+    }
+    if (!WriteChangedColors(output, state.colors, state.changedRows)) {
+        DebugLog("SaveToRealThemeFile: geaenderte Farben lassen sich nicht in die Theme-Datei schreiben "
+                 "(Wert ist Objekt/Liste oder Datei ohne aeusseres Objekt) - abgebrochen.");
         return false;
     }
 
@@ -103,6 +115,7 @@ bool SaveToRealThemeFile(ListerState& state) {
         return false;
     }
 
+    state.changedRows = 0;
     state.dirty = false;
     state.justSaved = true;
     DebugLog("SaveToRealThemeFile: gespeichert.");

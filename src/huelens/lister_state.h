@@ -8,14 +8,18 @@
 #include <vector>
 
 #include "core/theme_colors.h"
+#include "huelens/theme_text.h"
 
 constexpr int kExtensionEditCount = 16;
 constexpr int kMaxCards = 20;
 
 struct ListerState {
     std::wstring filePath;    // the shown ".hpjson" copy, as the host passed it
-    std::wstring rawContent;  // its whole text (UTF-8 decoded, no byte-order mark)
     TermColors colors;        // shown and edited; no brightness steps applied
+    // The rows picked since loading or the last save: only these go into the
+    // theme file, so a save leaves the user's other values as they are and
+    // another window's saved changes to other colours survive.
+    ColorRowSet changedRows = 0;
     std::vector<InvalidEntry> invalidEntries;
     bool dirty = false;       // a colour changed since loading or the last save
     bool justSaved = false;   // the last action was a successful save
@@ -40,8 +44,9 @@ void PaintListerDashboard(HWND hwnd, HDC dc, ListerState& state);
 std::wstring GetAffectedFilesLabel(const std::wstring& jsonKey);
 
 // --- saving into the pool (lister_save.cpp) ---------------------------------
-// Writes the state's colours into the theme's file in the pool; true only
-// when the file now holds the new text. Sets dirty/justSaved to match.
+// Writes the state's changed colours into the theme's file in the pool, as
+// the file is on disk now; true only when the file now holds them. Sets
+// dirty/justSaved/changedRows to match.
 bool SaveToRealThemeFile(ListerState& state);
 // The shown theme's per-theme settings file; empty when the copy's name
 // yields no usable theme name.

@@ -66,6 +66,7 @@ void PickCardColor(HWND hwnd, ListerState* state, int cardIndex) {
     // window meanwhile, and the state with it.
     if (!IsWindow(hwnd) || StateOf(hwnd) != state) return;
     state->colors.*field.member = choose.rgbResult;
+    state->changedRows |= RowBit(static_cast<size_t>(cardIndex));
     state->dirty = true;
     state->justSaved = false;
     InvalidateRect(hwnd, nullptr, FALSE);

@@ -1,7 +1,8 @@
 // Text work of the viewer, kept free of files and windows: finding the theme
-// name in a copy's path and rewriting colour values inside a theme's text.
+// name in a copy's path and writing colour values into a theme's text.
 #pragma once
 #include <windows.h>
+#include <cstdint>
 #include <string>
 
 #include "core/theme_colors.h"
@@ -14,15 +15,22 @@ std::wstring FileNamePart(const std::wstring& path);
 // helpers, which refuse anything that is not a plain file name.
 std::wstring ResolveThemeNameFromTempPath(const std::wstring& tempPath);
 
-// content with the value of key replaced by "#RRGGBB" of newColor. The value
-// is located the way ExtractJsonStringValue reads it (the first quoted key,
-// the next colon, the next quoted text), so the reader finds what was
-// written. The text comes back unchanged unless that first occurrence really
-// is a key holding a string: when it stands as some other value, or the
-// value is a number, null or an object, the next quoted text belongs to
-// another key, and writing there would change that key's value or name.
-std::wstring ReplaceJsonColorValue(const std::wstring& content, const std::wstring& key, COLORREF newColor);
+// Sets key's value in content to "#RRGGBB" of newColor, where the theme
+// reader (FindJsonMember) finds it, so the reader reads what was written: a
+// string's text is replaced inside its quotation marks, a null, number or
+// other bare value as a whole. A key the text lacks is added as the last
+// member of the outermost object, laid out like the member before it. Every
+// other character stays as it was. False, content unchanged, when the value
+// is an object or an array (it may hold the user's data) or the text has no
+// outermost object to add to.
+bool WriteJsonColorValue(std::wstring& content, const std::wstring& key, COLORREF newColor);
 
-// rawContent with every colour key of the field table that it holds rewritten
-// from colors; keys missing from the text stay missing.
-std::wstring BuildSavedThemeText(const std::wstring& rawContent, const TermColors& colors);
+// Bit i stands for row i of the field table.
+using ColorRowSet = std::uint32_t;
+constexpr ColorRowSet RowBit(size_t row) { return ColorRowSet{1} << row; }
+
+// Writes the colours of the rows in `rows` into text, and no other: a theme
+// file holds the user's own spelling of every value ("#abc", lower case) and
+// values the viewer only shows a fallback for. False when one of them could
+// not be written or would not read back as written; text is then undefined.
+bool WriteChangedColors(std::wstring& text, const TermColors& colors, ColorRowSet rows);

@@ -189,7 +189,8 @@ void LogThemeWarnings(const std::vector<InvalidEntry>& warnings) {
 }
 
 void LogRejectedEntryName(const char* exportName, const std::wstring& name) {
-    DebugLog("%s: Eintragsname abgelehnt - kein einfacher Dateiname (enthaelt \\, / oder : oder ist leer, . oder ..), "
+    DebugLog("%s: Eintragsname abgelehnt - kein einfacher Dateiname (enthaelt \\, /, :, ?, *, \", <, >, | oder "
+             "Steuerzeichen oder ist leer, . oder ..), "
              "es wird nichts gelesen oder geschrieben.",
              exportName);
     DebugLogW(L"  abgelehnter Name: ", name);

@@ -43,13 +43,36 @@ bool IsUiField(const wchar_t* jsonKey) {
     return key == L"background" || key == L"foreground" || key == L"cursorColor" || key == L"selectionBackground";
 }
 
+// The theme's own values that were replaced by a fallback. The loader's
+// contrast note (the brightness steps left unused) names no colour value and
+// is not counted as one: it gets its own sentence.
+size_t ReplacedColorCount(const LoadedTheme& loaded) {
+    size_t count = 0;
+    for (const InvalidEntry& entry : loaded.invalidEntries) {
+        for (const TermColorField& field : GetTermColorFields()) {
+            if (entry.key == field.jsonKey) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+bool HasContrastNote(const LoadedTheme& loaded) {
+    for (const InvalidEntry& entry : loaded.invalidEntries) {
+        if (entry.key == kContrastNoteKey) return true;
+    }
+    return false;
+}
+
 ThemeDetailsView* ViewOf(HWND hDlg) {
     return reinterpret_cast<ThemeDetailsView*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
 }
 
 // Window size for the fixed client area, with the window's own styles.
 SIZE ComputeWindowSize(HWND hDlg, const ThemeDetailsView* view) {
-    const bool warningLine = view && !view->loaded.invalidEntries.empty();
+    const bool warningLine = view && !DescribeThemeDetails(*view).warning.empty();
     RECT rect{0, 0, kDetailsClientWidth, ThemeDetailsClientHeight(warningLine)};
     AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongPtrW(hDlg, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongPtrW(hDlg, GWL_EXSTYLE)));
@@ -113,9 +136,13 @@ ThemeDetailsTexts DescribeThemeDetails(const ThemeDetailsView& view) {
                   view.fontStep, view.bgStep, view.autoColorFilters ? L"automatic" : L"manual");
     texts.settings = settings;
 
-    if (!view.loaded.invalidEntries.empty()) {
-        texts.warning = std::to_wstring(view.loaded.invalidEntries.size()) +
-                        L" incomplete or invalid color value(s) were replaced.";
+    const size_t replaced = ReplacedColorCount(view.loaded);
+    if (replaced > 0) {
+        texts.warning = std::to_wstring(replaced) + L" incomplete or invalid color value(s) were replaced.";
+    }
+    if (HasContrastNote(view.loaded)) {
+        if (!texts.warning.empty()) texts.warning += L"  ";
+        texts.warning += L"Too little contrast between background and text: brightness steps not applied.";
     }
     return texts;
 }

@@ -46,8 +46,10 @@ int ThemeDetailsClientHeight(bool hasWarningLine);
 // The card of row `index` of the field table: two columns, table order.
 RECT ThemeDetailsCardRect(int clientWidth, size_t index);
 
-// The texts painted on the page; `warning` is empty when no value was
-// replaced (and then no warning line is drawn).
+// The texts painted on the page; `warning` counts the colour values that
+// were replaced and tells when the brightness steps were left unused for
+// too little contrast; it is empty when neither happened (and then no
+// warning line is drawn).
 struct ThemeDetailsTexts {
     std::wstring title;
     std::wstring subtitle;

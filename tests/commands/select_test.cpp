@@ -71,6 +71,40 @@ TEST_F(Select, FirstSelectionMovesTheColoursBacksUpWritesAndRestarts) {
                                    L"auf die andere Helligkeitsseite gespiegelt (Rohwert: "));
 }
 
+TEST_F(Select, ThemeFilesAreReadWithShortColoursAndComments) {
+    // Written the way people write theme files by hand: "#rgb" as Windows
+    // Terminal reads it, comments holding older values, "//" inside a string.
+    std::wstring commented = ThemeJson(L"#1E1E2E", L"#CDD6F4");
+    commented.replace(commented.find(L"\"name\": \"t\","), 12,
+                      L"// \"background\": \"#FF0000\",\n  /* \"foreground\": \"#00FF00\",\n     older */\n"
+                      L"  \"name\": \"from https://example.invalid/a//b\", \"cursorColor\": \"#ABCDEF\",");
+    struct Case {
+        const wchar_t* name;
+        std::wstring text;
+        const wchar_t* background;
+        const wchar_t* foreground;
+        const wchar_t* cursor;
+    } cases[] = {
+        {L"Short", ThemeJson(L"#123", L"#CDD6F4"), L"#112233", L"#CDD6F4", L"#FFAA00"},
+        {L"ShortLower", ThemeJson(L"#1E1E2E", L"#abc"), L"#1E1E2E", L"#AABBCC", L"#FFAA00"},
+        {L"Commented", commented, L"#1E1E2E", L"#CDD6F4", L"#ABCDEF"},
+    };
+    for (const Case& c : cases) testhost::WriteUtf8(ThemeFile(c.name), c.text);
+    LoadAndInit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testhost::WideToUtf8(c.name));
+        MarkLog();
+        ASSERT_EQ(Open(c.name), FS_EXEC_OK);
+        EXPECT_EQ(Value(ColorIni(), L"Colors", L"BackColor"), HostColor(c.background));
+        EXPECT_EQ(Value(ColorIni(), L"Colors", L"ForeColor"), HostColor(c.foreground));
+        EXPECT_EQ(Value(ColorIni(), L"Colors", L"CursorColor"), HostColor(c.cursor));
+        // No colour is reported as replaced, and the steps are not blamed.
+        const auto log = NewLogLines();
+        for (const wchar_t* key : {L"background", L"foreground", L"cursorColor", L"FontBrightness"})
+            EXPECT_FALSE(AnyStartsWith(log, std::wstring(L"  Warnung - ") + key)) << testhost::WideToUtf8(key);
+    }
+}
+
 TEST_F(Select, SecondSelectionSavesTheOldFiltersReloadsAndSetsTheTitleFromItsBase) {
     LoadAndInit();
     ASSERT_EQ(Open(L"Harbor"), FS_EXEC_OK);

@@ -46,11 +46,21 @@ TEST(ThemeColors, ExtractJsonStringValue) {
         {L"{\"background\"\n\n:\n\"#1e1e2e \"}", L"background", true, L"#1e1e2e "},
         {L"{\"selectionBackground\": \"#111111\"}", L"background", false, L""},
         {L"{\"Background\": \"#111111\"}", L"background", false, L""},
-        {L"{\"background\": null, \"foreground\": \"#ffffff\"}", L"background", true, L"foreground"},
+        // A value that is no string comes back as its token, not as the next
+        // key's name.
+        {L"{\"background\": null, \"foreground\": \"#ffffff\"}", L"background", true, L"null"},
+        {L"{\"background\": , \"foreground\": \"#ffffff\"}", L"background", true, L""},
         {L"{\"name\": \"red\", \"red\": \"#ff0000\"}", L"red", true, L"#ff0000"},
         {L"{\"background\" \"#111111\"}", L"background", false, L""},
         {L"{\"background\": \"#11", L"background", false, L""},
-        {L"{\"a\": \"x\\\"y\"}", L"a", true, L"x\\"},
+        {L"{\"a\": \"x\\\"y\"}", L"a", true, L"x\\\"y"},
+        // Comments are no keys; "//" inside a string is no comment.
+        {L"{\n// \"background\": \"#ff0000\",\n\"background\": \"#102030\"}", L"background", true, L"#102030"},
+        {L"{/* \"background\": \"#ff0000\",\n */ \"background\": \"#102030\"}", L"background", true, L"#102030"},
+        {L"{\"name\": \"http://x.invalid/a\", \"background\": \"#102030\"}", L"background", true, L"#102030"},
+        {L"{\"background\" /* note */ : // note\n \"#102030\"}", L"background", true, L"#102030"},
+        {L"{\"name\": \"/* \", \"background\": \"#102030\" /* */}", L"background", true, L"#102030"},
+        {L"{/* \"background\": \"#ff0000\"", L"background", false, L""},
     };
     for (const auto& c : cases) {
         std::wstring out = L"unchanged";
@@ -66,7 +76,9 @@ TEST(ThemeColors, ParseHexColorStrict) {
         COLORREF c;
     } cases[] = {
         {L"#1e1e2e", true, RGB(0x1e, 0x1e, 0x2e)}, {L"#FF8000", true, RGB(0xFF, 0x80, 0x00)},
-        {L"#aBcDeF", true, RGB(0xAB, 0xCD, 0xEF)}, {L"#FFF", false, 0},
+        {L"#aBcDeF", true, RGB(0xAB, 0xCD, 0xEF)}, {L"#FFF", true, RGB(0xFF, 0xFF, 0xFF)},
+        {L"#1a2", true, RGB(0x11, 0xAA, 0x22)},    {L"#FF", false, 0},
+        {L"#FFFF", false, 0},                      {L"#1G2", false, 0},
         {L"#FF800000", false, 0},                  {L"FF8000", false, 0},
         {L"red", false, 0},                        {L"#1e1e2e ", false, 0},
         {L" #1e1e2", false, 0},                    {L"#GG0000", false, 0},
@@ -81,8 +93,8 @@ TEST(ThemeColors, ParseHexColorStrict) {
 
 TEST(ThemeColors, ParseTermColorsWarnings) {
     std::wstring json = AllKeysJson();
-    // Short form for red, cursorColor removed, blank inside blue's quotes.
-    json.replace(json.find(L"\"#102030\"", json.find(L"\"red\"")), 9, L"\"#FFF\"");
+    // Four digits for red, cursorColor removed, blank inside blue's quotes.
+    json.replace(json.find(L"\"#102030\"", json.find(L"\"red\"")), 9, L"\"#FFFF\"");
     const size_t cursor = json.find(L"  \"cursorColor\"");
     json.erase(cursor, json.find(L'\n', cursor) + 1 - cursor);
     json.replace(json.find(L"\"#102030\"", json.find(L"\"blue\"")), 9, L"\"#102030 \"");
@@ -96,7 +108,7 @@ TEST(ThemeColors, ParseTermColorsWarnings) {
     EXPECT_EQ(invalid[1].rawValue, L"(fehlt)");
     EXPECT_EQ(invalid[1].reason, L"Schluessel nicht gefunden");
     EXPECT_EQ(invalid[2].key, L"red");
-    EXPECT_EQ(invalid[2].rawValue, L"#FFF");
+    EXPECT_EQ(invalid[2].rawValue, L"#FFFF");
     EXPECT_EQ(invalid[2].reason, L"kein #RRGGBB-Format");
     EXPECT_EQ(invalid[3].key, L"blue");
     EXPECT_EQ(invalid[3].rawValue, L"#102030 ");
@@ -134,12 +146,13 @@ TEST(ThemeColors, TranslatedReasons) {
     EXPECT_EQ(invalid[0].rawValue, L"(missing)");
 }
 
-TEST(ThemeColors, NullBackgroundTakesTheNextQuotedText) {
+TEST(ThemeColors, NullBackgroundIsReportedAsItsOwnValue) {
+    // Not as the next quoted text, which is the next key's name.
     const std::wstring json = L"{\"background\": null, \"foreground\": \"#ABCDEF\"}";
     std::vector<InvalidEntry> invalid;
     const TermColors t = ParseTermColors(json, kNoTable, invalid);
     EXPECT_EQ(invalid.front().key, L"background");
-    EXPECT_EQ(invalid.front().rawValue, L"foreground");
+    EXPECT_EQ(invalid.front().rawValue, L"null");
     EXPECT_EQ(invalid.front().reason, L"kein #RRGGBB-Format");
     EXPECT_EQ(t.foreground, RGB(0xAB, 0xCD, 0xEF));
 }

@@ -114,7 +114,7 @@ TEST(DetailsLayout, TextsOfThePage) {
     view.fontStep = 10;  // stored values are shown as they are
     view.bgStep = -2;
     view.autoColorFilters = false;
-    view.loaded.invalidEntries.resize(2);
+    view.loaded.invalidEntries = {{L"red", L"oops", L""}, {L"cursorColor", L"", L""}};
     texts = DescribeThemeDetails(view);
     EXPECT_EQ(texts.subtitle, L"Light Theme  \u2022  Background Lightness 97.6%");
     EXPECT_EQ(texts.settings, L"Font Brightness  10     Background Brightness  -2     Color Filters  manual");

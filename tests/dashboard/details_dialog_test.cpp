@@ -253,7 +253,7 @@ TEST_F(DetailsDialog, ReplacedValuesAddTheWarningLine) {
         bool writeFile;
         std::map<std::wstring, std::wstring> values;
     } cases[] = {
-        {L"TwoBad", true, {{L"red", L"#F00"}, {L"blue", L"navy"}}},
+        {L"TwoBad", true, {{L"red", L"#F0"}, {L"blue", L"navy"}}},
         {L"NoSuchTheme", false, {}},  // twenty fallbacks
     };
     for (const Case& c : cases) {
@@ -276,6 +276,28 @@ TEST_F(DetailsDialog, ReplacedValuesAddTheWarningLine) {
         ASSERT_EQ(picture.height, 737);
         const Ink warning = CountInk(picture, RECT{20, 693, 740, 717}, kPage, RGB(0xF4, 0xB6, 0x47), {});
         EXPECT_GT(warning.inked, 100) << c.name << ": no warning line";
+    }
+}
+
+TEST_F(DetailsDialog, WarningCountsOnlyReplacedColourValues) {
+    // The loader's contrast note (steps left unused) is no colour value: one
+    // replaced background that leaves too little contrast is one value.
+    constexpr wchar_t kContrast[] = L"Too little contrast between background and text: brightness steps not applied.";
+    struct Case {
+        const wchar_t* name;
+        std::map<std::wstring, std::wstring> values;
+        std::wstring warning;
+    } cases[] = {
+        {L"BadBackground", {{L"background", L"oops"}},
+         std::wstring(L"1 incomplete or invalid color value(s) were replaced.  ") + kContrast},
+        {L"BadRed", {{L"red", L"oops"}}, L"1 incomplete or invalid color value(s) were replaced."},
+        {L"Murky", {{L"background", L"#303030"}, {L"foreground", L"#505050"}}, kContrast},
+        {L"Fine", {}, L""},
+    };
+    for (const Case& c : cases) {
+        folder.AddTheme(c.name, ThemeJson(c.values));
+        const ThemeDetailsView view = BuildThemeDetailsView(folder.dir(), folder.iniPath(), c.name);
+        EXPECT_EQ(DescribeThemeDetails(view).warning, c.warning) << testhost::WideToUtf8(c.name);
     }
 }
 

@@ -35,7 +35,8 @@ TEST(PoolNames, DisplayNameAndWindowsTerminalRule) {
 TEST(PoolNames, PlainFileNamesAndPaths) {
     for (const wchar_t* ok : {L"Harbor", L"! Reset", L"Harbor.Blue", L"...x", L"Θάλασσα"})
         EXPECT_TRUE(IsPlainFileName(ok)) << ok;
-    for (const wchar_t* bad : {L"", L".", L"..", L"..\\x", L"a/b", L"C:x", L"\\\\server\\share"})
+    for (const wchar_t* bad : {L"", L".", L"..", L"..\\x", L"a/b", L"C:x", L"\\\\server\\share", L"?", L"Caf? ??",
+                               L"*", L"a*b", L"a\"b", L"<x", L"x>", L"a|b", L"a\x01", L"\x1F", L"tab\there"})
         EXPECT_FALSE(IsPlainFileName(bad)) << bad;
     EXPECT_EQ(GetThemesPoolDir(L"C:\\p"), L"C:\\p\\themes");
     EXPECT_EQ(GetActiveDir(L"C:\\p"), L"C:\\p\\themes\\active");

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cwctype>
 
 #include "viewer_fixture.h"
 
@@ -13,19 +12,6 @@ using namespace viewertest;
 namespace {
 
 constexpr RECT kStatusLine{20, 38, 740, 58};
-
-std::wstring Upper(std::wstring s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
-    return s;
-}
-
-// Every colour value of the entries in upper case, as a save writes them.
-JsonEntries UpperColours(JsonEntries entries) {
-    for (JsonEntry& e : entries) {
-        if (FieldIndex(e.key) >= 0) e.value = Upper(e.value);
-    }
-    return entries;
-}
 
 COLORREF SwatchColour(HWND viewer, const std::wstring& key) {
     const testhost::Picture picture = testhost::CaptureWindow(viewer, true);
@@ -76,9 +62,10 @@ TEST_F(ViewerColours, PickedColourIsSavedIntoThePoolFileWithABackupMadeOnce) {
 
     testhost::PressKey(viewer, 'S', true);
     UpdateWindow(viewer);
-    JsonEntries expected = UpperColours(entries);
+    // Only the picked colour: the malformed value and the missing key stay
+    // as the user wrote them, the other values keep their spelling.
+    JsonEntries expected = entries;
     SetValue(expected, L"red", Quoted(L"#123456"));
-    SetValue(expected, L"brightRed", Quoted(ColorToHex(GetFactoryFallbackFor(L"brightRed"))));
     EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), Utf8Bom() + testhost::WideToUtf8(ThemeText(expected)));
     EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor") + L".bak-huelens"), originalBytes);
     EXPECT_FALSE(ShowsUnsaved(viewer));
@@ -103,8 +90,9 @@ TEST_F(ViewerColours, PickedColourIsSavedIntoThePoolFileWithABackupMadeOnce) {
     const TermColors saved = ParseTermColors(ReadFileAsUtf8(PoolFile(L"Harbor")), LangStrings{}, invalid);
     EXPECT_EQ(saved.red, RGB(0x12, 0x34, 0x56));
     EXPECT_EQ(saved.blue, RGB(0xAB, 0xCD, 0xEF));
-    ASSERT_EQ(invalid.size(), 1u);
-    EXPECT_EQ(invalid[0].key, L"brightCyan");  // still missing, still the fallback
+    ASSERT_EQ(invalid.size(), 2u);
+    EXPECT_EQ(invalid[0].key, L"brightRed");  // still malformed, still the fallback
+    EXPECT_EQ(invalid[1].key, L"brightCyan");  // still missing
 
     const std::string log = Log();
     EXPECT_EQ(CountOccurrences(log, "Farbe geaendert."), 2u);
@@ -215,23 +203,135 @@ TEST_F(ViewerColours, ThemeNameComesFromTheCopysFileName) {
     api.closeWindow(viewer);
 }
 
-TEST_F(ViewerColours, OnlyValuesOfColourKeysAreRewritten) {
-    // A colour key whose value is no string keeps it, and so does a colour
-    // key whose name first stands as a value: in both cases the next quoted
-    // text belongs to another key, whose value or name must survive.
+TEST_F(ViewerColours, ValuesAreWrittenWhereTheReaderFindsThem) {
+    // A picked colour whose key holds null gets a string in its place; a
+    // colour key whose name first stands as a value ("name": "green") is
+    // found where it is a key, so the name survives.
     JsonEntries entries = HarborEntries();
     SetValue(entries, L"red", L"null");
     SetValue(entries, L"name", Quoted(L"green"));
     HWND viewer = OpenTheme(L"Odd", ThemeText(entries));
     ASSERT_NE(viewer, nullptr);
     ASSERT_TRUE(PickColour(viewer, L"black", RGB(0x12, 0x34, 0x56)));
+    ASSERT_TRUE(PickColour(viewer, L"red", RGB(0x65, 0x43, 0x21)));
+    ASSERT_TRUE(PickColour(viewer, L"green", RGB(0xAB, 0xCD, 0xEF)));
     testhost::PressKey(viewer, 'S', true);
-    JsonEntries expected = UpperColours(entries);
-    SetValue(expected, L"red", L"null");
-    SetValue(expected, L"green", Quoted(L"#a6e3a1"));
+    JsonEntries expected = entries;
     SetValue(expected, L"black", Quoted(L"#123456"));
+    SetValue(expected, L"red", Quoted(L"#654321"));
+    SetValue(expected, L"green", Quoted(L"#ABCDEF"));
     EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Odd")), Utf8Bom() + testhost::WideToUtf8(ThemeText(expected)));
     api.closeWindow(viewer);
+}
+
+TEST_F(ViewerColours, ASaveChangesOnlyThePickedValueAndReadsShortFormsAndComments) {
+    // A hand-written theme: short forms, a comment that holds a key, a URL
+    // with "//" in a string. The viewer shows what the theme reader reads,
+    // and a save changes the one picked value, nothing else.
+    JsonEntries entries = HarborEntries();
+    SetValue(entries, L"foreground", Quoted(L"#abc"));
+    SetValue(entries, L"name", Quoted(L"Harbor, from https://example.invalid/a//b"));
+    std::wstring text = ThemeText(entries);
+    text.insert(2, L"  // \"red\": \"#FF0000\", an older try\n  /* \"blue\": \"#0000FF\" */\n");
+    HWND viewer = OpenTheme(L"Harbor", text);
+    ASSERT_NE(viewer, nullptr);
+    const std::string originalBytes = testhost::ReadBytes(PoolFile(L"Harbor"));
+    EXPECT_EQ(SwatchColour(viewer, L"foreground"), RGB(0xAA, 0xBB, 0xCC));
+    EXPECT_EQ(SwatchColour(viewer, L"red"), RGB(0xF3, 0x8B, 0xA8));
+    EXPECT_EQ(SwatchColour(viewer, L"blue"), RGB(0x89, 0xB4, 0xFA));
+
+    ASSERT_TRUE(PickColour(viewer, L"red", RGB(0x12, 0x34, 0x56)));
+    testhost::PressKey(viewer, 'S', true);
+    std::wstring expected = text;
+    expected.replace(expected.find(L"\"#f38ba8\""), 9, L"\"#123456\"");
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), Utf8Bom() + testhost::WideToUtf8(expected));
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor") + L".bak-huelens"), originalBytes);
+    api.closeWindow(viewer);
+}
+
+TEST_F(ViewerColours, AMissingKeyIsAddedAndAnUnwritableOneFailsTheSave) {
+    EnableLog();
+    JsonEntries withoutCursor = HarborEntries();
+    RemoveKey(withoutCursor, L"cursorColor");
+    const std::wstring lf = ThemeText(withoutCursor);
+    std::wstring crlfWithNote = lf;
+    for (size_t at = crlfWithNote.find(L'\n'); at != std::wstring::npos; at = crlfWithNote.find(L'\n', at + 2))
+        crlfWithNote.insert(at++, L"\r");
+    crlfWithNote.insert(crlfWithNote.rfind(L"\r\n}"), L"  // the last one");
+    JsonEntries objectCursor = HarborEntries();
+    SetValue(objectCursor, L"cursorColor", L"{\"dark\": \"#000000\"}");
+
+    struct Case {
+        const wchar_t* name;
+        std::wstring text;
+        std::wstring saved;  // empty: the save must fail and leave the file alone
+    } cases[] = {
+        {L"Lines", lf,
+         lf.substr(0, lf.size() - 3) + L",\n  \"cursorColor\": \"#123456\"\n}\n"},
+        {L"WindowsLines", crlfWithNote,
+         crlfWithNote.substr(0, crlfWithNote.rfind(L"  // the last one")) +
+             L",  // the last one\r\n  \"cursorColor\": \"#123456\"\r\n}\r\n"},
+        {L"OneLine", L"{\"name\": \"x\", \"background\": \"#102030\"}",
+         L"{\"name\": \"x\", \"background\": \"#102030\", \"cursorColor\": \"#123456\"}"},
+        {L"TrailingComma", L"{\n\t\"background\": \"#102030\",\n}\n",
+         L"{\n\t\"background\": \"#102030\",\n\t\"cursorColor\": \"#123456\"\n}\n"},
+        {L"CursorIsAnObject", ThemeText(objectCursor), L""},
+        {L"NoObject", L"[\"background\", \"#102030\"]", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testhost::WideToUtf8(c.name));
+        const size_t savesBefore = CountOccurrences(Log(), "SaveToRealThemeFile: gespeichert.");
+        HWND viewer = OpenTheme(c.name, c.text);
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_TRUE(PickColour(viewer, L"cursorColor", RGB(0x12, 0x34, 0x56)));
+        testhost::PressKey(viewer, 'S', true);
+        UpdateWindow(viewer);
+        const size_t saves = CountOccurrences(Log(), "SaveToRealThemeFile: gespeichert.") - savesBefore;
+        if (c.saved.empty()) {
+            EXPECT_EQ(testhost::ReadBytes(PoolFile(c.name)), testhost::WideToUtf8(c.text));
+            EXPECT_EQ(saves, 0u) << "a save that wrote nothing was logged as done";
+            EXPECT_TRUE(ShowsUnsaved(viewer)) << "a save that wrote nothing was shown as done";
+        } else {
+            EXPECT_EQ(testhost::ReadBytes(PoolFile(c.name)), Utf8Bom() + testhost::WideToUtf8(c.saved));
+            EXPECT_EQ(saves, 1u);
+            EXPECT_FALSE(ShowsUnsaved(viewer));
+        }
+        api.closeWindow(viewer);
+    }
+    EXPECT_EQ(CountOccurrences(Log(), "SaveToRealThemeFile: geaenderte Farben lassen sich nicht in die Theme-Datei "
+                                      "schreiben"),
+              2u);
+}
+
+TEST_F(ViewerColours, TwoWindowsOnOneThemeKeepEachOthersSavedColours) {
+    const JsonEntries entries = HarborEntries();
+    AddPoolTheme(L"Harbor", ThemeText(entries));
+    const std::wstring copy = AddCopy(L"Harbor.hpjson", ThemeText(entries));
+    HWND first = Open(copy);
+    HWND second = Open(copy);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(PickColour(first, L"red", RGB(0x11, 0x11, 0x11)));
+    ASSERT_TRUE(PickColour(second, L"blue", RGB(0x22, 0x22, 0x22)));
+    testhost::PressKey(first, 'S', true);
+    testhost::PressKey(second, 'S', true);
+    JsonEntries expected = entries;
+    SetValue(expected, L"red", Quoted(L"#111111"));
+    SetValue(expected, L"blue", Quoted(L"#222222"));
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), Utf8Bom() + testhost::WideToUtf8(ThemeText(expected)));
+
+    // A later save of the first window writes its new change only, over the
+    // file as the second window left it; the user's own edit in between
+    // stays too.
+    const std::wstring edited = ThemeText(expected) + L"// checked by hand\n";
+    ASSERT_TRUE(testhost::WriteUtf8(PoolFile(L"Harbor"), edited));
+    ASSERT_TRUE(PickColour(first, L"green", RGB(0x33, 0x33, 0x33)));
+    testhost::PressKey(first, 'S', true);
+    SetValue(expected, L"green", Quoted(L"#333333"));
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")),
+              Utf8Bom() + testhost::WideToUtf8(ThemeText(expected) + L"// checked by hand\n"));
+    api.closeWindow(second);
+    api.closeWindow(first);
 }
 
 TEST_F(ViewerColours, CustomColoursAreSharedByAllViewerWindows) {
