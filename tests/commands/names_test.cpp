@@ -102,7 +102,7 @@ TEST_F(UnsafeNames, CharactersWindowsRefusesInFileNamesNameNoTheme) {
     MarkLog();
 
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, Watchdog);
-    for (const std::wstring name : {std::wstring(L"?"), std::wstring(L"??"), std::wstring(L"Harbor?"),
+    for (const std::wstring& name : {std::wstring(L"?"), std::wstring(L"??"), std::wstring(L"Harbor?"),
                                     std::wstring(L"Har*"), std::wstring(L"*"), std::wstring(L"a\"b"),
                                     std::wstring(L"<Harbor>"), std::wstring(L"a|b"), std::wstring(L"a\x01b"),
                                     std::wstring(L"Harbor\t")}) {
