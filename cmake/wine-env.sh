@@ -30,9 +30,11 @@ hue_wine_prefix_ready() {
 # here, detached from the script's output, so no later program's caller waits
 # on a pipe they hold.
 hue_xvfb_pid=
+hue_anchor_fifo=
 hue_session_end() {
     /usr/lib/wine/wineserver -k >/dev/null 2>&1
     [ -n "$hue_xvfb_pid" ] && kill "$hue_xvfb_pid" >/dev/null 2>&1
+    [ -n "$hue_anchor_fifo" ] && rm -f "$hue_anchor_fifo"
 }
 hue_session_start() {
     trap hue_session_end EXIT
@@ -45,4 +47,13 @@ hue_session_start() {
     rm -f "$dispfile"
     /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null
     /usr/lib/wine/wine64 wineboot >/dev/null 2>&1 </dev/null
+    # The wine server closes a desktop one second after the last program on it
+    # ends (its explorer quits), and the next program to start brings up a new
+    # one: between two tests, or two parallel ones, every start would race a
+    # desktop going down or coming up. One idle program (cmd.exe waiting on a
+    # pipe nobody writes; it links user32, so it counts as the desktop's user)
+    # keeps the one desktop of the run alive until wineserver -k ends it.
+    hue_anchor_fifo=$(mktemp -u "${TMPDIR:-/tmp}/hue-anchor.XXXXXX")
+    mkfifo "$hue_anchor_fifo" &&
+        /usr/lib/wine/wine64 cmd.exe <>"$hue_anchor_fifo" >/dev/null 2>&1 &
 }

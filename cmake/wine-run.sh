@@ -10,10 +10,33 @@ hue_env_self="$here/wine-run.sh"
 hue_wine_prefix_ready || exit 1
 # Wine's background processes inherit the first program's output handles and
 # would hold a caller's pipe open (CTest would wait for them): the program
-# writes into a file, which is passed on when it ends.
+# writes into a file, which is passed on when it ends. The file is removed
+# however the runner ends (CTest stops a test that runs out of time).
 out=$(mktemp "${TMPDIR:-/tmp}/hue-wine.XXXXXX") || exit 1
-"/usr/lib/wine/$loader" "$@" >"$out" 2>&1 </dev/null
-rc=$?
+trap 'rm -f "$out"' EXIT
+trap 'exit 143' TERM INT HUP
+run() {
+    "/usr/lib/wine/$loader" "$@" >"$out" 2>&1 </dev/null
+    rc=$?
+}
+run "$@"
+# A program that ends with an error before writing a single byte never reached
+# its tests: every test program prints (and flushes) GoogleTest's header
+# before the first test, and a test that fails or crashes leaves at least its
+# "[ RUN ]" line. That is Wine losing the start, not a result: it is said
+# plainly, logged (HUE_LOST_STARTS names the file; test.sh counts them), and
+# the program is started once more. A program that wrote anything is never run
+# again, so a product failure cannot be retried into a pass; one that dies
+# before its first line every time fails the second time too.
+if [ "$rc" -ne 0 ] && [ ! -s "$out" ]; then
+    lost="wine-run: $(basename "$1") ended with exit code $rc before writing anything: Wine did not start it"
+    [ -n "${HUE_LOST_STARTS:-}" ] && echo "$lost: $*" >>"$HUE_LOST_STARTS"
+    echo "$lost; starting it once more"
+    run "$@"
+    if [ "$rc" -ne 0 ] && [ ! -s "$out" ]; then
+        echo "wine-run: $(basename "$1") again ended with exit code $rc before writing anything: it cannot be started under Wine here (no test ran)"
+        exit "$rc"
+    fi
+fi
 cat "$out"
-rm -f "$out"
 exit $rc

@@ -14,8 +14,12 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# wine32 runs the x86 tests only where the kernel runs 32-bit programs; on
+# other kernels it is many minutes of packages that cannot start, and the x86
+# tests run in the emulated guest instead (scripts/x86vm/, set up by test.sh).
 need_wine32=no
-if [ "$want_tests" = "test" ] && ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
+if [ "$want_tests" = "test" ] && "$(dirname "$0")/kernel-runs-x86.sh" &&
+    ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
     need_wine32=yes
 fi
 [ ${#missing[@]} -eq 0 ] && [ $need_wine32 = no ] && exit 0

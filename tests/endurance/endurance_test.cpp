@@ -1,5 +1,6 @@
 // Endurance: one loaded plug-in used the way a long host session uses it --
-// thousands of listings of a full pool, hundreds of theme selections, a viewer
+// hundreds of listings of a pool (thousands of the full corpus in the soak),
+// hundreds of theme selections, a viewer
 // loading and painting theme after theme -- must not grow in memory, kernel
 // handles, GDI or USER objects. Figures are taken after a short warm-up (the
 // first rounds fill caches, register window classes, draw every icon) and
@@ -130,7 +131,7 @@ Resources Measure() {
 
 // Growth allowed between the two figures of a run. A leak of one handle,
 // GDI object or window per round grows by the number of rounds (300 at the
-// least here), far beyond these; what is allowed is what Wine itself may do
+// least here, 30 in an emulated machine: see Rounds), beyond these; what is allowed is what Wine itself may do
 // now and then on a later round (a handle for a lazily started service, an
 // object made on first use).
 constexpr DWORD kHandleSlack = 8;
@@ -181,6 +182,25 @@ void ExpectNoGrowth(const Resources& start, const Resources& end, int rounds) {
 void ActivateOnce(HWND window) {
     SetForegroundWindow(window);
     for (int i = 0; i < 50 && GetForegroundWindow() != window; ++i) Sleep(10);
+}
+
+// How many rounds a run makes. A leak is caught once rounds times the leak
+// per round exceeds the slack above: one handle or GDI object per round needs
+// more than 8 rounds, one window more than 2, and 28 bytes of heap more than
+// 292 (8 KB / 28). So every run makes at least 300 rounds of each kind, which
+// catches all of them in a few minutes. HUE_SOAK=1 (set by CI) makes the long
+// session a host keeps open: 2,000 listings. HUE_EMULATED=1 (set where the
+// tests run in an emulated machine, whose Win32 calls are ~15 times slower)
+// makes 30, which still catches a handle, GDI object or window per round and
+// ~280 bytes of heap; the 28 bytes are left to the native runs of the same code.
+bool EnvironmentSays(const wchar_t* name) {
+    wchar_t value[8] = {};
+    return GetEnvironmentVariableW(name, value, 8) == 1 && value[0] == L'1';
+}
+int Rounds(int soak, int standard) {
+    if (EnvironmentSays(L"HUE_SOAK")) return soak;
+    if (EnvironmentSays(L"HUE_EMULATED")) return 30;
+    return standard;
 }
 
 double Seconds(ULONGLONG sinceTicks) { return static_cast<double>(GetTickCount64() - sinceTicks) / 1000.0; }
@@ -240,7 +260,20 @@ protected:
 TEST_F(FsEndurance, ListingsAndSelectionsInOneLoadedPlugin) {
     const std::wstring pool = pluginDir + L"\\themes";
     CreateDirectoryW(pool.c_str(), nullptr);
-    const int themes = testhost::CopyFolderFiles(HUE_CORPUS_DIR, pool, L"*.json");
+    // A listing costs a little per theme, and a leak per listing or per
+    // selection shows the same whatever the pool's size: the every-day run
+    // lists the first 100 schemes, the soak the whole corpus (605).
+    const int poolSize = EnvironmentSays(L"HUE_SOAK") ? 1 << 30 : 100;
+    int themes = 0;
+    WIN32_FIND_DATAW found;
+    HANDLE corpus = FindFirstFileW((std::wstring(HUE_CORPUS_DIR) + L"\\*.json").c_str(), &found);
+    if (corpus != INVALID_HANDLE_VALUE) {
+        do {
+            themes += CopyFileW((std::wstring(HUE_CORPUS_DIR) + L"\\" + found.cFileName).c_str(),
+                                (pool + L"\\" + found.cFileName).c_str(), FALSE) != 0;
+        } while (themes < poolSize && FindNextFileW(corpus, &found));
+        FindClose(corpus);
+    }
     if (themes == 0) GTEST_SKIP() << "scheme corpus not found at " << testhost::WideToUtf8(HUE_CORPUS_DIR);
     // Colours already redirected: every selection reloads the host by its
     // command (the default method) and none restarts it.
@@ -259,7 +292,7 @@ TEST_F(FsEndurance, ListingsAndSelectionsInOneLoadedPlugin) {
     ActivateOnce(window.hwnd());
     ASSERT_TRUE(window.Sync());
 
-    constexpr int kListings = 2000;
+    const int kListings = Rounds(2000, 300);
     ULONGLONG started = GetTickCount64();
     const Resources listStart = Measure();
     int wrong = 0;
@@ -267,8 +300,8 @@ TEST_F(FsEndurance, ListingsAndSelectionsInOneLoadedPlugin) {
     size_t iconsMissing = 0;
     for (int i = 1; i <= kListings; ++i) {
         if (ListCount() != expected) ++wrong;
-        if (i % 100 == 0) {
-            // Now and then the panel shows the entries with their icons.
+        if (i % 100 == 0 || i == kListings) {
+            // Now and then (and last) the panel shows the entries with their icons.
             iconsMissing += expected - ExtractIcons(names);
             ++iconPasses;
             DropLog(LogFile());
@@ -297,7 +330,7 @@ TEST_F(FsEndurance, ListingsAndSelectionsInOneLoadedPlugin) {
         reloads.push_back(cmdtest::Sent(cmdtest::kCmdFileTypeColors, 0));
         reloads.push_back(cmdtest::Sent(cmdtest::kCmdFileTypeColors, 1));
     }
-    constexpr int kSelections = 300;
+    const int kSelections = Rounds(300, 300);
     started = GetTickCount64();
     const Resources selStart = Measure();
     int failed = 0;
@@ -387,7 +420,7 @@ TEST_F(ViewerEndurance, LoadsAndPaintsInOneViewerThenLoadCloseCycles) {
     ActivateOnce(parent());
     testhost::PumpMessages();
 
-    constexpr int kLoads = 300;
+    const int kLoads = Rounds(300, 300);
     ULONGLONG started = GetTickCount64();
     const Resources loadStart = Measure();
     int failed = 0;
@@ -395,7 +428,7 @@ TEST_F(ViewerEndurance, LoadsAndPaintsInOneViewerThenLoadCloseCycles) {
     for (int i = 1; i <= kLoads; ++i) {
         if (loadNext(static_cast<size_t>(i)) != LISTPLUGIN_OK) ++failed;
         // Now and then the picture proves the theme just loaded is what shows.
-        if (i % 50 == 0 && BackgroundSwatch(viewer) != shown[static_cast<size_t>(i) % shown.size()].background)
+        if ((i % 50 == 0 || i == kLoads) && BackgroundSwatch(viewer) != shown[static_cast<size_t>(i) % shown.size()].background)
             ++wrongPicture;
     }
     const Resources loadEnd = Measure();
@@ -421,7 +454,7 @@ TEST_F(ViewerEndurance, LoadsAndPaintsInOneViewerThenLoadCloseCycles) {
         return !IsWindow(w);
     };
     for (size_t i = 0; i < 3; ++i) ASSERT_TRUE(cycle(i));
-    constexpr int kCycles = 300;
+    const int kCycles = Rounds(300, 300);
     started = GetTickCount64();
     const Resources cycleStart = Measure();
     failed = 0;
