@@ -46,8 +46,15 @@ TEST_F(UnsafeNames, AreTurnedAwayByEveryExport) {
     MarkLog();
 
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, Watchdog);
+    // Paths, and characters no file name may hold: "?" is what the host's
+    // ANSI conversion leaves of a name outside its code page ("日本" arrives
+    // as "??"); with "*" these are patterns. Taken as a theme, such a name
+    // would be applied as a missing theme (the fallback palette over the
+    // user's colours) and written into files.
     for (const wchar_t* remote : {L"\\..\\..\\x", L"\\..\\x", L"\\sub\\Harbor", L"\\..", L"\\.", L"\\", L"",
-                                  L"\\\\Harbor", L"\\C:x", L"\\a/b", L"\\themes\\..\\..\\x"}) {
+                                  L"\\\\Harbor", L"\\C:x", L"\\a/b", L"\\themes\\..\\..\\x", L"\\?", L"\\??",
+                                  L"\\Harbor?", L"\\Har*", L"\\*", L"\\a\"b", L"\\<Harbor>", L"\\a|b", L"\\a\x01b",
+                                  L"\\Harbor\t"}) {
         SCOPED_TRACE(testhost::WideToUtf8(remote));
         EXPECT_EQ(Exec(remote, L"open", window.hwnd()), FS_EXEC_OK);
         EXPECT_EQ(Exec(remote, L"properties", window.hwnd()), FS_EXEC_OK);
@@ -85,59 +92,6 @@ TEST_F(UnsafeNames, AreTurnedAwayByEveryExport) {
     const auto log = NewLogLines();
     EXPECT_TRUE(Contains(log, L"  abgelehnter Name: ..\\..\\x"));
     EXPECT_TRUE(Contains(log, L"  abgelehnter Name: sub\\Harbor"));
-    EXPECT_TRUE(AnyStartsWith(log, L"FsExecuteFileW: Eintragsname abgelehnt - kein einfacher Dateiname"));
-    EXPECT_TRUE(AnyStartsWith(log, L"FsGetFileW: Eintragsname abgelehnt - kein einfacher Dateiname"));
-}
-
-TEST_F(UnsafeNames, CharactersWindowsRefusesInFileNamesNameNoTheme) {
-    // "?" is what the host's ANSI conversion leaves of a name outside its code
-    // page ("日本" arrives as "??"); with "*" these are patterns, not names.
-    // Taken as a theme, such a name would be applied as a missing theme (the
-    // fallback palette over the user's colours) and written into files.
-    UseRedirectedHost();
-    LoadAndInit();
-    ASSERT_EQ(Open(L"Harbor"), FS_EXEC_OK);
-    window.ClearCommands();
-    const testhost::FileTree before = Files();
-    MarkLog();
-
-    const UINT_PTR timer = SetTimer(nullptr, 0, 50, Watchdog);
-    for (const std::wstring& name : {std::wstring(L"?"), std::wstring(L"??"), std::wstring(L"Harbor?"),
-                                    std::wstring(L"Har*"), std::wstring(L"*"), std::wstring(L"a\"b"),
-                                    std::wstring(L"<Harbor>"), std::wstring(L"a|b"), std::wstring(L"a\x01b"),
-                                    std::wstring(L"Harbor\t")}) {
-        SCOPED_TRACE(testhost::WideToUtf8(name));
-        const std::wstring remote = L"\\" + name;
-        EXPECT_EQ(Exec(remote, L"open", window.hwnd()), FS_EXEC_OK);
-        EXPECT_EQ(Exec(remote, L"properties", window.hwnd()), FS_EXEC_OK);
-        std::wstring r = remote;
-        WCHAR local[MAX_PATH] = {};
-        const std::wstring proposed = root / L"out\\proposed.json";
-        proposed.copy(local, proposed.size());
-        EXPECT_EQ(getW(&r[0], local, FS_COPYFLAGS_OVERWRITE, nullptr), FS_FILE_NOTFOUND);
-        HICON icon = reinterpret_cast<HICON>(1);
-        EXPECT_EQ(iconW(&r[0], 0, &icon), FS_ICON_USEDEFAULT);
-        EXPECT_EQ(icon, nullptr);
-
-        std::string a = testhost::WideToUtf8(remote);
-        char verb[] = "open";
-        EXPECT_EQ(execA(window.hwnd(), &a[0], verb), FS_EXEC_OK);
-        char localA[MAX_PATH] = {};
-        const std::string proposedA = testhost::WideToUtf8(proposed);
-        proposedA.copy(localA, proposedA.size());
-        EXPECT_EQ(getA(&a[0], localA, FS_COPYFLAGS_OVERWRITE, nullptr), FS_FILE_NOTFOUND);
-    }
-    KillTimer(nullptr, timer);
-
-    EXPECT_FALSE(g_dialogSeen);
-    EXPECT_EQ(testhost::DiffTrees(before, Files()), std::vector<std::wstring>{});
-    EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"ActiveTheme"), L"Harbor");
-    EXPECT_TRUE(Commands().empty());
-    EXPECT_TRUE(env.Restarts().empty());
-    WCHAR path[] = L"\\";
-    WIN32_FIND_DATAW fd;
-    findClose(findFirstW(path, &fd));
-    const auto log = NewLogLines();
     EXPECT_TRUE(Contains(log, L"  abgelehnter Name: ?"));
     EXPECT_TRUE(Contains(log, L"  abgelehnter Name: Har*"));
     EXPECT_TRUE(AnyStartsWith(log, L"FsExecuteFileW: Eintragsname abgelehnt - kein einfacher Dateiname"));
