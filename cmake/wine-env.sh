@@ -19,6 +19,9 @@ hue_wine_prefix_ready() {
             # Without a window manager, destroying a visible window waits 2 s
             # unless Wine manages its windows itself.
             /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+            # A crash prints winedbg's backtrace into the test's output
+            # instead of opening a window that waits for a click.
+            /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
             /usr/lib/wine/wineserver -w
             touch "$WINEPREFIX/.hue-ready"
         fi

@@ -1344,6 +1344,12 @@ unsigned long long BaseSeed(unsigned long long fallback) {
 
 void RunKind(Kind kind, unsigned long long defaultSeed, int configurations, int steps) {
     if (CorpusThemes().empty()) GTEST_SKIP() << "corpus not found at " << testhost::WideToUtf8(HUE_CORPUS_DIR);
+    // In an emulated machine (HUE_EMULATED=1: the x86 guest, whose Win32
+    // calls are ~15 times slower) a quarter of the configurations; the native
+    // runs make them all.
+    wchar_t emulated[8] = {};
+    if (GetEnvironmentVariableW(L"HUE_EMULATED", emulated, 8) == 1 && emulated[0] == L'1')
+        configurations = std::max(1, configurations / 4);
     const unsigned long long base = BaseSeed(defaultSeed);
     Stats st;
     for (int i = 0; i < configurations; ++i) {
