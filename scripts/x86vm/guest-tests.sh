@@ -64,13 +64,39 @@ run() {
     fi
     return $rc
 }
-for exe in "$bin"/test_*.exe; do
+# One program: its test list, then all its tests in one process.
+run_program() {
+    local exe=$1 name start
     name=$(basename "$exe" .exe)
-    [ "$only" = "  " ] || [[ "$only" == *" $name "* ]] || continue
     start=$(date +%s)
     run 300 "$results/$name.list" "$exe" --gtest_list_tests
     run 1800 "$results/$name.out" "$exe"
     echo $? >"$results/$name.rc"
     echo "$name: exit code $(cat "$results/$name.rc"), $(( $(date +%s) - start )) s"
+}
+# Two programs at a time, as CTest runs two tests at a time on the host (the
+# guest has two processors, and one program keeps barely more than one
+# busy); the ones that take longest here first, the others after them.
+programs=()
+for name in test_viewer test_pool test_roundtrip test_hostcolors test_commands test_core test_badinput; do
+    [ -f "$bin/$name.exe" ] && programs+=("$bin/$name.exe")
 done
+for exe in "$bin"/test_*.exe; do
+    [[ " ${programs[*]} " == *" $exe "* ]] || programs+=("$exe")
+done
+running=()
+for exe in "${programs[@]}"; do
+    name=$(basename "$exe" .exe)
+    [ "$only" = "  " ] || [[ "$only" == *" $name "* ]] || continue
+    while :; do
+        alive=()
+        for pid in "${running[@]}"; do kill -0 "$pid" 2>/dev/null && alive+=("$pid"); done
+        running=("${alive[@]}")
+        [ ${#running[@]} -lt 2 ] && break
+        sleep 1
+    done
+    run_program "$exe" &
+    running+=($!)
+done
+[ ${#running[@]} -eq 0 ] || wait "${running[@]}"
 wineserver -k
