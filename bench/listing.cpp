@@ -87,7 +87,10 @@ void Breakdown() {
     const double n = static_cast<double>(names.size());
 
     double t = NowMs();
-    for (const auto& name : names) EnsureActiveIniExists(pluginDir, name);
+    CreateDirectoryW(GetActiveDir(pluginDir).c_str(), nullptr);
+    for (const auto& name : names)
+        CreateUnicodeProfileFile(GetActiveIniPath(pluginDir, name), L"Kolorix",
+                                 {L"FontBrightness=0", L"BackgroundBrightness=0"});
     const double settings = (NowMs() - t) / n;
 
     std::vector<TermColors> colors;
@@ -115,16 +118,47 @@ void Breakdown() {
     const double render = (NowMs() - t) / n;
 
     t = NowMs();
-    for (size_t i = 0; i < names.size(); ++i) EnsureThumbnailIconExists(canvas, pluginDir, names[i], colors[i]);
+    for (size_t i = 0; i < names.size(); ++i)
+        WriteThumbnailIcon(canvas, pluginDir, names[i], colors[i], IconWrite::kNewOnly);
     const double icon = (NowMs() - t) / n;
 
+    // The file system's share of the icon write: the same bytes written as a
+    // new file, then moved to another name in the same folder.
+    const std::string bytes(kIconFileSize, '\x5A');
+    const std::wstring scratch = copy.dir / L"scratch";
+    CreateDirectoryW(scratch.c_str(), nullptr);
+    double createWrite = 0, move = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::wstring temp = scratch + L"\\t" + std::to_wstring(i) + L".tmp";
+        const std::wstring final = scratch + L"\\f" + std::to_wstring(i) + L".ico";
+        double t0 = NowMs();
+        HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(h);
+        double t1 = NowMs();
+        MoveFileExW(temp.c_str(), final.c_str(), MOVEFILE_REPLACE_EXISTING);
+        move += NowMs() - t1;
+        createWrite += t1 - t0;
+    }
+
+    // Under Wine a name that does not exist costs a search of its folder for
+    // a match in another letter case: the price of every new file's first
+    // look-up in the active folder (1,200 files by now).
+    double t0 = NowMs();
+    for (size_t i = 0; i < names.size(); ++i)
+        GetFileAttributesW((GetActiveDir(pluginDir) + L"\\missing" + std::to_wstring(i) + L".ico").c_str());
+    const double missingLookup = (NowMs() - t0) / n;
+
     std::printf("where (a) goes, ms per new theme (core functions, one step over all themes at a time):\n");
-    std::printf("  settings file created (UTF-16 file, section write): %.3f\n", settings);
+    std::printf("  settings file created (UTF-16, one write):          %.3f\n", settings);
     std::printf("  theme file read and parsed:                          %.3f\n", read);
     std::printf("  steps read back after a cache flush (known themes):  %.3f\n", steps);
     std::printf("  five images drawn:                                   %.3f\n", render);
-    std::printf("  icon drawn and written (temporary file, move):       %.3f  (writing alone %.3f)\n", icon,
+    std::printf("  icon drawn and written (one new file):               %.3f  (writing alone %.3f)\n", icon,
                 icon - render);
+    std::printf("    of which the file system: create and write %.3f, move %.3f\n", createWrite / n, move / n);
+    std::printf("  look-up of a missing name in the active folder:      %.3f\n", missingLookup);
 }
 
 }  // namespace
@@ -177,9 +211,28 @@ int wmain() {
     std::printf("(b) repeated listing (median of %d):                %9.1f ms\n", rounds, b);
     std::printf("(c) plain read of %zu files (median of %d):         %9.1f ms (%zu bytes)\n", files.size(), rounds, c,
                 bytes);
-    std::printf("(b)/(c) = %.2f   target: within 3 -> %s\n", b / c, b / c <= 3.0 ? "met" : "MISSED");
+    std::printf("(b)/(c) = %.2f   target: at most 0.5 -> %s\n", b / c, b / c <= 0.5 ? "met" : "MISSED");
     std::printf("(a)/(b) = %.1f\n", a / b);
-    std::printf("(a) target under 3000 ms: %s\n", a < 3000.0 ? "met" : "MISSED");
+    std::printf("(a) target at most 1200 ms: %s\n", a <= 1200.0 ? "met" : "MISSED");
+
+    // What the debug log (on by default, appended after every entry) adds to
+    // a repeated listing: the same pool listed by a fresh load with it off.
+    plugin.reset();
+    WritePrivateProfileStringW(L"Kolorix", L"DebugLogging", L"0", (copy->dir / L"Hueport.ini").c_str());
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, (copy->dir / L"Hueport.ini").c_str());
+    plugin.reset(new testhost::LoadedPlugin(L"Hueport", copy->dir.path()));
+    Exports quiet(*plugin);
+    quiet.ListOnce();
+    std::vector<double> ds;
+    for (int i = 0; i < rounds; ++i) {
+        const double t0 = NowMs();
+        quiet.ListOnce();
+        ds.push_back(NowMs() - t0);
+    }
+    const double d = Median(ds);
+    std::printf("(d) repeated listing with the debug log off (median of %d): %.1f ms; the log's %zu lines cost "
+                "%.1f ms (%.3f ms per line)\n",
+                rounds, d, repeatCount, b - d, (b - d) / static_cast<double>(repeatCount));
     Breakdown();
     return 0;
 }

@@ -125,3 +125,20 @@ bool EnsureUnicodeProfileFile(const std::wstring& path) {
     if (!ok) DeleteFileW(path.c_str());
     return ok != FALSE;
 }
+
+bool CreateUnicodeProfileFile(const std::wstring& path, const std::wstring& section,
+                              const std::vector<std::wstring>& entries) {
+    // The bytes the profile service writes for one section into a file that
+    // holds only the byte-order mark, in one write instead of its read, parse
+    // and rewrite (a listing creates one such file per new theme).
+    std::wstring text = L"\xFEFF[" + section + L"]\r\n";
+    for (const std::wstring& entry : entries) text += entry + L"\r\n";
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    DWORD written = 0;
+    const BOOL ok = WriteFile(h, text.data(), bytes, &written, nullptr) && written == bytes;
+    CloseHandle(h);
+    if (!ok) DeleteFileW(path.c_str());
+    return ok != FALSE;
+}

@@ -59,3 +59,9 @@ ProfileEntry SplitProfileEntry(const std::wstring& entry);
 // not exist, so later profile writes keep characters outside the ANSI code
 // page. Existing files are left alone. False when it could not be created.
 bool EnsureUnicodeProfileFile(const std::wstring& path);
+// Creates a new UTF-16 LE profile file holding one section with these
+// entries, byte for byte what EnsureUnicodeProfileFile and a section write
+// would leave. False (and nothing left behind) when the file exists already
+// or could not be written whole.
+bool CreateUnicodeProfileFile(const std::wstring& path, const std::wstring& section,
+                              const std::vector<std::wstring>& entries);

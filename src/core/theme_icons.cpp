@@ -43,33 +43,23 @@ void PutU32(std::string& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// An icon that exists is never redrawn, so a half-written one would stay
-// broken for good: write a temporary file in the same folder and move it into
-// place. On any failure the temporary file is removed and the target is
-// untouched. (No flush to disk before the move: it costs more than drawing
-// the icon, and the move alone already keeps a failed or interrupted write
-// from ever showing under the icon's name.)
-bool WriteFileReplacing(const std::wstring& path, const std::string& bytes) {
-    const size_t slash = path.find_last_of(L"\\/");
-    const std::wstring folder = slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
-    LARGE_INTEGER stamp;
-    QueryPerformanceCounter(&stamp);
-    std::wstring tempPath;
-    HANDLE h = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 16 && h == INVALID_HANDLE_VALUE; ++attempt) {
-        tempPath = folder + L"\\~hue" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                   std::to_wstring(static_cast<unsigned long long>(stamp.QuadPart) + attempt) + L".tmp";
-        h = CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
-    }
+// An icon that exists is never redrawn, so a half-written one must not stay:
+// a write that fails removes the file again, and one that a crash or power
+// loss cuts short has another size than every icon, which the listing sees
+// in its directory search and draws again. That is why no temporary file,
+// move or flush to disk is needed (under Wine each new name looked up costs
+// a search of the folder, which for the icon folder of a large pool took
+// longer than drawing the icon).
+bool WriteIconFile(const std::wstring& path, const std::string& bytes, IconWrite mode) {
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                 mode == IconWrite::kReplace ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
-
     DWORD written = 0;
     bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
               written == bytes.size();
     ok = CloseHandle(h) && ok;
-    if (ok) ok = MoveFileExW(tempPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok) DeleteFileW(tempPath.c_str());
+    if (!ok) DeleteFileW(path.c_str());
     return ok;
 }
 
@@ -227,12 +217,18 @@ bool EnsureThumbnailIconExists(IconCanvas& canvas, const std::wstring& pluginDir
     const std::wstring path = GetThumbnailIconPath(pluginDir, displayName);
     if (path.empty()) return false;
     if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    return WriteThumbnailIcon(canvas, pluginDir, displayName, colors, IconWrite::kNewOnly);
+}
 
+bool WriteThumbnailIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
+                        const TermColors& colors, IconWrite mode) {
+    const std::wstring path = GetThumbnailIconPath(pluginDir, displayName);
+    if (path.empty()) return false;
     std::vector<std::vector<uint8_t>> images;
     images.reserve(NUM_SIZES);
     for (int size : kIconSizes) images.push_back(RenderThemeIconPixelsAtSize(canvas, colors, displayName, size));
     BuildIconFileBytesInto(canvas.fileBuffer(), images);
-    return WriteFileReplacing(path, canvas.fileBuffer());
+    return WriteIconFile(path, canvas.fileBuffer(), mode);
 }
 
 TermColors GetResetIconColors() {

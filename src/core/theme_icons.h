@@ -71,12 +71,19 @@ std::string BuildIconFileBytes(const std::vector<std::vector<uint8_t>>& images);
 void BuildIconFileBytesInto(std::string& out, const std::vector<std::vector<uint8_t>>& images);
 
 // Draws and writes the icon file when no file or folder of that name exists.
-// True only when this call wrote the file. The file appears complete or not
-// at all: it is written beside its place and moved there.
+// True only when this call wrote the file. A write that fails removes what
+// it wrote; an icon file of any other size than kIconFileSize is what an
+// interrupted write leaves, and the listing draws it again.
 bool EnsureThumbnailIconExists(const std::wstring& pluginDir, const std::wstring& displayName,
                                const TermColors& colors);
 bool EnsureThumbnailIconExists(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
                                const TermColors& colors);
+// Draws and writes the icon file without looking first: kNewOnly writes
+// only where no file or folder of that name exists, kReplace also over a
+// file. True only when this call wrote the file.
+enum class IconWrite { kNewOnly, kReplace };
+bool WriteThumbnailIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
+                        const TermColors& colors, IconWrite mode);
 
 // Dark red photo, everything else white.
 TermColors GetResetIconColors();

@@ -1,8 +1,8 @@
 #include "core/theme_pool.h"
 
 #include <cwchar>
+#include <map>
 #include <memory>
-#include <set>
 #include "core/ini_helpers.h"
 #include "core/lang_config.h"
 #include "core/theme_icons.h"
@@ -20,7 +20,18 @@ bool PathExists(const std::wstring& path) {
 struct PoolHit {
     std::wstring fileName;
     FILETIME creationTime;
+    FILETIME lastWriteTime;
+    ULONGLONG size;
 };
+
+ULONGLONG FileSizeOf(const WIN32_FIND_DATAW& fd) {
+    return (static_cast<ULONGLONG>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
+}
+
+std::wstring UpperCase(std::wstring s) {
+    if (!s.empty()) CharUpperBuffW(&s[0], static_cast<DWORD>(s.size()));
+    return s;
+}
 
 // The whole search result first, then the work: renaming files while the
 // search is still open could let it report a renamed file a second time.
@@ -31,7 +42,7 @@ std::vector<PoolHit> SearchPool(const std::wstring& poolDir) {
     if (h == INVALID_HANDLE_VALUE) return hits;
     do {
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        hits.push_back(PoolHit{fd.cFileName, fd.ftCreationTime});
+        hits.push_back(PoolHit{fd.cFileName, fd.ftCreationTime, fd.ftLastWriteTime, FileSizeOf(fd)});
     } while (FindNextFileW(h, &fd));
     FindClose(h);
     return hits;
@@ -49,41 +60,80 @@ bool ClassifyThemeFileIsDark(const std::wstring& themePath) {
     return ClassifyIsDark(bg);
 }
 
-// Names in the active folder, upper-cased: one search instead of two
-// existence checks per theme, which under Wine cost more than reading the
-// theme file itself. A name missed here only means more work: the steps that
-// create files check again for themselves.
+// Names in the active folder, upper-cased, with their sizes: one search
+// instead of two existence checks per theme, which under Wine cost more than
+// reading the theme file itself. A name missed here only means more work: the
+// steps that create files check again for themselves.
 class FolderNames {
 public:
     explicit FolderNames(const std::wstring& dir) {
         WIN32_FIND_DATAW fd;
         HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
         if (h == INVALID_HANDLE_VALUE) return;
-        do names_.insert(Upper(fd.cFileName));
+        do names_[UpperCase(fd.cFileName)] = Found{FileSizeOf(fd), (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
         while (FindNextFileW(h, &fd));
         FindClose(h);
     }
-    bool Has(const std::wstring& name) const { return names_.count(Upper(name)) != 0; }
+    bool Has(const std::wstring& name) const { return names_.count(UpperCase(name)) != 0; }
+    // A file of another size than expected; a folder of that name has none.
+    bool HasWithOtherSize(const std::wstring& name, ULONGLONG size) const {
+        const auto it = names_.find(UpperCase(name));
+        return it != names_.end() && !it->second.isFolder && it->second.size != size;
+    }
 
 private:
-    static std::wstring Upper(std::wstring s) {
-        if (!s.empty()) CharUpperBuffW(&s[0], static_cast<DWORD>(s.size()));
-        return s;
-    }
-    std::set<std::wstring> names_;
+    struct Found {
+        ULONGLONG size;
+        bool isFolder;
+    };
+    std::map<std::wstring, Found> names_;
 };
 
-// True when this call created the file (with both steps 0).
+// What listings learned of each theme file while the plug-in stays loaded
+// (the host keeps it loaded): its dark or light class, keyed by what the
+// directory search reports anyway. A theme file whose size and last write
+// time are unchanged is not opened again; one edited (the viewer writes a new
+// file and moves it into place), replaced, renamed or removed no longer
+// matches and is read again. One pool per plug-in, so the cache holds the
+// last pool listed and only the files that listing saw.
+struct KnownThemeFile {
+    ULONGLONG size = 0;
+    FILETIME lastWriteTime{};
+    bool isDark = false;
+};
+
+struct KnownPool {
+    std::wstring poolKey;  // upper-cased pool folder
+    std::map<std::wstring, KnownThemeFile> files;  // by upper-cased file name
+};
+
+SRWLOCK g_knownPoolLock = SRWLOCK_INIT;
+KnownPool g_knownPool;
+
+bool SameFileTime(const FILETIME& a, const FILETIME& b) {
+    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+// Creates the settings file (both steps 0); false when it exists already or
+// cannot be written. UTF-16: a file created by a profile write is ANSI and
+// would lose characters outside the code page in later writes (extension
+// masks, filters).
+bool CreateActiveIni(const std::wstring& iniPath) {
+    return CreateUnicodeProfileFile(iniPath, kThemeSection, {L"FontBrightness=0", L"BackgroundBrightness=0"});
+}
+
+// True when this call created the file.
 bool CreateActiveIniIfMissing(const std::wstring& pluginDir, const std::wstring& displayName) {
     const std::wstring iniPath = GetActiveIniPath(pluginDir, displayName);
     if (iniPath.empty()) return false;
     CreateDirectoryW(GetActiveDir(pluginDir).c_str(), nullptr);
     if (PathExists(iniPath)) return false;
-    // A file created by a profile write is ANSI and would lose characters
-    // outside the code page in later writes (extension masks, filters).
-    if (!EnsureUnicodeProfileFile(iniPath)) return false;
-    return ReplaceProfileSection(iniPath, kThemeSection, {L"FontBrightness=0", L"BackgroundBrightness=0"});
+    return CreateActiveIni(iniPath);
 }
+
+LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstring& displayName,
+                                  const std::wstring& langFilePath, const std::wstring& languageSection,
+                                  bool freshSettings);
 
 }  // namespace
 
@@ -133,12 +183,20 @@ void EnsureActiveIniExists(const std::wstring& pluginDir, const std::wstring& di
 
 LoadedTheme LoadTheme(const std::wstring& pluginDir, const std::wstring& displayName,
                       const std::wstring& langFilePath, const std::wstring& languageSection) {
+    const bool freshSettings = CreateActiveIniIfMissing(pluginDir, displayName);
+    return LoadThemeWithSettings(pluginDir, displayName, langFilePath, languageSection, freshSettings);
+}
+
+namespace {
+
+// freshSettings: the settings file was made just now, so it holds 0 and 0.
+LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstring& displayName,
+                                  const std::wstring& langFilePath, const std::wstring& languageSection,
+                                  bool freshSettings) {
     const LangStrings lang = langFilePath.empty() ? LangStrings() : LoadLanguageSection(langFilePath, languageSection);
 
     LoadedTheme result;
     result.displayName = displayName;
-
-    const bool freshSettings = CreateActiveIniIfMissing(pluginDir, displayName);
 
     // A name that is not a plain file name names no theme: it reads like a
     // missing file (fallbacks with warnings) and touches nothing on disk.
@@ -173,13 +231,25 @@ LoadedTheme LoadTheme(const std::wstring& pluginDir, const std::wstring& display
     return result;
 }
 
+}  // namespace
+
 std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
     std::vector<ThemeListEntry> list;
     const std::wstring poolDir = GetThemesPoolDir(pluginDir);
     CreateDirectoryW(poolDir.c_str(), nullptr);
 
     const std::vector<PoolHit> hits = SearchPool(poolDir);
-    const FolderNames active(GetActiveDir(pluginDir));
+    const std::wstring activeDir = GetActiveDir(pluginDir);
+    const FolderNames active(activeDir);
+    bool activeDirReady = false;
+
+    KnownPool known;
+    known.poolKey = UpperCase(poolDir);
+    AcquireSRWLockExclusive(&g_knownPoolLock);
+    if (g_knownPool.poolKey == known.poolKey) known.files.swap(g_knownPool.files);
+    ReleaseSRWLockExclusive(&g_knownPoolLock);
+    std::map<std::wstring, KnownThemeFile> seen;
+
     std::unique_ptr<IconCanvas> canvas;  // made when the first icon is drawn
     for (const PoolHit& hit : hits) {
         std::wstring displayName = DisplayNameFromFileName(hit.fileName);
@@ -196,22 +266,55 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
         }
 
         const bool isNew = !active.Has(displayName + L".active.ini");
-        const bool iconMissing = !active.Has(displayName + L".ico");
+        // An icon is written whole or not at all (a temporary file moved into
+        // place); one of another size than every icon has is what an
+        // interrupted copy or a crash could leave, and is drawn again.
+        const std::wstring iconName = displayName + L".ico";
+        const bool iconBroken = active.HasWithOtherSize(iconName, kIconFileSize);
+        const bool iconMissing = iconBroken || !active.Has(iconName);
 
         ThemeListEntry entry;
         entry.displayName = displayName;
         entry.creationTime = hit.creationTime;
         if (isNew || iconMissing) {
-            const LoadedTheme theme = LoadTheme(pluginDir, displayName, L"", L"deu");
+            // The search has told what exists: under Wine every look-up of a
+            // missing name searches the whole folder (1,200 files for 600
+            // themes), so the new files are simply created, failing safely
+            // should one have appeared meanwhile.
+            bool freshSettings = false;
+            if (isNew) {
+                if (!activeDirReady) {
+                    CreateDirectoryW(activeDir.c_str(), nullptr);
+                    activeDirReady = true;
+                }
+                const std::wstring iniPath = GetActiveIniPath(pluginDir, displayName);
+                freshSettings = !iniPath.empty() && CreateActiveIni(iniPath);
+            }
+            const LoadedTheme theme = LoadThemeWithSettings(pluginDir, displayName, L"", L"deu", freshSettings);
             entry.isDark = theme.isDark;
             if (iconMissing) {
                 if (!canvas) canvas.reset(new IconCanvas());
-                EnsureThumbnailIconExists(*canvas, pluginDir, displayName, theme.colors);
+                WriteThumbnailIcon(*canvas, pluginDir, displayName, theme.colors,
+                                   iconBroken ? IconWrite::kReplace : IconWrite::kNewOnly);
             }
         } else {
-            entry.isDark = ClassifyThemeFileIsDark(GetThemeFilePath(pluginDir, displayName));
+            // A renamed file keeps its size and time; the name is the key.
+            const std::wstring key = UpperCase(displayName + L".json");
+            const auto it = known.files.find(key);
+            if (it != known.files.end() && it->second.size == hit.size &&
+                SameFileTime(it->second.lastWriteTime, hit.lastWriteTime)) {
+                entry.isDark = it->second.isDark;
+            } else {
+                entry.isDark = ClassifyThemeFileIsDark(GetThemeFilePath(pluginDir, displayName));
+            }
+            seen[key] = KnownThemeFile{hit.size, hit.lastWriteTime, entry.isDark};
         }
         list.push_back(entry);
     }
+
+    known.files.swap(seen);
+    AcquireSRWLockExclusive(&g_knownPoolLock);
+    g_knownPool = std::move(known);
+    ReleaseSRWLockExclusive(&g_knownPoolLock);
     return list;
 }

@@ -47,6 +47,32 @@ std::string ToAnsi(const std::wstring& w) {
     return out;
 }
 
+namespace {
+
+// Open only between HoldDebugLogOpen and ReleaseDebugLog; nesting counted.
+HANDLE g_heldLog = INVALID_HANDLE_VALUE;
+int g_heldLogUsers = 0;
+
+// Appends only, and lets others read (and write) the file meanwhile.
+HANDLE OpenLogForAppend() {
+    return CreateFileW(g_logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+void HoldDebugLogOpen() {
+    if (g_heldLogUsers++ > 0) return;
+    if (!g_debugLoggingEnabled || g_logPath.empty()) return;
+    g_heldLog = OpenLogForAppend();
+}
+
+void ReleaseDebugLog() {
+    if (g_heldLogUsers == 0 || --g_heldLogUsers > 0) return;
+    if (g_heldLog != INVALID_HANDLE_VALUE) CloseHandle(g_heldLog);
+    g_heldLog = INVALID_HANDLE_VALUE;
+}
+
 void FlushDebugLog() {
     if (!g_debugLoggingEnabled || g_logPath.empty() || g_logBuffer.empty()) return;
     // The bytes a C runtime's text-mode append would write (each line feed as
@@ -59,12 +85,16 @@ void FlushDebugLog() {
         if (c == '\n') text += '\r';
         text += c;
     }
-    const HANDLE file = CreateFileW(g_logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
+    if (g_heldLog != INVALID_HANDLE_VALUE) {
         DWORD written = 0;
-        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-        CloseHandle(file);
+        WriteFile(g_heldLog, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    } else {
+        const HANDLE file = OpenLogForAppend();
+        if (file != INVALID_HANDLE_VALUE) {
+            DWORD written = 0;
+            WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+            CloseHandle(file);
+        }
     }
     // Dropped also when the file could not be opened: the next call starts clean.
     g_logBuffer.clear();

@@ -31,6 +31,13 @@ std::string ToAnsi(const std::wstring& w);
 
 void FlushDebugLog();
 
+// A listing flushes after every entry (its lines must be in the file when
+// each call returns); opening the file for each flush cost more than the rest
+// of a repeated listing. Between these two calls the flushes append through
+// one handle, which still lets other programs read the file. Calls nest.
+void HoldDebugLogOpen();
+void ReleaseDebugLog();
+
 LARGE_INTEGER StartTimer();
 // "[Timing] <label>: <ms> ms" when DebugTiming is on.
 void LogElapsed(const char* label, LARGE_INTEGER start);

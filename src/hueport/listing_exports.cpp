@@ -35,6 +35,12 @@ void WideToAnsiFindData(const WIN32_FIND_DATAW& w, WIN32_FIND_DATAA* a) {
     CopyAnsiName(w.cFileName, a->cFileName);
 }
 
+void ReleaseListingLog(FindState* state) {
+    if (!state->holdsLog) return;
+    state->holdsLog = false;
+    ReleaseDebugLog();
+}
+
 }  // namespace
 
 void FillFindData(const ThemeListEntry& entry, WIN32_FIND_DATAW* fd) {
@@ -62,6 +68,8 @@ extern "C" HANDLE HUE_STDCALL FsFindFirstW(WCHAR* /*Path: every path lists the s
         EnsureDebugLoggingState(GetPluginIniPath(), GetOwnModuleDirectory() + L"Hueport_debug.log");
 
         state = new FindState();
+        HoldDebugLogOpen();
+        state->holdsLog = true;
         const std::wstring pluginDir = GetPluginDir();
         try {
             state->entries = ListAvailableThemes(pluginDir);
@@ -80,6 +88,7 @@ extern "C" HANDLE HUE_STDCALL FsFindFirstW(WCHAR* /*Path: every path lists the s
         FlushDebugLog();
         return reinterpret_cast<HANDLE>(state);
     } catch (...) {
+        if (state) ReleaseListingLog(state);
         delete state;
         SetLastError(ERROR_NO_MORE_FILES);
         return INVALID_HANDLE_VALUE;
@@ -90,6 +99,8 @@ extern "C" BOOL HUE_STDCALL FsFindNextW(HANDLE Hdl, WIN32_FIND_DATAW* FindData) 
     try {
         FindState* state = reinterpret_cast<FindState*>(Hdl);
         if (!state || Hdl == INVALID_HANDLE_VALUE || state->index >= state->entries.size()) {
+            // The enumeration is over: the log need not wait for FsFindClose.
+            if (state && Hdl != INVALID_HANDLE_VALUE) ReleaseListingLog(state);
             SetLastError(ERROR_NO_MORE_FILES);
             return FALSE;
         }
@@ -105,7 +116,11 @@ extern "C" BOOL HUE_STDCALL FsFindNextW(HANDLE Hdl, WIN32_FIND_DATAW* FindData) 
 
 extern "C" int HUE_STDCALL FsFindClose(HANDLE Hdl) {
     try {
-        if (Hdl && Hdl != INVALID_HANDLE_VALUE) delete reinterpret_cast<FindState*>(Hdl);
+        if (Hdl && Hdl != INVALID_HANDLE_VALUE) {
+            FindState* state = reinterpret_cast<FindState*>(Hdl);
+            ReleaseListingLog(state);
+            delete state;
+        }
     } catch (...) {
     }
     return 0;

@@ -8,6 +8,7 @@
 struct FindState {
     std::vector<ThemeListEntry> entries;  // snapshot taken by FsFindFirstW
     size_t index = 0;                     // next entry to hand out
+    bool holdsLog = false;                // HoldDebugLogOpen still to be released
 };
 
 // The entry as the host sees it: a plain file dated with the theme file's

@@ -77,3 +77,22 @@ TEST(IniHelpers, SplitProfileEntry) {
     EXPECT_EQ(b.key, L"bare");
     EXPECT_FALSE(b.hasEquals);
 }
+
+// A new settings file written in one go must be the file the profile service
+// itself leaves after a section write, and read back the same.
+TEST(IniHelpers, UnicodeProfileFileInOneWriteEqualsTheProfileServicesFile) {
+    testhost::TempDir tmp;
+    const std::vector<std::wstring> entries = {L"FontBrightness=0", L"BackgroundBrightness=0", L"Name=Ω ✓"};
+    const std::wstring viaService = tmp / L"service.ini";
+    ASSERT_TRUE(EnsureUnicodeProfileFile(viaService));
+    ASSERT_TRUE(ReplaceProfileSection(viaService, L"Kolorix", entries));
+    const std::wstring direct = tmp / L"direct.ini";
+    ASSERT_TRUE(CreateUnicodeProfileFile(direct, L"Kolorix", entries));
+    EXPECT_EQ(testhost::ReadBytes(direct), testhost::ReadBytes(viaService));
+    FlushProfileCache(direct);
+    EXPECT_EQ(ReadProfileSection(direct, L"Kolorix"), entries);
+
+    // Never over an existing file.
+    EXPECT_FALSE(CreateUnicodeProfileFile(direct, L"Other", {L"A=1"}));
+    EXPECT_EQ(ReadProfileSection(direct, L"Kolorix"), entries);
+}

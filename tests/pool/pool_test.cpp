@@ -230,3 +230,58 @@ TEST_F(PoolTest, DeletedIconIsRedrawnWithTheCurrentSteps) {
     ASSERT_EQ(redrawn.size(), first.size());
     EXPECT_TRUE(redrawn != first);
 }
+
+// A repeated listing takes what it knows of an unchanged theme file from
+// memory (a file it could not even open still lists with its class), and sees
+// every kind of change at the next listing.
+TEST_F(PoolTest, RepeatedListingReadsOnlyThemesThatChanged) {
+    AddTheme(tmp.path(), L"Harbor.json", L"#1E1E2E");
+    AddTheme(tmp.path(), L"Paper.json", L"#FAFAFA", L"#202020");
+    AddTheme(tmp.path(), L"Gone.json", L"#101010");
+    ListAvailableThemes(tmp.path());  // creates settings files and icons
+    ListAvailableThemes(tmp.path());  // classifies the known themes once
+    auto classes = [&] {
+        std::map<std::wstring, bool> out;
+        for (const auto& e : ListAvailableThemes(tmp.path())) out[e.displayName] = e.isDark;
+        return out;
+    };
+
+    const std::wstring harbor = PoolDir(tmp.path()) + L"\\Harbor.json";
+    HANDLE lock = CreateFileW(harbor.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    std::map<std::wstring, bool> seen = classes();
+    CloseHandle(lock);
+    EXPECT_EQ(seen, (std::map<std::wstring, bool>{{L"Harbor", true}, {L"Paper", false}, {L"Gone", true}}));
+
+    // Edited in place with the same length, replaced by another file (the
+    // viewer's way: a new file moved over it), renamed, removed.
+    Sleep(20);
+    testhost::WriteUtf8(PoolDir(tmp.path()) + L"\\Paper.json", pooltest::ThemeJson(L"#101010", L"#202020"));
+    testhost::WriteUtf8(tmp / L"new.json", pooltest::ThemeJson(L"#FFFFFF", L"#000000"));
+    ASSERT_TRUE(MoveFileExW((tmp / L"new.json").c_str(), harbor.c_str(), MOVEFILE_REPLACE_EXISTING));
+    ASSERT_TRUE(MoveFileW((PoolDir(tmp.path()) + L"\\Gone.json").c_str(),
+                          (PoolDir(tmp.path()) + L"\\Renamed.json").c_str()));
+    seen = classes();
+    EXPECT_EQ(seen, (std::map<std::wstring, bool>{{L"Harbor", false}, {L"Paper", true}, {L"Renamed", true}}));
+    DeleteFileW((PoolDir(tmp.path()) + L"\\Renamed.json").c_str());
+    seen = classes();
+    EXPECT_EQ(seen, (std::map<std::wstring, bool>{{L"Harbor", false}, {L"Paper", true}}));
+}
+
+// An icon file of another size than every icon has (what an interrupted copy
+// leaves) is drawn again; a folder of that name is left alone.
+TEST_F(PoolTest, IconOfTheWrongSizeIsDrawnAgain) {
+    AddTheme(tmp.path(), L"Harbor.json");
+    AddTheme(tmp.path(), L"Folder.json");
+    CreateDirectoryW(ActiveDir(tmp.path()).c_str(), nullptr);
+    CreateDirectoryW((ActiveDir(tmp.path()) + L"\\Folder.ico").c_str(), nullptr);
+    ListAvailableThemes(tmp.path());
+    const std::wstring ico = ActiveDir(tmp.path()) + L"\\Harbor.ico";
+    const std::string whole = testhost::ReadBytes(ico);
+    ASSERT_EQ(whole.size(), kIconFileSize);
+    testhost::WriteBytes(ico, whole.substr(0, 5000));
+    ListAvailableThemes(tmp.path());
+    EXPECT_TRUE(testhost::ReadBytes(ico) == whole);
+    EXPECT_EQ(GetFileAttributesW((ActiveDir(tmp.path()) + L"\\Folder.ico").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+              static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+}
