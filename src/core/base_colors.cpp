@@ -26,14 +26,43 @@ const BaseColorKey* GetBaseColorKeys(size_t& count) {
     return kBaseColorKeys;
 }
 
+namespace {
+
+std::wstring ColorValueText(COLORREF c) { return std::to_wstring(static_cast<unsigned long>(c)); }
+
+std::wstring TrimBlanks(const std::wstring& s) {
+    const size_t first = s.find_first_not_of(L" \t");
+    if (first == std::wstring::npos) return std::wstring();
+    return s.substr(first, s.find_last_not_of(L" \t") - first + 1);
+}
+
+}  // namespace
+
 void WriteThemeColorsToTcColorsFile(const TermColors& colors, const std::wstring& tcColorsFile, bool darkSection) {
     const wchar_t* section = darkSection ? L"ColorsDark" : L"Colors";
     g_lastColorWriteHadFailure = false;
     for (const BaseColorKey& row : kBaseColorKeys) {
-        wchar_t value[16] = {};
-        swprintf(value, 16, L"%lu", static_cast<unsigned long>(colors.*row.member));
-        if (!WriteProfileValue(tcColorsFile, section, row.hostKey, value)) g_lastColorWriteHadFailure = true;
+        if (!WriteProfileValue(tcColorsFile, section, row.hostKey, ColorValueText(colors.*row.member)))
+            g_lastColorWriteHadFailure = true;
     }
+}
+
+std::vector<std::wstring> SetBaseColorEntries(const std::vector<std::wstring>& entries, const TermColors& colors) {
+    std::vector<std::wstring> out = entries;
+    for (const BaseColorKey& row : kBaseColorKeys) {
+        const std::wstring value = ColorValueText(colors.*row.member);
+        bool found = false;
+        for (std::wstring& entry : out) {
+            const std::wstring key = TrimBlanks(SplitProfileEntry(entry).key);
+            if (CompareStringOrdinal(key.c_str(), static_cast<int>(key.size()), row.hostKey, -1, TRUE) != CSTR_EQUAL)
+                continue;
+            entry = key + L"=" + value;
+            found = true;
+            break;
+        }
+        if (!found) out.push_back(std::wstring(row.hostKey) + L"=" + value);
+    }
+    return out;
 }
 
 bool DidLastColorWriteFail() { return g_lastColorWriteHadFailure; }

@@ -3,6 +3,7 @@
 // backup.
 #pragma once
 #include <string>
+#include <vector>
 #include "core/theme_colors.h"
 
 // Whether at least one of the six writes of the last
@@ -14,6 +15,12 @@ extern bool g_lastColorWriteHadFailure;
 // tcColorsFile. All six writes are attempted; other keys stay untouched.
 void WriteThemeColorsToTcColorsFile(const TermColors& colors, const std::wstring& tcColorsFile, bool darkSection);
 bool DidLastColorWriteFail();
+
+// The colour section as the six value writes of WriteThemeColorsToTcColorsFile
+// leave it, for callers that rewrite the section anyway: each key set where
+// it first occurs (letter case and blanks around it ignored, the entry's own
+// spelling kept), the missing ones appended in table order.
+std::vector<std::wstring> SetBaseColorEntries(const std::vector<std::wstring>& entries, const TermColors& colors);
 
 // [Configuration] TitleExtraText = "$" + displayName in the configuration file.
 void SetTcTitleBarTheme(const std::wstring& wincmdIniPath, const std::wstring& displayName);

@@ -237,8 +237,11 @@ std::vector<std::wstring> SelectMirroredEntries(const std::vector<std::wstring>&
 
 void MirrorColorFilters(const std::wstring& tcColorsFile, bool darkSection, const std::wstring& activeIniPath) {
     FlushProfileCache(tcColorsFile);
-    const std::vector<std::wstring> entries = ReadProfileSection(tcColorsFile, ColorSectionName(darkSection));
-    const std::vector<std::wstring> copied = SelectMirroredEntries(entries);
+    SaveColorFilterCopy(ReadProfileSection(tcColorsFile, ColorSectionName(darkSection)), activeIniPath);
+}
+
+void SaveColorFilterCopy(const std::vector<std::wstring>& sectionEntries, const std::wstring& activeIniPath) {
+    const std::vector<std::wstring> copied = SelectMirroredEntries(sectionEntries);
     if (copied.empty()) return;
     // The per-theme file is ours: Unicode, so masks outside the code page survive.
     EnsureUnicodeProfileFile(activeIniPath);
@@ -273,9 +276,13 @@ std::optional<std::vector<std::wstring>> MergeSavedColorEntries(const std::vecto
     return section;
 }
 
+std::vector<std::wstring> ReadSavedColorFilters(const std::wstring& activeIniPath) {
+    return ReadProfileSection(activeIniPath, kSavedCopySection);
+}
+
 void RestoreSavedColorFiltersIfAny(const std::wstring& activeIniPath, const std::wstring& targetFile,
                                    bool darkSection) {
-    const std::vector<std::wstring> saved = ReadProfileSection(activeIniPath, kSavedCopySection);
+    const std::vector<std::wstring> saved = ReadSavedColorFilters(activeIniPath);
     if (saved.empty()) return;
     const wchar_t* section = ColorSectionName(darkSection);
     std::optional<std::vector<std::wstring>> merged =
@@ -473,8 +480,7 @@ int FixLowContrastColorFilters(const std::wstring& targetFile, bool darkSection,
     return changed;
 }
 
-namespace {
-bool SameRecords(const std::vector<MovedColor>& a, const std::vector<MovedColor>& b) {
+bool SameMovedColors(const std::vector<MovedColor>& a, const std::vector<MovedColor>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i].identity != b[i].identity || a[i].ownValue != b[i].ownValue || a[i].writtenValue != b[i].writtenValue)
@@ -482,7 +488,6 @@ bool SameRecords(const std::vector<MovedColor>& a, const std::vector<MovedColor>
     }
     return true;
 }
-}  // namespace
 
 int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF background, const std::wstring& pluginIniPath,
                               const std::vector<std::wstring>* generatedExtras) {
@@ -491,7 +496,7 @@ int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF backgroun
     const std::vector<MovedColor> records = ReadMovedColors(pluginIniPath);
     const ContrastRepair repair = RepairLowContrastEntries(entries, background, records, generatedExtras);
     if (repair.changed) ReplaceProfileSection(targetFile, L"Colors", repair.entries);
-    if (!SameRecords(records, repair.records)) WriteMovedColors(pluginIniPath, repair.records);
+    if (!SameMovedColors(records, repair.records)) WriteMovedColors(pluginIniPath, repair.records);
     return repair.mirroredCount;
 }
 

@@ -98,6 +98,10 @@ std::vector<std::wstring> SelectMirroredEntries(const std::vector<std::wstring>&
 // Copies the host's colour section of tcColorsFile into [ColorFilters] of
 // activeIniPath. A missing or empty section leaves the old copy.
 void MirrorColorFilters(const std::wstring& tcColorsFile, bool darkSection, const std::wstring& activeIniPath);
+// The same copy from a colour section already in hand.
+void SaveColorFilterCopy(const std::vector<std::wstring>& sectionEntries, const std::wstring& activeIniPath);
+// [ColorFilters] of activeIniPath: the theme's saved copy.
+std::vector<std::wstring> ReadSavedColorFilters(const std::wstring& activeIniPath);
 
 // The target section with the saved entries laid over it: a saved key
 // (exact case) takes the place of the first target entry with that key,
@@ -129,6 +133,7 @@ struct MovedColor {
 // "<n>=<written>,<own>,<identity>" each) and back.
 std::vector<MovedColor> ReadMovedColors(const std::wstring& pluginIniPath);
 void WriteMovedColors(const std::wstring& pluginIniPath, const std::vector<MovedColor>& records);
+bool SameMovedColors(const std::vector<MovedColor>& a, const std::vector<MovedColor>& b);
 
 // The repair of a colour section: every colour entry (key ending in
 // "Color", not a base colour key, value a plain decimal number) is taken

@@ -8,6 +8,8 @@
 #include "core/plugin_paths.h"
 #include "core/theme_pool.h"
 
+#include <optional>
+
 volatile LONG g_kolorixInitDone = 0;
 
 std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const std::wstring& lightColorsFile,
@@ -30,33 +32,83 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
         const std::wstring darkTarget = ResolveTcColorsFile(wincmdIniPath, true);
         if (!darkTarget.empty()) baseColorsTarget = darkTarget;
     }
-    WriteThemeColorsToTcColorsFile(loaded.colors, baseColorsTarget, tcIsDark);
+    // The base colours in the light section travel with the one rewrite of
+    // that section below; anywhere else they are six value writes.
+    const bool baseInLightSection = !tcIsDark;
+    if (!baseInLightSection) WriteThemeColorsToTcColorsFile(loaded.colors, baseColorsTarget, true);
 
+    // The light colour section is read once (the host may have rewritten the
+    // file since we last read it; read whole, so every user filter survives),
+    // taken through the steps as pure transformations and written once: the
+    // base colours, the theme's generated filters behind the user's own or the
+    // theme's saved set, the contrast repair.
+    FlushProfileCache(lightColorsFile);
+    const std::vector<std::wstring> asRead = ReadProfileSection(lightColorsFile, L"Colors");
+    std::vector<std::wstring> section = baseInLightSection ? SetBaseColorEntries(asRead, loaded.colors) : asRead;
+    bool rewrite = false;
+
+    const ExtCategoryOverrides overrides = LoadExtensionCategoryOverrides(activeIniPath);
+    const EffectiveColorFilters effective = BuildEffectiveColorFilters(overrides);
     // No copy of the host's section into the theme's saved set here: a
     // theme being chosen gets its own saved filters back. The start-up, which
     // re-applies the theme the host already shows, takes that copy itself.
     if (autoColorFilters) {
-        std::vector<InvalidEntry> dupWarnings =
-            WriteAutoColorFilters(lightColorsFile, false, loaded.colors, activeIniPath);
-        warnings.insert(warnings.end(), dupWarnings.begin(), dupWarnings.end());
+        g_lastExtensionOverrideDiagnostic = BuildExtensionOverrideDiagnostic(overrides, activeIniPath);
+        const std::vector<InvalidEntry> shared = FindSharedOverrideTokens(overrides);
+        warnings.insert(warnings.end(), shared.begin(), shared.end());
+        section = BuildAutoColorFilterSection(section, effective, loaded.colors);
+        rewrite = true;
     } else {
-        RestoreSavedColorFiltersIfAny(activeIniPath, lightColorsFile, false);
+        const std::vector<std::wstring> saved = ReadSavedColorFilters(activeIniPath);
+        if (!saved.empty()) {
+            if (std::optional<std::vector<std::wstring>> merged = MergeSavedColorEntries(saved, section)) {
+                section = std::move(*merged);
+                rewrite = true;
+            }
+        }
     }
 
     // The repair starts from the user's own filter colours (a colour it moved
     // for an earlier theme comes back where the new one does not need it
     // moved); the theme's generated filters, override filters included, are
     // the theme's and not remembered.
-    const std::vector<std::wstring> generatedExtras =
-        BuildEffectiveColorFilters(LoadExtensionCategoryOverrides(activeIniPath)).ownOverridePatterns;
-    const int fixedCount = RepairColorFilterContrast(lightColorsFile, loaded.colors.background,
-                                                     PluginIniPathIn(pluginDir), &generatedExtras);
+    int fixedCount = 0;
+    if (!section.empty()) {
+        const std::wstring pluginIniPath = PluginIniPathIn(pluginDir);
+        const std::vector<MovedColor> records = ReadMovedColors(pluginIniPath);
+        ContrastRepair repair =
+            RepairLowContrastEntries(section, loaded.colors.background, records, &effective.ownOverridePatterns);
+        if (repair.changed) {
+            section = std::move(repair.entries);
+            rewrite = true;
+        }
+        if (!SameMovedColors(records, repair.records)) WriteMovedColors(pluginIniPath, repair.records);
+        fixedCount = repair.mirroredCount;
+    }
+
+    bool written = true;
+    if (rewrite) {
+        written = ReplaceProfileSection(lightColorsFile, L"Colors", section);
+        if (baseInLightSection) g_lastColorWriteHadFailure = !written;
+    } else if (baseInLightSection) {
+        // Nothing else changes the section: the six values alone, written
+        // where they stand, leave the rest of it exactly as it was.
+        WriteThemeColorsToTcColorsFile(loaded.colors, lightColorsFile, false);
+        written = !DidLastColorWriteFail();
+    }
+
     if (fixedCount > 0) {
         warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(fixedCount),
                             L"Farbfilter mit zu wenig Kontrast automatisch auf die andere Helligkeitsseite gespiegelt"});
     }
 
-    MirrorColorFilters(lightColorsFile, false, activeIniPath);
+    // The theme keeps the section as the host now has it; after a failed
+    // write that is what the file still holds.
+    if (written && (rewrite || !baseInLightSection)) {
+        SaveColorFilterCopy(section, activeIniPath);
+    } else {
+        MirrorColorFilters(lightColorsFile, false, activeIniPath);
+    }
     return warnings;
 }
 
