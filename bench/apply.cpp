@@ -8,6 +8,8 @@
 #include <vector>
 #include "core/base_colors.h"
 #include "core/color_filters.h"
+#include "core/ext_categories.h"
+#include "core/plugin_paths.h"
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
 #include "core/theme_apply.h"
@@ -97,6 +99,8 @@ int wmain() {
                     "p90 %.2f ms, max %.2f ms\n",
                     autoFilters ? "generated" : "restored", times.size(), times.front(), times[times.size() / 2],
                     sum / static_cast<double>(times.size()), times[times.size() * 9 / 10], times.back());
+        if (autoFilters)
+            std::printf("  target: median at most 5 ms -> %s\n", times[times.size() / 2] <= 5.0 ? "met" : "MISSED");
     }
 
     // Where the time goes: each step of an application on its own.
@@ -114,12 +118,23 @@ int wmain() {
         std::sort(t.begin(), t.end());
         std::printf("  %-34s min %.2f ms, median %.2f ms\n", what, t.front(), t[t.size() / 2]);
     };
-    std::printf("steps (%ls):\n", theme.c_str());
-    step("LoadTheme", [&] { LoadTheme(pluginDir, theme, L"", L"deu"); });
+    std::printf("steps of one application (%ls), each on its own:\n", theme.c_str());
+    std::vector<std::wstring> section;
+    step("LoadTheme (theme file, its steps)", [&] { LoadTheme(pluginDir, theme, L"", L"deu"); });
     step("DarkMode read (wincmd.ini)", [&] { ReadProfileInt(ini, L"Configuration", L"DarkMode", 0); });
-    step("six base colours", [&] { WriteThemeColorsToTcColorsFile(loaded.colors, light, false); });
-    step("WriteAutoColorFilters", [&] { WriteAutoColorFilters(light, false, loaded.colors, activeIni); });
-    step("FixLowContrastColorFilters", [&] { FixLowContrastColorFilters(light, false, loaded.colors.background); });
-    step("MirrorColorFilters", [&] { MirrorColorFilters(light, false, activeIni); });
+    step("colour section read (after a flush)", [&] {
+        FlushProfileCache(light);
+        section = ReadProfileSection(light, L"Colors");
+    });
+    step("extension categories read", [&] { LoadExtensionCategoryOverrides(activeIni); });
+    step("contrast records read", [&] { ReadMovedColors(PluginIniPathIn(pluginDir)); });
+    const EffectiveColorFilters effective = BuildEffectiveColorFilters({});
+    step("the pure transformations", [&] {
+        std::vector<std::wstring> s2 = SetBaseColorEntries(section, loaded.colors);
+        s2 = BuildAutoColorFilterSection(s2, effective, loaded.colors);
+        RepairLowContrastEntries(s2, loaded.colors.background, {}, &effective.ownOverridePatterns);
+    });
+    step("colour section written", [&] { ReplaceProfileSection(light, L"Colors", section); });
+    step("theme's copy written", [&] { SaveColorFilterCopy(section, activeIni); });
     return 0;
 }

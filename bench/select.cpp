@@ -108,8 +108,9 @@ int wmain() {
     std::printf("themes: %s / %s; %d selections; %zu commands received (expected %d); restarts after the first: %zu\n",
                 testhost::WideToUtf8(themes[0]).c_str(), testhost::WideToUtf8(themes[1]).c_str(), runs, commands,
                 2 * runs, env.Restarts().size() - 1);
-    std::printf("wall time minus 150 ms: median %.2f ms, p90 %.2f ms, min %.2f ms, max %.2f ms (target < 30 ms)\n",
+    std::printf("wall time minus 150 ms: median %.2f ms, p90 %.2f ms, min %.2f ms, max %.2f ms\n",
                 Percentile(work, 0.5), Percentile(work, 0.9), Percentile(work, 0.0), Percentile(work, 1.0));
+    std::printf("target: median at most 20 ms -> %s\n", Percentile(work, 0.5) <= 20.0 ? "met" : "MISSED");
     if (GetEnvironmentVariableW(L"HUE_BENCH_TIMING", nullptr, 0) > 0) {
         std::vector<double> before;
         const std::string log = testhost::ReadBytes(pluginDir + L"\\Hueport_debug.log");

@@ -243,6 +243,10 @@ std::vector<std::wstring> BuildExtensionCategoryEntries(const ExtCategoryOverrid
 ExtCategoryOverrides LoadExtensionCategoryOverrides(const std::wstring& activeIniPath) {
     // The viewer or the user may have edited the file since it was last read.
     FlushProfileCache(activeIniPath);
+    return ReadExtensionCategoryOverrides(activeIniPath);
+}
+
+ExtCategoryOverrides ReadExtensionCategoryOverrides(const std::wstring& activeIniPath) {
     // Read whole: a read cut at a fixed buffer would shorten the last entry
     // into a different, wrong mask list.
     return ParseExtensionCategoryEntries(ReadProfileSection(activeIniPath, kSectionName));

@@ -73,6 +73,9 @@ std::vector<std::wstring> BuildExtensionCategoryEntries(const ExtCategoryOverrid
 // Reads [ExtensionCategories] of the per-theme settings file (the whole
 // section, after dropping the cached copy); empty when there is nothing.
 ExtCategoryOverrides LoadExtensionCategoryOverrides(const std::wstring& activeIniPath);
+// The same without dropping the cached copy first: for a caller that has
+// just read the file fresh itself.
+ExtCategoryOverrides ReadExtensionCategoryOverrides(const std::wstring& activeIniPath);
 // Replaces [ExtensionCategories] with all sixteen keys. Tokens are written
 // as given: callers pass validated tokens.
 void SaveExtensionCategoryOverrides(const std::wstring& activeIniPath, const ExtCategoryOverrides& allCategories);

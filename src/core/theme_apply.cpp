@@ -47,7 +47,8 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
     std::vector<std::wstring> section = baseInLightSection ? SetBaseColorEntries(asRead, loaded.colors) : asRead;
     bool rewrite = false;
 
-    const ExtCategoryOverrides overrides = LoadExtensionCategoryOverrides(activeIniPath);
+    // LoadTheme has just read the theme's settings file fresh (or made it).
+    const ExtCategoryOverrides overrides = ReadExtensionCategoryOverrides(activeIniPath);
     const EffectiveColorFilters effective = BuildEffectiveColorFilters(overrides);
     // No copy of the host's section into the theme's saved set here: a
     // theme being chosen gets its own saved filters back. The start-up, which

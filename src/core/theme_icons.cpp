@@ -14,16 +14,19 @@ int Scale75(int numerator, int size) {
 
 int MaxInt(int a, int b) { return a > b ? a : b; }
 
+// The device context's own brush takes any colour without a brush object
+// being made and freed per rectangle.
 void FillRectColor(HDC dc, const RECT& r, COLORREF c) {
-    HBRUSH brush = CreateSolidBrush(c);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
+    SetDCBrushColor(dc, c);
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
-void DrawCenteredText(HDC dc, const std::wstring& text, RECT r, int height, int weight, COLORREF color,
-                      UINT extraFormat) {
-    HFONT font = CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Segoe UI");
+HFONT MakeIconFont(int height, int weight) {
+    return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Segoe UI");
+}
+
+void DrawCenteredText(HDC dc, const std::wstring& text, RECT r, HFONT font, COLORREF color, UINT extraFormat) {
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
     SetTextColor(dc, color);
     // DrawTextW wants a writable buffer even without DT_MODIFYSTRING.
@@ -31,7 +34,6 @@ void DrawCenteredText(HDC dc, const std::wstring& text, RECT r, int height, int 
     DrawTextW(dc, copy.empty() ? const_cast<wchar_t*>(L"") : &copy[0], static_cast<int>(copy.size()), &r,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | extraFormat);
     if (oldFont) SelectObject(dc, oldFont);
-    if (font) DeleteObject(font);
 }
 
 void PutU16(std::string& out, size_t at, uint16_t v) {
@@ -106,7 +108,17 @@ IconCanvas::IconCanvas() {
     oldBitmap_ = SelectObject(dc_, bitmap_);
 }
 
+HFONT IconCanvas::font(int height, int weight) {
+    for (const CachedFont& f : fonts_) {
+        if (f.height == height && f.weight == weight) return f.font;
+    }
+    HFONT font = MakeIconFont(height, weight);
+    if (font) fonts_.push_back(CachedFont{height, weight, font});
+    return font;
+}
+
 IconCanvas::~IconCanvas() {
+    for (const CachedFont& f : fonts_) DeleteObject(f.font);
     if (dc_ && oldBitmap_) SelectObject(dc_, oldBitmap_);
     if (bitmap_) DeleteObject(bitmap_);
     if (dc_) DeleteDC(dc_);
@@ -140,7 +152,7 @@ std::vector<uint8_t> RenderThemeIconPixelsAtSize(IconCanvas& canvas, const TermC
     FillRectColor(dc, topRect, colors.background);
 
     SetBkMode(dc, TRANSPARENT);
-    DrawCenteredText(dc, L"Aa", topRect, l.aaFontSize, FW_BOLD, colors.foreground, 0);
+    DrawCenteredText(dc, L"Aa", topRect, canvas.font(l.aaFontSize, FW_BOLD), colors.foreground, 0);
 
     const COLORREF stripes[6] = {colors.red, colors.green, colors.yellow, colors.blue, colors.purple, colors.cyan};
     for (int i = 0; i < 6; ++i) {
@@ -150,7 +162,7 @@ std::vector<uint8_t> RenderThemeIconPixelsAtSize(IconCanvas& canvas, const TermC
     }
 
     RECT captionRect{0, size - l.captionHeight, size, size};
-    DrawCenteredText(dc, displayName, captionRect, l.captionFontSize, FW_NORMAL, RGB(0x3C, 0x3C, 0x3C),
+    DrawCenteredText(dc, displayName, captionRect, canvas.font(l.captionFontSize, FW_NORMAL), RGB(0x3C, 0x3C, 0x3C),
                      DT_END_ELLIPSIS);
 
     SelectClipRgn(dc, nullptr);

@@ -50,6 +50,10 @@ public:
     // Reused for each icon file: blocks of 128 KB and more come straight from
     // the system (under Wine half a millisecond each).
     std::string& fileBuffer() { return fileBuffer_; }
+    // The font of that height and weight, made once per canvas: a new font
+    // object is looked up and realised again at its first use (under Wine
+    // that cost more than the rest of an image).
+    HFONT font(int height, int weight);
     static constexpr int kSide = 128;  // top-down, 4 bytes per pixel
 
 private:
@@ -58,6 +62,12 @@ private:
     HGDIOBJ oldBitmap_ = nullptr;
     void* bits_ = nullptr;
     std::string fileBuffer_;
+    struct CachedFont {
+        int height;
+        int weight;
+        HFONT font;
+    };
+    std::vector<CachedFont> fonts_;
 };
 
 // One image: size x size pixels, BGRA, bottom row first, alpha 255.
