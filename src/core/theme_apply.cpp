@@ -6,6 +6,7 @@
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
 #include "core/plugin_paths.h"
+#include "core/theme_pairs.h"
 #include "core/theme_pool.h"
 
 volatile LONG g_kolorixInitDone = 0;
@@ -14,6 +15,11 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
                                            const std::wstring& displayName, const std::wstring& wincmdIniPath,
                                            bool autoColorFilters, const std::wstring& langFilePath,
                                            const std::wstring& languageSection) {
+    // A light/dark pair fills both colour sets from its two members.
+    std::vector<InvalidEntry> pairWarnings;
+    if (TryApplyThemePair(pluginDir, lightColorsFile, displayName, wincmdIniPath, autoColorFilters, langFilePath,
+                          languageSection, pairWarnings))
+        return pairWarnings;
     LoadedTheme loaded = LoadTheme(pluginDir, displayName, langFilePath, languageSection);
     std::vector<InvalidEntry> warnings = std::move(loaded.invalidEntries);
     if (lightColorsFile.empty()) return warnings;

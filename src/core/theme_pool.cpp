@@ -6,6 +6,7 @@
 #include "core/ini_helpers.h"
 #include "core/lang_config.h"
 #include "core/theme_icons.h"
+#include "core/theme_pairs.h"
 
 namespace {
 
@@ -206,7 +207,9 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
             entry.isDark = theme.isDark;
             if (iconMissing) {
                 if (!canvas) canvas.reset(new IconCanvas());
-                EnsureThumbnailIconExists(*canvas, pluginDir, displayName, theme.colors);
+                // A light/dark pair's icon shows both members.
+                if (!EnsureThemePairIconExists(*canvas, pluginDir, displayName))
+                    EnsureThumbnailIconExists(*canvas, pluginDir, displayName, theme.colors);
             }
         } else {
             entry.isDark = ClassifyThemeFileIsDark(GetThemeFilePath(pluginDir, displayName));
