@@ -612,7 +612,7 @@ void RoundTrip::ModelFromFiles() {
             continue;
         }
         if (IsBaseKey(e.key) && !dark_) continue;  // the light base colours are the system's
-        lightKept_.push_back({e.key, e.value, EndsWithColor(e.key) && !IsBaseKey(e.key)});
+        lightKept_.push_back({e.key, e.value, EndsWithColor(e.key) && !IsBaseKey(e.key), {}});
     }
     for (const auto& [n, pattern] : patternByN) {
         UserFilter u;
@@ -626,7 +626,7 @@ void RoundTrip::ModelFromFiles() {
     }
     for (const IniItem& e : Shown(w, L"ColorsDark")) {
         if (IsBaseKey(e.key) && dark_) continue;
-        darkKept_.push_back({e.key, e.value, false});
+        darkKept_.push_back({e.key, e.value, false, {}});
     }
     std::wstring title;
     if (w.Value(L"Configuration", L"TitleExtraText", title)) title_ = userTitle_ = title;
