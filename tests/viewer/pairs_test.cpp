@@ -70,6 +70,29 @@ TEST_F(ViewerPairs, ShowsTheLightMemberLinksToTheDarkOneAndSavesIntoTheMemberSho
     api.closeWindow(viewer);
 }
 
+// The extension editor on a pair edits the member shown: its settings file.
+TEST_F(ViewerPairs, TheExtensionEditorSavesIntoTheShownMembersSettings) {
+    HWND viewer = OpenPair();
+    ASSERT_NE(viewer, nullptr);
+    ClickMemberLink(viewer);
+    testhost::Click(viewer, testhost::ClientSize(viewer).cx - 30, 80);  // "Edit file extensions »"
+    UpdateWindow(viewer);
+    HWND firstEdit = nullptr;
+    for (HWND child = GetWindow(viewer, GW_CHILD); child && !firstEdit; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[16] = {};
+        GetClassNameW(child, className, 16);
+        if (_wcsicmp(className, L"Edit") == 0 && IsWindowVisible(child)) firstEdit = child;
+    }
+    ASSERT_NE(firstEdit, nullptr);
+    testhost::PressKey(firstEdit, 'S', true);
+
+    FlushProfileCache(ActiveIni(L"Night"));
+    EXPECT_FALSE(ReadProfileSection(ActiveIni(L"Night"), L"ExtensionCategories").empty());
+    EXPECT_FALSE(testhost::FileExists(ActiveIni(L"Day")));
+    EXPECT_FALSE(testhost::FileExists(ActiveIni(L"Both")));
+    api.closeWindow(viewer);
+}
+
 // A pair the viewer cannot show (a member missing, unsafe or itself a pair)
 // is not taken: the host shows the copy in its own viewer instead.
 TEST_F(ViewerPairs, ARefusedPairIsLeftToTheHost) {
