@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cwchar>
-#include <cwctype>
 #include "core/base_colors.h"
 #include "core/color_filters.h"
 #include "core/ext_categories.h"
