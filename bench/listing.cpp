@@ -112,10 +112,12 @@ void Breakdown() {
     IconCanvas canvas;
     std::vector<std::vector<uint8_t>> images(NUM_SIZES);
     t = NowMs();
+    double cpu = ThreadCpuMs();
     for (size_t i = 0; i < names.size(); ++i)
         for (int k = 0; k < NUM_SIZES; ++k)
             images[k] = RenderThemeIconPixelsAtSize(canvas, colors[i], names[i], kIconSizes[k]);
     const double render = (NowMs() - t) / n;
+    const double renderCpu = (ThreadCpuMs() - cpu) / n;
 
     t = NowMs();
     for (size_t i = 0; i < names.size(); ++i)
@@ -154,7 +156,7 @@ void Breakdown() {
     std::printf("  settings file created (UTF-16, one write):          %.3f\n", settings);
     std::printf("  theme file read and parsed:                          %.3f\n", read);
     std::printf("  steps read back after a cache flush (known themes):  %.3f\n", steps);
-    std::printf("  five images drawn:                                   %.3f\n", render);
+    std::printf("  five images drawn:                                   %.3f  (cpu %.3f)\n", render, renderCpu);
     std::printf("  icon drawn and written (one new file):               %.3f  (writing alone %.3f)\n", icon,
                 icon - render);
     std::printf("    of which the file system: create and write %.3f, move %.3f\n", createWrite / n, move / n);

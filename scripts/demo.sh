@@ -4,8 +4,9 @@
 # folder, a host configuration folder with a realistic wincmd.ini and the
 # host's main window. It lists the folder, selects two themes (showing the
 # colour section before and after, the backups and what the host window
-# received), saves pictures (icon contact sheet, details window, viewer
-# dashboard) and ends with "! Reset", showing the colours back and the user's
+# received), selects the light/dark pair, saves pictures (icon contact
+# sheets, details window, viewer dashboard, the viewer on the pair) and ends
+# with "! Reset", showing the colours back and the user's
 # own colour filters kept.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -64,8 +65,22 @@ echo
 echo "--- what changed in the colour sections (diff, first 30 lines):"
 diff -u "$demo/colors-1-harbor.txt" "$demo/colors-2-paper.txt" | sed -n '3,32p'
 
+step "4b. Select the light/dark pair \"Day and Night\": Paper Day into [Colors], Harbor Night into [ColorsDark]"
+tool open "$plugin" "Day and Night" || exit 1
+colors "$demo/colors-2b-pair.txt"
+echo
+echo "--- the base colours of both sets now:"
+grep -E '^\[|^  (BackColor|ForeColor)=' "$demo/colors-2b-pair.txt"
+
 step "5. Pictures: the icons, the details window (Alt+Enter) and the viewer (F3)"
 tool icons "$plugin" "$(win "$pictures/icons.png")" || exit 1
+# The pair beside its two members alone, for a closer look at its icon.
+mkdir -p "$demo/pair/themes"
+cp "$plugins/Hueport.wfx64" "$plugins/Huelens.wlx64" "$demo/pair/"
+cp "themes/Paper Day.json" "themes/Harbor Night.json" "themes/Day and Night.json" "$demo/pair/themes/"
+tool icons "$(win "$demo/pair")" "$(win "$pictures/pair-icons.png")" || exit 1
+tool get "$plugin" "Day and Night" "$(win "$demo/viewer/Day and Night.json")" || exit 1
+tool view "$plugin" "$(win "$demo/viewer/Day and Night.hpjson")" --picture "$(win "$pictures/viewer-Day and Night.png")" || exit 1
 tool properties "$plugin" "Harbor Night" --picture "$(win "$pictures/details-Harbor Night.png")" || exit 1
 tool properties "$plugin" "Fog" --picture "$(win "$pictures/details-Fog.png")" || exit 1
 tool get "$plugin" "Dune Dawn" "$(win "$demo/viewer/Dune Dawn.json")" || exit 1

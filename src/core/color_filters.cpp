@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include "core/ini_helpers.h"
+#include "core/theme_pairs.h"
 
 namespace {
 
@@ -397,7 +398,8 @@ void WriteMovedColors(const std::wstring& pluginIniPath, const std::vector<Moved
 
 ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
                                         const std::vector<MovedColor>& records,
-                                        const std::vector<std::wstring>* generatedExtras) {
+                                        const std::vector<std::wstring>* generatedExtras,
+                                        const COLORREF* otherBackground) {
     ContrastRepair repair;
     const double bgL = RgbToHsl(background).l;
     const auto patterns = PatternsByNumber(entries);
@@ -430,9 +432,12 @@ ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries
             if (const MovedColor* moved = FindMoved(records, identity, e.value)) ParseDecimalColor(moved->ownValue, own);
         }
         HSL hsl = RgbToHsl(static_cast<COLORREF>(own));
-        const bool lacks = LacksContrast(hsl, bgL);
+        bool lacks = LacksContrast(hsl, bgL);
         unsigned long target = own;
-        if (lacks) {
+        if (otherBackground) {
+            target = ReadableOnBothBackgrounds(static_cast<COLORREF>(own), background, *otherBackground);
+            lacks = lacks || target != own;
+        } else if (lacks) {
             hsl.l = 1.0 - hsl.l;
             target = HslToRgb(hsl);
         }
@@ -490,11 +495,12 @@ bool SameMovedColors(const std::vector<MovedColor>& a, const std::vector<MovedCo
 }
 
 int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF background, const std::wstring& pluginIniPath,
-                              const std::vector<std::wstring>* generatedExtras) {
+                              const std::vector<std::wstring>* generatedExtras, const COLORREF* otherBackground) {
     const std::vector<std::wstring> entries = ReadProfileSection(targetFile, L"Colors");
     if (entries.empty()) return 0;
     const std::vector<MovedColor> records = ReadMovedColors(pluginIniPath);
-    const ContrastRepair repair = RepairLowContrastEntries(entries, background, records, generatedExtras);
+    const ContrastRepair repair =
+        RepairLowContrastEntries(entries, background, records, generatedExtras, otherBackground);
     if (repair.changed) ReplaceProfileSection(targetFile, L"Colors", repair.entries);
     if (!SameMovedColors(records, repair.records)) WriteMovedColors(pluginIniPath, repair.records);
     return repair.mirroredCount;

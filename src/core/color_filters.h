@@ -148,9 +148,13 @@ struct ContrastRepair {
     bool changed = false;   // any entry changed (mirrored or given back)
     std::vector<MovedColor> records;  // the records after this repair
 };
+// With otherBackground (a light/dark pair: the background of the set the
+// host does not show now), a colour is instead moved to stay readable on
+// both backgrounds (ReadableOnBothBackgrounds), recorded the same way.
 ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
                                         const std::vector<MovedColor>& records,
-                                        const std::vector<std::wstring>* generatedExtras);
+                                        const std::vector<std::wstring>* generatedExtras,
+                                        const COLORREF* otherBackground = nullptr);
 
 // The repair without records: every colour is taken as the user's own.
 // changedCount receives the number of entries mirrored.
@@ -165,7 +169,8 @@ int FixLowContrastColorFilters(const std::wstring& targetFile, bool darkSection,
 // the section and the records are written back when they changed. Returns
 // the number of colours mirrored.
 int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF background, const std::wstring& pluginIniPath,
-                              const std::vector<std::wstring>* generatedExtras);
+                              const std::vector<std::wstring>* generatedExtras,
+                              const COLORREF* otherBackground = nullptr);
 
 // The user's own filters of a colour section (as CollectForeignColorFilters
 // with no extras), each colour that the repair moved given back as the

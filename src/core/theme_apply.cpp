@@ -6,6 +6,7 @@
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
 #include "core/plugin_paths.h"
+#include "core/theme_pairs.h"
 #include "core/theme_pool.h"
 
 #include <optional>
@@ -17,6 +18,15 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
                                            bool autoColorFilters, const std::wstring& langFilePath,
                                            const std::wstring& languageSection) {
     LoadedTheme loaded = LoadTheme(pluginDir, displayName, langFilePath, languageSection);
+    // A light/dark pair fills both colour sets from its two members. Only a
+    // file without any of the twenty colours can be one, so a theme's file
+    // is not read a second time to find out.
+    if (loaded.invalidEntries.size() >= GetTermColorFields().size()) {
+        std::vector<InvalidEntry> pairWarnings;
+        if (TryApplyThemePair(pluginDir, lightColorsFile, displayName, wincmdIniPath, autoColorFilters, langFilePath,
+                              languageSection, pairWarnings))
+            return pairWarnings;
+    }
     std::vector<InvalidEntry> warnings = std::move(loaded.invalidEntries);
     if (lightColorsFile.empty()) return warnings;
     // A name that cannot stand as a file names no theme and has no settings

@@ -130,8 +130,33 @@ std::vector<uint8_t> RenderThemeIconPixelsAtSize(const TermColors& colors, const
     return RenderThemeIconPixelsAtSize(canvas, colors, displayName, size);
 }
 
-std::vector<uint8_t> RenderThemeIconPixelsAtSize(IconCanvas& canvas, const TermColors& colors,
-                                                 const std::wstring& displayName, int size) {
+namespace {
+
+// The photo of one theme in the rectangle [left, right) of the photo's
+// width: background with text in the foreground colour above, the strip of
+// six ANSI colours below.
+void DrawPhotoPart(IconCanvas& canvas, const IconLayout& l, const TermColors& colors, int left, int right,
+                   const std::wstring& text) {
+    HDC dc = canvas.dc();
+    RECT topRect{left, l.photoY, right, l.photoY + l.photoTopH};
+    FillRectColor(dc, topRect, colors.background);
+
+    SetBkMode(dc, TRANSPARENT);
+    DrawCenteredText(dc, text, topRect, canvas.font(l.aaFontSize, FW_BOLD), colors.foreground, 0);
+
+    const COLORREF stripes[6] = {colors.red, colors.green, colors.yellow, colors.blue, colors.purple, colors.cyan};
+    const int stripeWidth = (right - left) / 6;
+    for (int i = 0; i < 6; ++i) {
+        RECT s{left + i * stripeWidth, l.photoY + l.photoTopH, i == 5 ? right : left + (i + 1) * stripeWidth,
+               l.photoY + l.photoH};
+        FillRectColor(dc, s, stripes[i]);
+    }
+}
+
+// One image with one photo (second == nullptr) or a photo split into two
+// halves, first on the left.
+std::vector<uint8_t> RenderIconPixels(IconCanvas& canvas, const TermColors& first, const TermColors* second,
+                                      const std::wstring& displayName, int size) {
     const IconLayout l = ComputeIconLayout(size);
     const size_t rowBytes = static_cast<size_t>((size * 32 + 31) / 32) * 4;
     std::vector<uint8_t> pixels(rowBytes * size, 0);
@@ -148,17 +173,14 @@ std::vector<uint8_t> RenderThemeIconPixelsAtSize(IconCanvas& canvas, const TermC
     RECT all{0, 0, size, size};
     FillRectColor(dc, all, RGB(255, 255, 255));
 
-    RECT topRect{l.photoX, l.photoY, l.photoX + l.photoW, l.photoY + l.photoTopH};
-    FillRectColor(dc, topRect, colors.background);
-
-    SetBkMode(dc, TRANSPARENT);
-    DrawCenteredText(dc, L"Aa", topRect, canvas.font(l.aaFontSize, FW_BOLD), colors.foreground, 0);
-
-    const COLORREF stripes[6] = {colors.red, colors.green, colors.yellow, colors.blue, colors.purple, colors.cyan};
-    for (int i = 0; i < 6; ++i) {
-        RECT s{l.photoX + i * l.stripeWidth, l.photoY + l.photoTopH,
-               i == 5 ? l.photoX + l.photoW : l.photoX + (i + 1) * l.stripeWidth, l.photoY + l.photoH};
-        FillRectColor(dc, s, stripes[i]);
+    if (!second) {
+        DrawPhotoPart(canvas, l, first, l.photoX, l.photoX + l.photoW, L"Aa");
+    } else {
+        // "A" on the light half and "a" on the dark one still read as the
+        // one "Aa" of a theme icon, so a pair looks like a theme cut in two.
+        const int middle = l.photoX + l.photoW / 2;
+        DrawPhotoPart(canvas, l, first, l.photoX, middle, L"A");
+        DrawPhotoPart(canvas, l, *second, middle, l.photoX + l.photoW, L"a");
     }
 
     RECT captionRect{0, size - l.captionHeight, size, size};
@@ -176,6 +198,27 @@ std::vector<uint8_t> RenderThemeIconPixelsAtSize(IconCanvas& canvas, const TermC
     // GDI leaves the alpha byte at 0; the icon is fully opaque.
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
     return pixels;
+}
+
+bool WriteIcon(IconCanvas& canvas, const std::wstring& path, const std::wstring& displayName,
+               const TermColors& first, const TermColors* second, IconWrite mode) {
+    std::vector<std::vector<uint8_t>> images;
+    images.reserve(NUM_SIZES);
+    for (int size : kIconSizes) images.push_back(RenderIconPixels(canvas, first, second, displayName, size));
+    BuildIconFileBytesInto(canvas.fileBuffer(), images);
+    return WriteIconFile(path, canvas.fileBuffer(), mode);
+}
+
+}  // namespace
+
+std::vector<uint8_t> RenderThemeIconPixelsAtSize(IconCanvas& canvas, const TermColors& colors,
+                                                 const std::wstring& displayName, int size) {
+    return RenderIconPixels(canvas, colors, nullptr, displayName, size);
+}
+
+std::vector<uint8_t> RenderPairIconPixelsAtSize(IconCanvas& canvas, const TermColors& light, const TermColors& dark,
+                                                const std::wstring& displayName, int size) {
+    return RenderIconPixels(canvas, light, &dark, displayName, size);
 }
 
 std::string BuildIconFileBytes(const std::vector<std::vector<uint8_t>>& images) {
@@ -229,18 +272,22 @@ bool EnsureThumbnailIconExists(IconCanvas& canvas, const std::wstring& pluginDir
     const std::wstring path = GetThumbnailIconPath(pluginDir, displayName);
     if (path.empty()) return false;
     if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
-    return WriteThumbnailIcon(canvas, pluginDir, displayName, colors, IconWrite::kNewOnly);
+    return WriteIcon(canvas, path, displayName, colors, nullptr, IconWrite::kNewOnly);
 }
 
 bool WriteThumbnailIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
                         const TermColors& colors, IconWrite mode) {
     const std::wstring path = GetThumbnailIconPath(pluginDir, displayName);
     if (path.empty()) return false;
-    std::vector<std::vector<uint8_t>> images;
-    images.reserve(NUM_SIZES);
-    for (int size : kIconSizes) images.push_back(RenderThemeIconPixelsAtSize(canvas, colors, displayName, size));
-    BuildIconFileBytesInto(canvas.fileBuffer(), images);
-    return WriteIconFile(path, canvas.fileBuffer(), mode);
+    return WriteIcon(canvas, path, displayName, colors, nullptr, mode);
+}
+
+bool WritePairThumbnailIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
+                            const TermColors& light, const TermColors& dark, IconWrite mode) {
+    const std::wstring path = GetThumbnailIconPath(pluginDir, displayName);
+    if (path.empty()) return false;
+    if (mode == IconWrite::kNewOnly && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    return WriteIcon(canvas, path, displayName, light, &dark, mode);
 }
 
 TermColors GetResetIconColors() {

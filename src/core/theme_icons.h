@@ -76,6 +76,12 @@ std::vector<uint8_t> RenderThemeIconPixelsAtSize(const TermColors& colors, const
 std::vector<uint8_t> RenderThemeIconPixelsAtSize(IconCanvas& canvas, const TermColors& colors,
                                                  const std::wstring& displayName, int size);
 
+// A light/dark pair: the photo split in two halves, the light member's on
+// the left ("A"), the dark member's on the right ("a"), each with its own
+// six-colour strip; frame and caption as for a theme.
+std::vector<uint8_t> RenderPairIconPixelsAtSize(IconCanvas& canvas, const TermColors& light, const TermColors& dark,
+                                                const std::wstring& displayName, int size);
+
 // The whole .ico file for five images given in kIconSizes order.
 std::string BuildIconFileBytes(const std::vector<std::vector<uint8_t>>& images);
 void BuildIconFileBytesInto(std::string& out, const std::vector<std::vector<uint8_t>>& images);
@@ -94,6 +100,11 @@ bool EnsureThumbnailIconExists(IconCanvas& canvas, const std::wstring& pluginDir
 enum class IconWrite { kNewOnly, kReplace };
 bool WriteThumbnailIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
                         const TermColors& colors, IconWrite mode);
+
+// The same for a pair's split icon (kNewOnly: only where no file or folder
+// of that name exists).
+bool WritePairThumbnailIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
+                            const TermColors& light, const TermColors& dark, IconWrite mode);
 
 // Dark red photo, everything else white.
 TermColors GetResetIconColors();

@@ -6,6 +6,7 @@
 #include "core/ini_helpers.h"
 #include "core/lang_config.h"
 #include "core/theme_icons.h"
+#include "core/theme_pairs.h"
 
 namespace {
 
@@ -294,8 +295,13 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
             entry.isDark = theme.isDark;
             if (iconMissing) {
                 if (!canvas) canvas.reset(new IconCanvas());
-                WriteThumbnailIcon(*canvas, pluginDir, displayName, theme.colors,
-                                   iconBroken ? IconWrite::kReplace : IconWrite::kNewOnly);
+                const IconWrite mode = iconBroken ? IconWrite::kReplace : IconWrite::kNewOnly;
+                // A light/dark pair's icon shows both members. Only a file
+                // without any of the twenty colours can be one: the others
+                // are not read again to find out.
+                const bool mayBePair = theme.invalidEntries.size() >= GetTermColorFields().size();
+                if (!mayBePair || !DrawThemePairIcon(*canvas, pluginDir, displayName, mode))
+                    WriteThumbnailIcon(*canvas, pluginDir, displayName, theme.colors, mode);
             }
         } else {
             // A renamed file keeps its size and time; the name is the key.

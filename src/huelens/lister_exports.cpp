@@ -4,10 +4,13 @@
 #include <cstring>
 #include <cwctype>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 #include "core/lang_config.h"
 #include "core/plugin_paths.h"
+#include "core/theme_pairs.h"
+#include "core/theme_pool.h"
 #include "dashboard/draw_kit.h"
 #include "huelens/lister_state.h"
 #include "huelens/viewer_log.h"
@@ -49,21 +52,53 @@ bool IsHueportFile(const std::wstring& filePath) {
     return extension == L"hpjson";
 }
 
+void SetShownColors(ListerState* state, const std::wstring& content) {
+    std::vector<InvalidEntry> invalid;
+    const TermColors colors = ParseTermColors(content, LangStrings{}, invalid);
+    state->invalidEntries = std::move(invalid);
+    state->colors = colors;
+    state->changedRows = 0;
+    state->dirty = false;
+    state->justSaved = false;
+}
+
+// The text of a pair member's theme file in the pool; empty when unreadable.
+std::wstring ReadMemberTheme(const ThemePairMembers& pair, bool dark) {
+    const std::wstring path = GetThemeFilePath(GetPluginDir(), ShownPairMember(pair, dark));
+    return path.empty() ? std::wstring() : ReadFileAsUtf8(path);
+}
+
 bool LoadFileIntoState(ListerState* state, const std::wstring& filePath) {
     std::wstring content = ReadFileAsUtf8(filePath);
     if (content.empty()) {
         DebugLog("LoadFileIntoState: Datei leer oder nicht lesbar: (Pfad im naechsten Log)");
         return false;
     }
-    // Parse before touching the state, so a failure leaves it as it was.
-    std::vector<InvalidEntry> invalid;
-    const TermColors colors = ParseTermColors(content, LangStrings{}, invalid);
+    // A pair's copy holds only the member names: the dashboard shows the
+    // light member's theme file from the pool. Checked before touching the
+    // state, so a refusal leaves it as it was.
+    const ThemePairCheck pair =
+        CheckThemePairText(GetPluginDir(), ResolveThemeNameFromTempPath(filePath), content);
+    if (pair.isPair) {
+        if (!pair.ok) {
+            // The log is ANSI like the viewer's other lines.
+            const int size = WideCharToMultiByte(CP_ACP, 0, pair.problem.c_str(), -1, nullptr, 0, nullptr, nullptr);
+            std::string problem(size > 0 ? static_cast<size_t>(size) : 1, '\0');
+            if (size > 0) WideCharToMultiByte(CP_ACP, 0, pair.problem.c_str(), -1, &problem[0], size, nullptr, nullptr);
+            DebugLog("LoadFileIntoState: %s", problem.c_str());
+            return false;
+        }
+        content = ReadMemberTheme(pair.members, false);
+        if (content.empty()) {
+            DebugLog("LoadFileIntoState: Theme-Datei des hellen Paar-Mitglieds leer oder nicht lesbar.");
+            return false;
+        }
+    }
     state->filePath = filePath;
-    state->invalidEntries = std::move(invalid);
-    state->colors = colors;
-    state->changedRows = 0;
-    state->dirty = false;
-    state->justSaved = false;
+    state->isPair = pair.isPair;
+    state->pair = pair.members;
+    state->showingDark = false;
+    SetShownColors(state, content);
     return true;
 }
 
@@ -137,6 +172,23 @@ int LoadNext(HWND pluginWin, const std::wstring& fileToLoad) {
 }
 
 }  // namespace
+
+bool SwitchPairMember(ListerState& state) {
+    if (!state.isPair) return false;
+    if (state.dirty) {
+        DebugLog("Paar-Mitglied nicht gewechselt: ungespeicherte Farben (erst Ctrl+S).");
+        return false;
+    }
+    const std::wstring content = ReadMemberTheme(state.pair, !state.showingDark);
+    if (content.empty()) {
+        DebugLog("Paar-Mitglied nicht gewechselt: Theme-Datei leer oder nicht lesbar.");
+        return false;
+    }
+    state.showingDark = !state.showingDark;
+    SetShownColors(&state, content);
+    DebugLog(state.showingDark ? "Paar: dunkles Mitglied angezeigt." : "Paar: helles Mitglied angezeigt.");
+    return true;
+}
 
 ListerState* StateOf(HWND hwnd) { return reinterpret_cast<ListerState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 

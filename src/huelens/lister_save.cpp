@@ -64,15 +64,19 @@ std::wstring WriteTemporaryThemeFile(const std::wstring& poolDir, const std::wst
 
 }  // namespace
 
+std::wstring ShownThemeName(const ListerState& state) {
+    return state.isPair ? ShownPairMember(state.pair, state.showingDark) : ResolveThemeNameFromTempPath(state.filePath);
+}
+
 std::wstring ResolveActiveIniPathForCurrentTheme(const ListerState& state) {
-    return GetActiveIniPath(GetPluginDir(), ResolveThemeNameFromTempPath(state.filePath));
+    return GetActiveIniPath(GetPluginDir(), ShownThemeName(state));
 }
 
 bool SaveToRealThemeFile(ListerState& state) {
     // The name comes from a file name, and GetThemeFilePath accepts only a
     // plain file name: whatever the copy is called, the save stays in the pool.
     const std::wstring pluginDir = GetPluginDir();
-    const std::wstring realFile = GetThemeFilePath(pluginDir, ResolveThemeNameFromTempPath(state.filePath));
+    const std::wstring realFile = GetThemeFilePath(pluginDir, ShownThemeName(state));
     if (realFile.empty() || GetFileAttributesW(realFile.c_str()) == INVALID_FILE_ATTRIBUTES) {
         DebugLog("SaveToRealThemeFile: keine echte Theme-Datei mehr gefunden, abgebrochen.");
         return false;

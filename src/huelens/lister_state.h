@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/theme_colors.h"
+#include "core/theme_pairs.h"
 #include "huelens/theme_text.h"
 
 constexpr int kExtensionEditCount = 16;
@@ -29,6 +30,12 @@ struct ListerState {
     std::array<HWND, kExtensionEditCount> extensionEdits{};  // created on first use
     HFONT extensionEditFont = nullptr;
     RECT toggleButtonRect{};  // dashboard <-> editor text button, as last painted
+    // A light/dark pair's copy shows one member at a time: its theme file in
+    // the pool is what the dashboard and the editor work on, as for a theme.
+    bool isPair = false;
+    ThemePairMembers pair;
+    bool showingDark = false;
+    RECT memberLinkRect{};    // "Dark member »" / "« Light member", as last painted
 };
 
 // "HuelensWindowClass"
@@ -43,7 +50,15 @@ void PaintListerDashboard(HWND hwnd, HDC dc, ListerState& state);
 // What a colour key is used for in the host ("UI: cursor", "Audio: ...").
 std::wstring GetAffectedFilesLabel(const std::wstring& jsonKey);
 
+// --- pairs (lister_exports.cpp) ----------------------------------------------
+// Shows the pair's other member. Refused (false, nothing changed) while
+// picked colours are unsaved, or when the member's file cannot be read.
+bool SwitchPairMember(ListerState& state);
+
 // --- saving into the pool (lister_save.cpp) ---------------------------------
+// The theme the window shows and edits: the copy's theme, or for a pair the
+// member shown.
+std::wstring ShownThemeName(const ListerState& state);
 // Writes the state's changed colours into the theme's file in the pool, as
 // the file is on disk now; true only when the file now holds them. Sets
 // dirty/justSaved/changedRows to match.

@@ -75,6 +75,11 @@ void PickCardColor(HWND hwnd, ListerState* state, int cardIndex) {
 
 void OnClick(HWND hwnd, ListerState* state, LPARAM lParam) {
     const POINT point{static_cast<LONG>(LOWORD(lParam)), static_cast<LONG>(HIWORD(lParam))};
+    if (state->isPair && !state->editingExtensions && PtInRect(&state->memberLinkRect, point)) {
+        SwitchPairMember(*state);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return;
+    }
     if (PtInRect(&state->toggleButtonRect, point)) {
         if (state->editingExtensions) {
             ExitExtensionEditMode(hwnd, state, false);
@@ -200,7 +205,17 @@ void PaintListerDashboard(HWND hwnd, HDC dc, ListerState& state) {
     const PageFonts fonts = CreatePageFonts(dc, 16);
     constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER;
 
-    DrawLabel(dc, fonts.title, kTitleText, FileNamePart(state.filePath), RECT{kMargin, 12, width - kMargin, 38}, kLine);
+    std::wstring title = FileNamePart(state.filePath);
+    if (state.isPair) {
+        title += L"  \u2022  " + ShownThemeName(state) + (state.showingDark ? L" (dark member)" : L" (light member)");
+    }
+    DrawLabel(dc, fonts.title, kTitleText, title, RECT{kMargin, 12, width - kMargin, 38}, kLine);
+    state.memberLinkRect = RECT{};
+    if (state.isPair) {
+        state.memberLinkRect = RECT{width - kMargin - kToggleWidth, 38, width - kMargin, 58};
+        DrawLabel(dc, fonts.small, kMutedText, state.showingDark ? L"\u00AB Light member" : L"Dark member \u00BB",
+                  state.memberLinkRect, kLine | DT_RIGHT);
+    }
 
     if (state.dirty) {
         DrawLabel(dc, fonts.small, kAttentionText, L"Unsaved changes - press Ctrl+S to save",

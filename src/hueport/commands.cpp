@@ -10,6 +10,7 @@
 #include "core/ini_helpers.h"
 #include "core/plugin_paths.h"
 #include "core/theme_apply.h"
+#include "core/theme_pairs.h"
 #include "core/theme_pool.h"
 #include "hueport/ansi_names.h"
 #include "hueport/debug_log.h"
@@ -64,6 +65,24 @@ void RunGreatReset(HWND mainWin, const std::wstring& wincmdIniPath, const std::w
     RestartTcCompletely(mainWin);
 }
 
+// A light/dark pair is refused as a whole, before anything is written, when
+// a member cannot be applied; a usable one is named in the log with the
+// member the host shows now.
+bool CheckPairBeforeSelection(const std::wstring& pluginDir, const std::wstring& displayName,
+                              const std::wstring& wincmdIniPath) {
+    const ThemePairCheck pair = CheckThemePair(pluginDir, displayName);
+    if (!pair.isPair) return true;
+    if (!pair.ok) {
+        DebugLogW(L"", pair.problem);
+        return false;
+    }
+    const bool hostDark = HostShowsDarkColors(wincmdIniPath);
+    DebugLogW(L"Theme-Paar: hell = ", pair.members.light + L", dunkel = " + pair.members.dark +
+                                          L"; TC zeigt jetzt " + (hostDark ? L"dunkel: " : L"hell: ") +
+                                          ShownPairMember(pair.members, hostDark));
+    return true;
+}
+
 void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstring& pluginDir,
                  const std::wstring& pluginIniPath, const std::wstring& wincmdIniPath, LARGE_INTEGER started) {
     DebugLog("=== FsExecuteFileW (Themeauswahl) ===");
@@ -72,6 +91,7 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
         LogRejectedEntryName("FsExecuteFileW", displayName);
         return;
     }
+    if (!CheckPairBeforeSelection(pluginDir, displayName, wincmdIniPath)) return;
 
     // Cleared before the first resolution of this selection: the save below
     // may already move a section that is not redirected (say, one the user

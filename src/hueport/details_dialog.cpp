@@ -5,6 +5,8 @@
 
 #include "core/ini_helpers.h"
 #include "core/plugin_paths.h"
+#include "core/host_colors.h"
+#include "core/theme_pairs.h"
 #include "core/theme_pool.h"
 #include "dashboard/draw_kit.h"
 
@@ -128,7 +130,7 @@ ThemeDetailsTexts DescribeThemeDetails(const ThemeDetailsView& view) {
     wchar_t subtitle[160];
     std::swprintf(subtitle, 160, L"%ls Theme  \u2022  Background Lightness %.1f%%",
                   view.loaded.isDark ? L"Dark" : L"Light", 100.0 * RgbToHsl(view.loaded.colors.background).l);
-    texts.subtitle = subtitle;
+    texts.subtitle = view.pairLine.empty() ? std::wstring(subtitle) : view.pairLine + L"  \u2022  " + subtitle;
 
     // The steps as stored, also outside the range the colours use.
     wchar_t settings[256];
@@ -151,10 +153,19 @@ ThemeDetailsView BuildThemeDetailsView(const std::wstring& pluginDir, const std:
                                        const std::wstring& displayName) {
     ThemeDetailsView view;
     view.displayName = displayName;
-    view.loaded = LoadTheme(pluginDir, displayName, L"", L"deu");
+    // A pair shows its member as the host shows it now.
+    std::wstring shownName = displayName;
+    const ThemePairCheck pair = CheckThemePair(pluginDir, displayName);
+    if (pair.ok) {
+        const bool hostDark = HostShowsDarkColors(GetWincmdIniPath());
+        shownName = ShownPairMember(pair.members, hostDark);
+        view.pairLine = L"Pair: light " + pair.members.light + L", dark " + pair.members.dark + L"  \u2022  showing " +
+                        shownName + (hostDark ? L" (dark mode)" : L" (light mode)");
+    }
+    view.loaded = LoadTheme(pluginDir, shownName, L"", L"deu");
     // Empty for a name that cannot stand as a file name: such a theme has no
     // settings file, and its steps read as 0.
-    const std::wstring activeIni = GetActiveIniPath(pluginDir, displayName);
+    const std::wstring activeIni = GetActiveIniPath(pluginDir, shownName);
     if (!activeIni.empty()) {
         view.fontStep = ReadProfileInt(activeIni, L"Kolorix", L"FontBrightness", 0);
         view.bgStep = ReadProfileInt(activeIni, L"Kolorix", L"BackgroundBrightness", 0);

@@ -16,6 +16,9 @@ struct ThemeDetailsView {
     int fontStep = 0;
     int bgStep = 0;
     bool autoColorFilters = true;
+    // For a light/dark pair: the member shown (the one the host shows now)
+    // is what `loaded` holds; this names both members and the shown one.
+    std::wstring pairLine;
 };
 
 // Shows the dialog for a theme of the plug-in's pool and blocks until it is

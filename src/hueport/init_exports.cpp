@@ -20,6 +20,7 @@
 #include "core/theme_apply.h"
 #include "core/theme_colors.h"
 #include "core/theme_icons.h"
+#include "core/theme_pairs.h"
 #include "core/theme_pool.h"
 #include "hueport/commands.h"
 #include "hueport/debug_log.h"
@@ -80,7 +81,12 @@ int FsInitCommon(int /*PluginNr*/) {
     // colour section, the core start-up finds the redirect already in place.
     std::wstring targetFileForLog;
     if (!state.activeTheme.empty()) {
-        const LoadedTheme preview = LoadTheme(pluginDir, state.activeTheme, L"", L"deu");
+        // A light/dark pair has no colours of its own: the member the host
+        // shows now stands for it.
+        const ThemePairCheck pair = CheckThemePair(pluginDir, state.activeTheme);
+        const std::wstring previewName =
+            pair.ok ? ShownPairMember(pair.members, HostShowsDarkColors(wincmdIniPath)) : state.activeTheme;
+        const LoadedTheme preview = LoadTheme(pluginDir, previewName, L"", L"deu");
         const COLORREF bg = preview.colors.background;
         DebugLog("Theme-Hintergrund L=%.1f%% (informativ - Ziel ist immer [Colors], kein Dunkelmodus-Sonderfall mehr)",
                  100.0 * RgbToHsl(bg).l);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/theme_colors.h"
+#include "core/theme_pairs.h"
 #include "testhost.h"
 
 namespace {
@@ -257,17 +258,24 @@ TEST(ThemeColors, RealCorpusReadsWithoutWarnings) {
 
 // The sample themes of the release: complete, light and dark ones, and
 // exactly one ("Fog") of deliberately low contrast, so that its warning can
-// be seen in the details window.
+// be seen in the details window; beside them one light/dark pair of two of
+// them, light member light and dark member dark.
 TEST(ThemeColors, ShippedSampleThemesAreCompleteAndReadable) {
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((std::wstring(HUE_THEMES_DIR) + L"\\*.json").c_str(), &fd);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     int files = 0, dark = 0;
     std::vector<std::string> lowContrast;
+    std::vector<ThemePairMembers> pairs;
     do {
+        const std::wstring text = ReadJsonFileAsUtf8(std::wstring(HUE_THEMES_DIR) + L"\\" + fd.cFileName);
+        ThemePairMembers pair;
+        if (ParseThemePair(text, pair)) {
+            pairs.push_back(pair);
+            continue;
+        }
         std::vector<InvalidEntry> invalid;
-        const TermColors t =
-            ParseTermColors(ReadJsonFileAsUtf8(std::wstring(HUE_THEMES_DIR) + L"\\" + fd.cFileName), kNoTable, invalid);
+        const TermColors t = ParseTermColors(text, kNoTable, invalid);
         EXPECT_TRUE(invalid.empty()) << testhost::WideToUtf8(fd.cFileName);
         if (!CheckContrastOk(t)) lowContrast.push_back(testhost::WideToUtf8(fd.cFileName));
         if (ClassifyIsDark(t.background)) ++dark;
@@ -279,4 +287,16 @@ TEST(ThemeColors, ShippedSampleThemesAreCompleteAndReadable) {
     EXPECT_GE(dark, 2);
     EXPECT_GE(files - dark, 2);
     EXPECT_EQ(lowContrast, std::vector<std::string>{"Fog.json"});
+    ASSERT_EQ(pairs.size(), 1u);
+    const struct {
+        const std::wstring& name;
+        bool dark;
+    } members[] = {{pairs[0].light, false}, {pairs[0].dark, true}};
+    for (const auto& m : members) {
+        std::vector<InvalidEntry> invalid;
+        const TermColors t = ParseTermColors(
+            ReadJsonFileAsUtf8(std::wstring(HUE_THEMES_DIR) + L"\\" + m.name + L".json"), kNoTable, invalid);
+        EXPECT_TRUE(invalid.empty()) << testhost::WideToUtf8(m.name);
+        EXPECT_EQ(ClassifyIsDark(t.background), m.dark) << testhost::WideToUtf8(m.name);
+    }
 }

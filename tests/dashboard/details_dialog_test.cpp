@@ -378,6 +378,40 @@ TEST_F(DetailsDialog, ModelReadsStepsAndFilterSettingAsStored) {
     EXPECT_TRUE(view.loaded.invalidEntries.empty());
 }
 
+// A light/dark pair shows the member the host shows now (its DarkMode), its
+// colours and steps, with one line naming both members and the shown one.
+TEST_F(DetailsDialog, APairShowsTheMemberTheHostShowsWithALineNamingBoth) {
+    folder.AddTheme(L"Day", ThemeJson({{L"background", L"#F0F0F0"}, {L"foreground", L"#101010"}}));
+    folder.AddTheme(L"Night", ThemeJson({{L"background", L"#101820"}, {L"foreground", L"#E0E0E0"}}));
+    folder.AddTheme(L"Both", L"{\"light\": \"Day\", \"dark\": \"Night\"}");
+    folder.SetSteps(L"Night", L"1", L"0");
+    const std::wstring wincmd = folder.dir() + L"\\wincmd.ini";
+    testhost::ScopedEnv commanderIni(L"COMMANDER_INI", wincmd.c_str());
+    const struct {
+        const wchar_t* darkMode;
+        COLORREF background;
+        int fontStep;
+        const wchar_t* subtitle;
+    } cases[] = {
+        {L"0", RGB(0xF0, 0xF0, 0xF0), 0,
+         L"Pair: light Day, dark Night  \u2022  showing Day (light mode)  \u2022  Light Theme  \u2022  "
+         L"Background Lightness 94.1%"},
+        {L"1", RGB(0x10, 0x18, 0x20), 1,
+         L"Pair: light Day, dark Night  \u2022  showing Night (dark mode)  \u2022  Dark Theme  \u2022  "
+         L"Background Lightness 9.4%"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WritePrivateProfileStringW(L"Configuration", L"DarkMode", c.darkMode, wincmd.c_str()));
+        const ThemeDetailsView view = BuildThemeDetailsView(folder.dir(), folder.iniPath(), L"Both");
+        const ThemeDetailsTexts texts = DescribeThemeDetails(view);
+        EXPECT_EQ(texts.title, L"Both");
+        EXPECT_EQ(texts.subtitle, c.subtitle);
+        EXPECT_EQ(view.loaded.colors.background, c.background);
+        EXPECT_EQ(view.fontStep, c.fontStep);
+        EXPECT_TRUE(texts.warning.empty()) << testhost::WideToUtf8(texts.warning);
+    }
+}
+
 // Pictures of real schemes: checked pixel by pixel where the drawing is
 // exact, and saved for a person to look at. With HUE_PICTURES_DIR set they
 // are kept there (details-<scheme>.png); otherwise they go to the test's

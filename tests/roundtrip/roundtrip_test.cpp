@@ -3,6 +3,10 @@
 // edits, great resets, the host adding filters), with the files read back
 // after every step and compared with a model of what must survive.
 //
+// Most configurations also hold a light/dark pair of two of their themes,
+// selected like a theme: it fills both colour sets, and its filters come from
+// the member the host shows, kept readable on both backgrounds.
+//
 // Seeded: HUE_SEED=<n> replays one run (every configuration's seed is
 // derived from it and printed with any failure).
 //
@@ -28,6 +32,7 @@
 #include "core/ext_categories.h"
 #include "core/ini_helpers.h"
 #include "core/theme_colors.h"
+#include "core/theme_pairs.h"
 #include "host_env.h"
 #include "ini_text.h"
 #include "sdk/fsplugin.h"
@@ -189,6 +194,13 @@ struct KeptEntry {
     std::wstring key;
     std::wstring value;        // the user's own value
     bool repairable = false;   // a colour the contrast repair may move
+    std::set<std::wstring> earlier;  // forms a pair's repair gave it (a saved set may bring them back)
+};
+
+// A light/dark pair of the pool: two of the configuration's themes.
+struct PairModel {
+    std::wstring light;
+    std::wstring dark;
 };
 
 struct ThemeModel {
@@ -206,6 +218,7 @@ struct Stats {
     int failures = 0;
     int duplicateFilters = 0;     // most user filters standing twice in one section after a selection
     int retiredBackups = 0;       // backups a reset put aside under numbered names
+    int pairApplications = 0;     // selections and start-ups that applied a light/dark pair
 };
 
 struct FileSnapshot {
@@ -257,10 +270,13 @@ private:
     std::vector<UserFilter> users_;
     std::vector<KeptEntry> lightKept_, darkKept_;
     std::map<std::wstring, ThemeModel> themeModel_;
+    std::map<std::wstring, PairModel> pairs_;
     std::wstring active_;
     // The background the colours were last repaired against; none before the
     // first application and after a reset (the user's own values stand).
     std::optional<COLORREF> appliedBg_;
+    // With a pair applied: the background of the set the host does not show.
+    std::optional<COLORREF> appliedOtherBg_;
     std::optional<std::wstring> title_;
     std::optional<std::wstring> userTitle_;  // the user's own title text
     bool greatFlag_ = false, resetFlag_ = false;
@@ -326,6 +342,9 @@ private:
     std::wstring ShownOwn(const std::wstring& own, bool hostSet) const;
     void CheckThemeFiles();
     TermColors ExpectedColors(const std::wstring& theme) const;
+    // The theme whose colours and filters stand for a selected entry: the
+    // entry itself, or the pair member the host shows now.
+    std::wstring ShownTheme(const std::wstring& entry) const;
     void CompareEntries(const std::vector<IniItem>& got, const std::vector<IniItem>& want, const std::wstring& what);
 };
 
@@ -529,6 +548,16 @@ void RoundTrip::Generate() {
         themes_.push_back(all[i]);
         themeModel_[all[i]];
     }
+    if (themes_.size() >= 2 && rng_.Chance(0.7)) {
+        PairModel pair;
+        pair.light = themes_[0];
+        pair.dark = themes_[1];
+        const std::wstring name = L"Pair " + rng_.Word(1, 6);
+        testhost::WriteUtf8(pluginDir_ + L"\\themes\\" + name + L".json",
+                            L"{\n  \"name\": \"" + name + L"\",\n  \"light\": \"" + pair.light +
+                                L"\",\n  \"dark\": \"" + pair.dark + L"\"\n}\n");
+        pairs_[name] = pair;
+    }
     if (!autoFilters_) WriteProfileValue(PluginIni(), L"Kolorix", L"AutoColorFilters", L"0");
     // Restart and title work need a host window; there is none here.
     WriteProfileValue(PluginIni(), L"Kolorix", L"AutoBounceDarkmode", L"0");
@@ -583,7 +612,7 @@ void RoundTrip::ModelFromFiles() {
             continue;
         }
         if (IsBaseKey(e.key) && !dark_) continue;  // the light base colours are the system's
-        lightKept_.push_back({e.key, e.value, EndsWithColor(e.key) && !IsBaseKey(e.key)});
+        lightKept_.push_back({e.key, e.value, EndsWithColor(e.key) && !IsBaseKey(e.key), {}});
     }
     for (const auto& [n, pattern] : patternByN) {
         UserFilter u;
@@ -597,7 +626,7 @@ void RoundTrip::ModelFromFiles() {
     }
     for (const IniItem& e : Shown(w, L"ColorsDark")) {
         if (IsBaseKey(e.key) && dark_) continue;
-        darkKept_.push_back({e.key, e.value, false});
+        darkKept_.push_back({e.key, e.value, false, {}});
     }
     std::wstring title;
     if (w.Value(L"Configuration", L"TitleExtraText", title)) title_ = userTitle_ = title;
@@ -793,14 +822,45 @@ void RoundTrip::HostSwitchesDarkMode() {
 
 // A theme was applied: the colours now stand repaired against its background.
 void RoundTrip::Applied(const std::wstring& theme) {
-    appliedBg_ = ExpectedColors(theme).background;
-    for (UserFilter& u : users_) u.hostSet = false;
+    appliedBg_ = ExpectedColors(ShownTheme(theme)).background;
+    appliedOtherBg_.reset();
+    auto pair = pairs_.find(theme);
+    if (pair != pairs_.end()) {
+        ++st_.pairApplications;
+        appliedOtherBg_ = ExpectedColors(dark_ ? pair->second.light : pair->second.dark).background;
+        // Both colour sets are the pair's now.
+        for (std::vector<KeptEntry>* kept : {&lightKept_, &darkKept_}) {
+            kept->erase(std::remove_if(kept->begin(), kept->end(), [](const KeptEntry& k) { return IsBaseKey(k.key); }),
+                        kept->end());
+        }
+    }
+    for (UserFilter& u : users_) {
+        u.hostSet = false;
+        if (u.hasColor && appliedOtherBg_) {
+            const std::set<std::wstring> more = RepairClosure(ShownOwn(u.own, false));
+            u.earlier.insert(more.begin(), more.end());
+        }
+    }
+    if (appliedOtherBg_) {
+        for (KeptEntry& k : lightKept_) {
+            if (!k.repairable) continue;
+            const std::set<std::wstring> more = RepairClosure(ShownOwn(k.value, false));
+            k.earlier.insert(more.begin(), more.end());
+        }
+    }
+}
+
+std::wstring RoundTrip::ShownTheme(const std::wstring& entry) const {
+    auto pair = pairs_.find(entry);
+    if (pair == pairs_.end()) return entry;
+    return dark_ ? pair->second.dark : pair->second.light;
 }
 
 // After a reset the user's own values stand, and the user's own title text.
 void RoundTrip::ResetDone() {
     active_.clear();
     appliedBg_.reset();
+    appliedOtherBg_.reset();
     title_ = userTitle_;
     for (UserFilter& u : users_) u.hostSet = false;
 }
@@ -811,6 +871,10 @@ std::wstring RoundTrip::ShownOwn(const std::wstring& own, bool hostSet) const {
     if (hostSet || !appliedBg_ || !AllDigits(own) || own.size() > 10) return own;
     const unsigned long long v = std::wcstoull(own.c_str(), nullptr, 10);
     if (v > 0xFFFFFFFFull) return own;
+    if (appliedOtherBg_) {
+        return std::to_wstring(static_cast<unsigned long>(
+            ReadableOnBothBackgrounds(static_cast<COLORREF>(v), *appliedBg_, *appliedOtherBg_)));
+    }
     HSL h = RgbToHsl(static_cast<COLORREF>(v));
     if (std::fabs(h.l - RgbToHsl(*appliedBg_).l) >= 0.3 - 1e-9) return own;
     h.l = 1.0 - h.l;
@@ -1010,7 +1074,8 @@ void RoundTrip::CheckUserFiltersAndKept(bool afterReset) {
             return;
         }
         const std::wstring want = k.repairable ? ShownOwn(k.value, false) : k.value;
-        const bool fromASavedSet = k.repairable && !autoFilters_ && RepairClosure(k.value).count(it->second);
+        const bool fromASavedSet =
+            k.repairable && !autoFilters_ && (RepairClosure(k.value).count(it->second) || k.earlier.count(it->second));
         if (it->second != want && !fromASavedSet)
             Fail(L"[Colors] entry changed: " + k.key + L"=" + it->second + L", expected " + want);
     }
@@ -1040,24 +1105,33 @@ TermColors RoundTrip::ExpectedColors(const std::wstring& theme) const {
 
 // After a theme was applied: its base colours in the section the host shows
 // for its mode, and (with generated filters) the filters in their order.
-void RoundTrip::CheckApplied(const std::wstring& theme) {
-    const TermColors c = ExpectedColors(theme);
-    const COLORREF base[] = {c.background, c.foreground, c.selectionBackground, c.cursorColor, c.background,
-                             c.background};
+void RoundTrip::CheckApplied(const std::wstring& entry) {
+    // A pair writes both sets, each from its own member; a theme the one
+    // the host shows.
     const IniDoc w = ReadIni(wincmd_);
-    const std::vector<IniItem> shownBase = Shown(w, dark_ ? L"ColorsDark" : L"Colors");
-    for (size_t i = 0; i < 6; ++i) {
-        ++st_.entriesChecked;
-        auto it = std::find_if(shownBase.begin(), shownBase.end(),
-                               [&](const IniItem& e) { return e.hasEquals && e.key == kBaseKeys[i]; });
-        const std::wstring want = std::to_wstring(static_cast<unsigned long>(base[i]));
-        if (it == shownBase.end() || it->value != want) {
-            Fail(std::wstring(L"base colour ") + kBaseKeys[i] + L" of " + theme + L" is " +
-                 (it == shownBase.end() ? std::wstring(L"missing") : it->value) + L", expected " + want);
-            return;
+    std::vector<std::pair<std::wstring, bool>> sets{{ShownTheme(entry), dark_}};
+    auto pair = pairs_.find(entry);
+    if (pair != pairs_.end()) sets = {{pair->second.light, false}, {pair->second.dark, true}};
+    for (const auto& [member, darkSet] : sets) {
+        const TermColors mc = ExpectedColors(member);
+        const COLORREF base[] = {mc.background, mc.foreground, mc.selectionBackground, mc.cursorColor, mc.background,
+                                 mc.background};
+        const std::vector<IniItem> shownBase = Shown(w, darkSet ? L"ColorsDark" : L"Colors");
+        for (size_t i = 0; i < 6; ++i) {
+            ++st_.entriesChecked;
+            auto it = std::find_if(shownBase.begin(), shownBase.end(),
+                                   [&](const IniItem& e) { return e.hasEquals && e.key == kBaseKeys[i]; });
+            const std::wstring want = std::to_wstring(static_cast<unsigned long>(base[i]));
+            if (it == shownBase.end() || it->value != want) {
+                Fail(std::wstring(L"base colour ") + kBaseKeys[i] + L" of " + member + L" is " +
+                     (it == shownBase.end() ? std::wstring(L"missing") : it->value) + L", expected " + want);
+                return;
+            }
         }
     }
     if (!autoFilters_) return;
+    const std::wstring theme = ShownTheme(entry);
+    const TermColors c = ExpectedColors(theme);
 
     // Expected generated filters: the pattern table with this theme's overrides.
     const ThemeModel& m = themeModel_[theme];
@@ -1111,7 +1185,11 @@ void RoundTrip::CheckApplied(const std::wstring& theme) {
     const size_t foreign = filters.size() - generated.size();
     for (size_t i = 0; i < generated.size(); ++i) {
         const auto& f = filters[foreign + i];
-        const std::set<std::wstring> ok = RepairClosure(std::to_wstring(static_cast<unsigned long>(generated[i].second)));
+        // On a pair exactly the colour readable on both backgrounds.
+        const std::set<std::wstring> ok =
+            appliedOtherBg_ ? std::set<std::wstring>{std::to_wstring(static_cast<unsigned long>(
+                                  ReadableOnBothBackgrounds(generated[i].second, *appliedBg_, *appliedOtherBg_)))}
+                            : RepairClosure(std::to_wstring(static_cast<unsigned long>(generated[i].second)));
         if (f.first != generated[i].first || !f.second || !ok.count(*f.second)) {
             Fail(L"generated filter " + std::to_wstring(foreign + i + 1) + L" is " + f.first + L" / " +
                  (f.second ? *f.second : L"no colour") + L", expected " + generated[i].first);
@@ -1281,7 +1359,8 @@ void RoundTrip::Run(int steps) {
                 CheckUserFiltersAndKept(false);
             }
         } else if (roll <= 60) {
-            const std::wstring theme = rng_.Chance(0.15) && !active_.empty() ? active_ : rng_.Pick(themes_);
+            std::wstring theme = rng_.Chance(0.15) && !active_.empty() ? active_ : rng_.Pick(themes_);
+            if (!pairs_.empty() && rng_.Chance(0.3)) theme = pairs_.begin()->first;
             action_ = "select " + U8(theme);
             Open(theme);
             active_ = theme;
@@ -1358,10 +1437,11 @@ void RunKind(Kind kind, unsigned long long defaultSeed, int configurations, int 
         rt.Run(steps);
         if (::testing::Test::HasFatalFailure()) break;
     }
-    std::printf("round trips (%s): %d configurations, %d steps, %lld entries checked, %d faults, %d backups put "
-                "aside by resets; noticed: up to %d user filters twice in one section (seeds %llu..%llu)\n",
-                KindName(kind), st.configurations, st.steps, st.entriesChecked, st.failures, st.retiredBackups,
-                st.duplicateFilters, base, base + static_cast<unsigned long long>(configurations) - 1);
+    std::printf("round trips (%s): %d configurations, %d steps (%d applying a light/dark pair), %lld entries "
+                "checked, %d faults, %d backups put aside by resets; noticed: up to %d user filters twice in one "
+                "section (seeds %llu..%llu)\n",
+                KindName(kind), st.configurations, st.steps, st.pairApplications, st.entriesChecked, st.failures,
+                st.retiredBackups, st.duplicateFilters, base, base + static_cast<unsigned long long>(configurations) - 1);
     std::fflush(stdout);
 }
 

@@ -1,0 +1,285 @@
+#include "core/theme_pairs.h"
+
+#include <cmath>
+#include <cwchar>
+#include "core/base_colors.h"
+#include "core/color_filters.h"
+#include "core/ext_categories.h"
+#include "core/host_colors.h"
+#include "core/ini_helpers.h"
+#include "core/plugin_paths.h"
+#include "core/theme_icons.h"
+#include "core/theme_pool.h"
+
+namespace {
+
+// Lightness is a sum of two 8-bit channels over 510: one step of it.
+constexpr double kLightnessStep = 1.0 / 510.0;
+// The same tolerance as the one-background repair: a distance of exactly the
+// limit can come out a rounding step below it.
+constexpr double kLimitTolerance = 1e-9;
+
+bool KeepsLimit(double lightness, double background) {
+    return std::fabs(lightness - background) >= kMinContrastLightness - kLimitTolerance;
+}
+
+int HexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+
+// A JSON string's raw text with its escapes undone: the member names must
+// be the names the user meant ("..\\x" is the name ..\x, which is refused).
+std::wstring UnescapeJsonString(const std::wstring& raw) {
+    std::wstring out;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != L'\\' || i + 1 >= raw.size()) {
+            out += raw[i];
+            continue;
+        }
+        const wchar_t e = raw[++i];
+        switch (e) {
+        case L'n': out += L'\n'; break;
+        case L't': out += L'\t'; break;
+        case L'r': out += L'\r'; break;
+        case L'b': out += L'\b'; break;
+        case L'f': out += L'\f'; break;
+        case L'u': {
+            unsigned code = 0;
+            size_t digits = 0;
+            while (digits < 4 && i + 1 + digits < raw.size() && HexDigit(raw[i + 1 + digits]) >= 0) {
+                code = code * 16 + static_cast<unsigned>(HexDigit(raw[i + 1 + digits]));
+                ++digits;
+            }
+            if (digits == 4) {
+                out += static_cast<wchar_t>(code);
+                i += 4;
+            } else {
+                out += L"\\u";
+            }
+            break;
+        }
+        default: out += e; break;  // \" \\ \/ and anything unknown: the character itself
+        }
+    }
+    return out;
+}
+
+bool SameName(const std::wstring& a, const std::wstring& b) {
+    // File names: the pool's file system ignores letter case.
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+// Empty when the member can be applied, else why not (German, for the log).
+std::wstring MemberProblem(const std::wstring& pluginDir, const std::wstring& pairName, const std::wstring& member,
+                           const wchar_t* role) {
+    const std::wstring quoted = L"\"" + member + L"\"";
+    const std::wstring who = std::wstring(role) + L" Mitglied " + quoted;
+    if (!IsPlainFileName(member))
+        return who + L" ist kein einfacher Dateiname (leer, \\, /, :, ?, *, \", <, >, | oder Steuerzeichen)";
+    if (SameName(member, pairName)) return who + L" ist das Paar selbst";
+    const std::wstring path = GetThemeFilePath(pluginDir, member);
+    if (!KolorixFileExists(path)) return who + L" fehlt im Theme-Ordner (keine Datei " + member + L".json)";
+    ThemePairMembers nested;
+    if (ParseThemePair(ReadJsonFileAsUtf8(path), nested)) return who + L" ist selbst ein Theme-Paar";
+    return std::wstring();
+}
+
+// A member's colours as they are applied (with its brightness steps).
+TermColors LoadMemberColors(const std::wstring& pluginDir, const std::wstring& member) {
+    return LoadTheme(pluginDir, member, L"", L"deu").colors;
+}
+
+void AppendMemberWarnings(const LoadedTheme& member, std::vector<InvalidEntry>& warnings) {
+    for (const InvalidEntry& w : member.invalidEntries) {
+        warnings.push_back({member.displayName + L": " + w.key, w.rawValue, w.reason});
+    }
+}
+
+}  // namespace
+
+bool ParseThemePair(const std::wstring& content, ThemePairMembers& out) {
+    JsonValueSpan light;
+    JsonValueSpan dark;
+    if (!FindJsonMember(content, L"light", light) || light.kind != JsonValueKind::String) return false;
+    if (!FindJsonMember(content, L"dark", dark) || dark.kind != JsonValueKind::String) return false;
+    for (const TermColorField& field : GetTermColorFields()) {
+        JsonValueSpan ignored;
+        if (FindJsonMember(content, field.jsonKey, ignored)) return false;
+    }
+    out.light = UnescapeJsonString(content.substr(light.begin, light.end - light.begin));
+    out.dark = UnescapeJsonString(content.substr(dark.begin, dark.end - dark.begin));
+    return true;
+}
+
+ThemePairCheck CheckThemePairText(const std::wstring& pluginDir, const std::wstring& pairName,
+                                  const std::wstring& content) {
+    ThemePairCheck check;
+    check.isPair = ParseThemePair(content, check.members);
+    if (!check.isPair) return check;
+    std::wstring problem = MemberProblem(pluginDir, pairName, check.members.light, L"helles");
+    if (problem.empty()) problem = MemberProblem(pluginDir, pairName, check.members.dark, L"dunkles");
+    if (!problem.empty()) {
+        check.problem = L"Theme-Paar \"" + pairName + L"\" abgelehnt: " + problem +
+                        L" - es wird nichts geschrieben.";
+        return check;
+    }
+    check.ok = true;
+    return check;
+}
+
+ThemePairCheck CheckThemePair(const std::wstring& pluginDir, const std::wstring& displayName) {
+    const std::wstring path = GetThemeFilePath(pluginDir, displayName);
+    if (path.empty()) return ThemePairCheck();
+    return CheckThemePairText(pluginDir, displayName, ReadJsonFileAsUtf8(path));
+}
+
+bool HostShowsDarkColors(const std::wstring& wincmdIniPath) {
+    // The host (or the user) switches the mode while we are loaded.
+    FlushProfileCache(wincmdIniPath);
+    return ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) != 0;
+}
+
+const std::wstring& ShownPairMember(const ThemePairMembers& members, bool hostDark) {
+    return hostDark ? members.dark : members.light;
+}
+
+bool NearestLightnessReadableOnBoth(double lightness, double backgroundA, double backgroundB, double& out) {
+    if (KeepsLimit(lightness, backgroundA) && KeepsLimit(lightness, backgroundB)) {
+        out = lightness;
+        return true;
+    }
+    // The lightnesses that keep the limit to both are [0, 1] less two open
+    // bands; the nearest of them to a lightness inside a band is an edge of a
+    // band (or an end of the scale). Lower candidates win a tie.
+    const double candidates[] = {0.0,
+                                 backgroundA - kMinContrastLightness,
+                                 backgroundB - kMinContrastLightness,
+                                 backgroundA + kMinContrastLightness,
+                                 backgroundB + kMinContrastLightness,
+                                 1.0};
+    bool found = false;
+    double best = 0;
+    for (double c : candidates) {
+        if (c < 0.0 || c > 1.0) continue;
+        if (!KeepsLimit(c, backgroundA) || !KeepsLimit(c, backgroundB)) continue;
+        if (!found || std::fabs(c - lightness) < std::fabs(best - lightness) ||
+            (std::fabs(c - lightness) == std::fabs(best - lightness) && c < best)) {
+            best = c;
+            found = true;
+        }
+    }
+    if (found) out = best;
+    return found;
+}
+
+COLORREF ReadableOnBothBackgrounds(COLORREF color, COLORREF shownBackground, COLORREF otherBackground) {
+    const double shownL = RgbToHsl(shownBackground).l;
+    const double otherL = RgbToHsl(otherBackground).l;
+    const auto readable = [&](COLORREF c) {
+        const double l = RgbToHsl(c).l;
+        return KeepsLimit(l, shownL) && KeepsLimit(l, otherL);
+    };
+    if (readable(color)) return color;
+
+    const HSL hsl = RgbToHsl(color);
+    double target = 0;
+    if (NearestLightnessReadableOnBoth(hsl.l, shownL, otherL, target)) {
+        // Rounding to 8-bit channels can land a step inside the limit: go on
+        // in the direction of the move (into the readable range), and for a
+        // range that is a single point, a step either way.
+        const double direction = target >= hsl.l ? 1.0 : -1.0;
+        const double offsets[] = {0, 1, 2, 3, -1, -2};
+        for (double k : offsets) {
+            HSL moved = hsl;
+            moved.l = target + direction * k * kLightnessStep;
+            if (moved.l < 0.0 || moved.l > 1.0) continue;
+            const COLORREF candidate = HslToRgb(moved);
+            if (readable(candidate)) return candidate;
+        }
+    }
+    // Backgrounds too close for any colour to be readable on both: the
+    // host's shown look comes first.
+    if (KeepsLimit(hsl.l, shownL)) return color;
+    HSL mirrored = hsl;
+    mirrored.l = 1.0 - hsl.l;
+    return HslToRgb(mirrored);
+}
+
+bool TryApplyThemePair(const std::wstring& pluginDir, const std::wstring& lightColorsFile,
+                       const std::wstring& displayName, const std::wstring& wincmdIniPath, bool autoColorFilters,
+                       const std::wstring& langFilePath, const std::wstring& languageSection,
+                       std::vector<InvalidEntry>& warnings) {
+    const std::wstring pairPath = GetThemeFilePath(pluginDir, displayName);
+    if (pairPath.empty()) return false;
+    const ThemePairCheck check = CheckThemePairText(pluginDir, displayName, ReadJsonFileAsUtf8(pairPath));
+    if (!check.isPair) return false;
+    if (!check.ok) {
+        warnings.push_back({L"Theme-Paar", displayName, check.problem});
+        return true;
+    }
+
+    const LoadedTheme light = LoadTheme(pluginDir, check.members.light, langFilePath, languageSection);
+    const LoadedTheme dark = LoadTheme(pluginDir, check.members.dark, langFilePath, languageSection);
+    AppendMemberWarnings(light, warnings);
+    AppendMemberWarnings(dark, warnings);
+    if (lightColorsFile.empty()) return true;
+
+    // The pair's own settings file keeps the pair's saved filter set, as a
+    // theme's does.
+    EnsureActiveIniExists(pluginDir, displayName);
+    const std::wstring pairIni = GetActiveIniPath(pluginDir, displayName);
+
+    // Both looks at once, whatever the host shows now: that is the point of
+    // a pair. The dark section is resolved (and moved on first use, after
+    // its backup) like the light one.
+    WriteThemeColorsToTcColorsFile(light.colors, lightColorsFile, false);
+    const bool lightWriteFailed = DidLastColorWriteFail();
+    WriteThemeColorsToTcColorsFile(dark.colors, ResolveTcColorsFile(wincmdIniPath, true), true);
+    if (lightWriteFailed) g_lastColorWriteHadFailure = true;
+
+    // The filters exist once, in "Colors" of the light colour file: made from
+    // the member shown now (with that member's extension lists), readable on
+    // both backgrounds where the lightness scale allows.
+    const bool hostDark = HostShowsDarkColors(wincmdIniPath);
+    const LoadedTheme& shown = hostDark ? dark : light;
+    const LoadedTheme& other = hostDark ? light : dark;
+    const std::wstring shownIni = GetActiveIniPath(pluginDir, shown.displayName);
+    if (autoColorFilters) {
+        const std::vector<InvalidEntry> dupWarnings =
+            WriteAutoColorFilters(lightColorsFile, false, shown.colors, shownIni);
+        warnings.insert(warnings.end(), dupWarnings.begin(), dupWarnings.end());
+    } else {
+        RestoreSavedColorFiltersIfAny(pairIni, lightColorsFile, false);
+    }
+    const std::vector<std::wstring> generatedExtras =
+        BuildEffectiveColorFilters(LoadExtensionCategoryOverrides(shownIni)).ownOverridePatterns;
+    const int fixedCount = RepairColorFilterContrast(lightColorsFile, shown.colors.background,
+                                                     PluginIniPathIn(pluginDir), &generatedExtras,
+                                                     &other.colors.background);
+    if (fixedCount > 0) {
+        warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(fixedCount),
+                            L"Farbfilter mit zu wenig Kontrast zu einem der beiden Hintergruende des Paars "
+                            L"automatisch in der Helligkeit verschoben"});
+    }
+    MirrorColorFilters(lightColorsFile, false, pairIni);
+    return true;
+}
+
+bool DrawThemePairIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
+                       IconWrite mode) {
+    const std::wstring pairPath = GetThemeFilePath(pluginDir, displayName);
+    if (pairPath.empty()) return false;
+    const ThemePairCheck check = CheckThemePairText(pluginDir, displayName, ReadJsonFileAsUtf8(pairPath));
+    if (!check.isPair) return false;
+    // A refused pair gets no icon of its own (the host shows its default
+    // one): drawn now, it would keep showing the broken state after the
+    // pair is mended, since icons are drawn once.
+    if (!check.ok) return true;
+    WritePairThumbnailIcon(canvas, pluginDir, displayName, LoadMemberColors(pluginDir, check.members.light),
+                           LoadMemberColors(pluginDir, check.members.dark), mode);
+    return true;
+}

@@ -1,0 +1,104 @@
+// A light/dark pair's copy in the viewer: the light member's dashboard, a
+// link to the dark member and back, and edits saved into the member shown.
+#include <gtest/gtest.h>
+
+#include "viewer_fixture.h"
+
+using namespace viewertest;
+
+namespace {
+
+COLORREF SwatchColour(HWND viewer, const std::wstring& key) {
+    const testhost::Picture picture = testhost::CaptureWindow(viewer, true);
+    if (picture.empty()) return CLR_INVALID;
+    const POINT p = SwatchPoint(CardRect(picture.width, FieldIndex(key)));
+    return picture.At(p.x, p.y);
+}
+
+// "Dark member »" / "« Light member" at the right of the status line.
+void ClickMemberLink(HWND viewer) {
+    testhost::Click(viewer, testhost::ClientSize(viewer).cx - 40, 48);
+    testhost::PumpMessages();
+    UpdateWindow(viewer);
+}
+
+class ViewerPairs : public ViewerTest {
+protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        JsonEntries day = HarborEntries();
+        SetValue(day, L"background", Quoted(L"#F4F0E8"));
+        SetValue(day, L"foreground", Quoted(L"#202020"));
+        AddPoolTheme(L"Day", ThemeText(day));
+        AddPoolTheme(L"Night", ThemeText(HarborEntries()));
+        dayBytes = testhost::ReadBytes(PoolFile(L"Day"));
+    }
+    HWND OpenPair(const std::wstring& text = L"{\"name\": \"Both\", \"light\": \"Day\", \"dark\": \"Night\"}") {
+        AddPoolTheme(L"Both", text);
+        return Open(AddCopy(L"Both.hpjson", text));
+    }
+    std::string dayBytes;
+};
+
+}  // namespace
+
+TEST_F(ViewerPairs, ShowsTheLightMemberLinksToTheDarkOneAndSavesIntoTheMemberShown) {
+    EnableLog();
+    HWND viewer = OpenPair();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(SwatchColour(viewer, L"background"), RGB(0xF4, 0xF0, 0xE8));
+
+    ClickMemberLink(viewer);
+    EXPECT_EQ(SwatchColour(viewer, L"background"), RGB(0x10, 0x20, 0x30));
+
+    // An edit goes into the dark member's theme file, nowhere else.
+    ASSERT_TRUE(PickColour(viewer, L"red", RGB(0x12, 0x34, 0x56)));
+    // Unsaved colours keep the window on this member.
+    ClickMemberLink(viewer);
+    EXPECT_EQ(SwatchColour(viewer, L"red"), RGB(0x12, 0x34, 0x56));
+    testhost::PressKey(viewer, 'S', true);
+    JsonEntries night = HarborEntries();
+    SetValue(night, L"red", Quoted(L"#123456"));
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Night")), Utf8Bom() + testhost::WideToUtf8(ThemeText(night)));
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Day")), dayBytes);
+    EXPECT_FALSE(testhost::FileExists(PoolFile(L"Both") + L".bak-huelens"));
+
+    // Back to the light member.
+    ClickMemberLink(viewer);
+    EXPECT_EQ(SwatchColour(viewer, L"background"), RGB(0xF4, 0xF0, 0xE8));
+    EXPECT_EQ(CountOccurrences(Log(), "Paar-Mitglied nicht gewechselt: ungespeicherte Farben"), 1u);
+    api.closeWindow(viewer);
+}
+
+// The extension editor on a pair edits the member shown: its settings file.
+TEST_F(ViewerPairs, TheExtensionEditorSavesIntoTheShownMembersSettings) {
+    HWND viewer = OpenPair();
+    ASSERT_NE(viewer, nullptr);
+    ClickMemberLink(viewer);
+    testhost::Click(viewer, testhost::ClientSize(viewer).cx - 30, 80);  // "Edit file extensions »"
+    UpdateWindow(viewer);
+    HWND firstEdit = nullptr;
+    for (HWND child = GetWindow(viewer, GW_CHILD); child && !firstEdit; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[16] = {};
+        GetClassNameW(child, className, 16);
+        if (_wcsicmp(className, L"Edit") == 0 && IsWindowVisible(child)) firstEdit = child;
+    }
+    ASSERT_NE(firstEdit, nullptr);
+    testhost::PressKey(firstEdit, 'S', true);
+
+    FlushProfileCache(ActiveIni(L"Night"));
+    EXPECT_FALSE(ReadProfileSection(ActiveIni(L"Night"), L"ExtensionCategories").empty());
+    EXPECT_FALSE(testhost::FileExists(ActiveIni(L"Day")));
+    EXPECT_FALSE(testhost::FileExists(ActiveIni(L"Both")));
+    api.closeWindow(viewer);
+}
+
+// A pair the viewer cannot show (a member missing, unsafe or itself a pair)
+// is not taken: the host shows the copy in its own viewer instead.
+TEST_F(ViewerPairs, ARefusedPairIsLeftToTheHost) {
+    for (const wchar_t* text : {L"{\"light\": \"Day\", \"dark\": \"Nowhere\"}",
+                                L"{\"light\": \"..\\\\Day\", \"dark\": \"Night\"}",
+                                L"{\"light\": \"Both\", \"dark\": \"Night\"}"}) {
+        EXPECT_EQ(OpenPair(text), nullptr) << testhost::WideToUtf8(text);
+    }
+}
