@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <memory>
 #include <set>
+#include "core/formats/scheme_import.h"
 #include "core/ini_helpers.h"
 #include "core/lang_config.h"
 #include "core/theme_icons.h"
@@ -177,6 +178,8 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
     std::vector<ThemeListEntry> list;
     const std::wstring poolDir = GetThemesPoolDir(pluginDir);
     CreateDirectoryW(poolDir.c_str(), nullptr);
+    // Schemes in other formats become themes first, so this listing shows them.
+    ImportForeignSchemes(poolDir, g_importLog);
 
     const std::vector<PoolHit> hits = SearchPool(poolDir);
     const FolderNames active(GetActiveDir(pluginDir));
