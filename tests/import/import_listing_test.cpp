@@ -91,7 +91,7 @@ TEST_P(CorpusImport, WholeFolderImportsInOneListing) {
     const std::vector<std::wstring> listed = List();
     EXPECT_EQ(static_cast<int>(listed.size()), 1 + c.themes);
     EXPECT_EQ(static_cast<int>(FilesOf(pool + L"\\imported").size()), files);
-    int compared = 0;
+    int compared = 0, rounded = 0;
     for (const std::wstring& name : listed) {
         if (name == L"! Reset") continue;
         EXPECT_TRUE(testhost::FileExists(pool + L"\\active\\" + name + L".ico")) << Narrow(name);
@@ -100,10 +100,12 @@ TEST_P(CorpusImport, WholeFolderImportsInOneListing) {
         EXPECT_EQ(warnings, 0u) << Narrow(name);
         TermColors twin;
         if (!Twin(name, twin)) continue;
-        for (const std::wstring& d : Differences(mine, twin, c.rule)) ADD_FAILURE() << Narrow(name) << ": " << Narrow(d);
+        for (const std::wstring& d : Differences(mine, twin, c.rule, nullptr, &rounded))
+            ADD_FAILURE() << Narrow(name) << ": " << Narrow(d);
         ++compared;
     }
     EXPECT_EQ(compared, 605);
+    EXPECT_EQ(rounded, c.rule == TwinRule::Iterm ? 12 : 0);  // see the conversion test
     // Nothing foreign is left in the pool, and no temporary file either.
     for (const std::wstring& f : FilesOf(pool)) {
         EXPECT_EQ(f.substr(f.size() - 5), L".json") << Narrow(f);
@@ -133,7 +135,7 @@ std::string SettingsJson(const std::vector<std::wstring>& names) {
 }
 
 TEST_F(ImportListing, SettingsFileGivesOneThemePerScheme) {
-    const std::vector<std::wstring> names = {L"0x96f", L"Dracula", L"Ubuntu", L"Builtin Solarized Dark"};
+    const std::vector<std::wstring> names = {L"0x96f", L"Dracula", L"Ubuntu", L"Solarized Dark Higher Contrast"};
     Put(L"settings.json", SettingsJson(names));
     const std::vector<std::wstring> listed = List();
     EXPECT_EQ(listed.size(), 1 + names.size());

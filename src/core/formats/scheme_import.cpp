@@ -187,7 +187,10 @@ std::string JsonEscaped(const std::string& s) {
 // What happened to one file, for its log line.
 void ImportOne(const std::wstring& poolDir, const FoundFile& file, const SchemeFormat& format,
                const std::string& bytes, ImportLogFn log, ImportCounts& counts) {
-    const FormatReadResult read = format.read(bytes, StemOf(file.name));
+    // Ghostty's files are named after their scheme, dots included
+    // ("Hopscotch.256"): the whole name is the name.
+    const bool namedWhole = std::wstring(format.extensions) == L"*";
+    const FormatReadResult read = format.read(bytes, namedWhole ? file.name : StemOf(file.name));
     if (!read.refusal.empty() || read.schemes.empty()) {
         ++counts.filesRefused;
         Log(log, L"'" + file.name + L"' abgelehnt (" + format.name + L"): " +
