@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <memory>
 #include <set>
-#include "core/formats/scheme_import.h"
+#include "core/formats/pool_import_hook.h"
 #include "core/ini_helpers.h"
 #include "core/lang_config.h"
 #include "core/theme_icons.h"
@@ -179,7 +179,7 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
     const std::wstring poolDir = GetThemesPoolDir(pluginDir);
     CreateDirectoryW(poolDir.c_str(), nullptr);
     // Schemes in other formats become themes first, so this listing shows them.
-    ImportForeignSchemes(poolDir, g_importLog);
+    if (g_poolImport) g_poolImport(poolDir);
 
     const std::vector<PoolHit> hits = SearchPool(poolDir);
     const FolderNames active(GetActiveDir(pluginDir));

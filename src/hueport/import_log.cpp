@@ -1,5 +1,6 @@
-// The scheme import (in the core, shared with the viewer) writes its lines
-// into this plug-in's debug log; the viewer leaves the sink empty.
+// Hueport's listings import scheme files of other terminals (see
+// core/formats/scheme_import.h), with their lines in this plug-in's log.
+#include "core/formats/pool_import_hook.h"
 #include "core/formats/scheme_import.h"
 #include "hueport/debug_log.h"
 
@@ -7,7 +8,9 @@ namespace {
 
 void ImportLogLine(const std::wstring& line) { DebugLogW(L"", line); }
 
+void ImportIntoPool(const std::wstring& poolDir) { ImportForeignSchemes(poolDir, ImportLogLine); }
+
 // Set when the module loads, before the host can call any export.
-[[maybe_unused]] const bool g_importLogSet = (g_importLog = ImportLogLine, true);
+[[maybe_unused]] const bool g_poolImportSet = (g_poolImport = ImportIntoPool, true);
 
 }  // namespace

@@ -5,8 +5,6 @@
 #include "core/theme_colors.h"
 #include "core/theme_pool.h"
 
-ImportLogFn g_importLog = nullptr;
-
 namespace {
 
 const wchar_t kImportedFolder[] = L"imported";

@@ -11,10 +11,8 @@
 #include <string>
 #include "core/formats/scheme_formats.h"
 
-// Where the import's lines go: set by the plug-in that owns a log; null
-// means no log (the viewer, tests of the core).
+// Where the import's lines go (one line per file); null: nowhere.
 using ImportLogFn = void (*)(const std::wstring& line);
-extern ImportLogFn g_importLog;
 
 // Schemes are a few KB; a settings file with many schemes stays far below
 // this. Larger files are skipped unread, and the log says so.

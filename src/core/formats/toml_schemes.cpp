@@ -3,6 +3,10 @@
 // value with its line, and no exception can leave this file.
 #define TOML_EXCEPTIONS 0
 #define TOML_ENABLE_FORMATTERS 0
+// Numbers through <charconv> (this compiler has it for floats too): toml++
+// would otherwise read them with string streams and pull the whole stream
+// and locale machinery into both plug-ins.
+#define TOML_FLOAT_CHARCONV 1
 #include <toml++/toml.h>
 
 #include "core/formats/scheme_formats.h"
