@@ -59,9 +59,14 @@ struct Figures {
     int files = 0;
 };
 
-Figures Measure(const std::wstring& folder) {
+// (a) and (b) are medians over fresh copies. (c) alternates, on the last copy
+// of (a), a listing of it with one of `reference` (a pool that never held a
+// foreign file), so both see the same load of a shared machine.
+Figures Measure(const std::wstring& folder, const testhost::LoadedPlugin* reference, double* referenceRepeatMs) {
+    const int copies = 3;
     Figures f;
-    {
+    std::vector<double> firsts, importOnly;
+    for (int round = 0; round < copies; ++round) {
         PoolCopy copy(folder);
         f.files = copy.copied;
         testhost::LoadedPlugin plugin(L"Hueport", copy.dir.path());
@@ -69,25 +74,34 @@ Figures Measure(const std::wstring& folder) {
         WritePrivateProfileStringW(L"Kolorix", L"DebugLogging", L"0", (copy.dir / L"Hueport.ini").c_str());
         double t = NowMs();
         f.listed = ListOnce(plugin);
-        f.firstMs = NowMs() - t;
-        std::vector<double> repeats, idle;
-        for (int i = 0; i < 7; ++i) {
+        firsts.push_back(NowMs() - t);
+        if (round + 1 < copies) continue;
+        std::vector<double> repeats, refs, idle;
+        for (int i = 0; i < 9; ++i) {
             t = NowMs();
             ListOnce(plugin);
             repeats.push_back(NowMs() - t);
+            if (reference) {
+                t = NowMs();
+                ListOnce(*reference);
+                refs.push_back(NowMs() - t);
+            }
             t = NowMs();
             ImportForeignSchemes(copy.pool, nullptr);
             idle.push_back(NowMs() - t);
         }
         f.repeatMs = Median(repeats);
         f.idleCheckMs = Median(idle);
+        if (reference) *referenceRepeatMs = Median(refs);
     }
-    {
+    for (int round = 0; round < copies; ++round) {
         PoolCopy copy(folder);
         const double t = NowMs();
         ImportForeignSchemes(copy.pool, nullptr);
-        f.importOnlyMs = NowMs() - t;
+        importOnly.push_back(NowMs() - t);
     }
+    f.firstMs = Median(firsts);
+    f.importOnlyMs = Median(importOnly);
     return f;
 }
 
@@ -98,7 +112,13 @@ int wmain() {
         std::printf("corpus not found, nothing measured\n");
         return 0;
     }
-    const Figures json = Measure(L"windowsterminal");
+    const Figures json = Measure(L"windowsterminal", nullptr, nullptr);
+    // The reference pool for (c): the JSON themes, listed once already.
+    PoolCopy reference(L"windowsterminal");
+    testhost::LoadedPlugin referencePlugin(L"Hueport", reference.dir.path());
+    WritePrivateProfileStringW(L"Kolorix", L"DebugLogging", L"0", (reference.dir / L"Hueport.ini").c_str());
+    const size_t referenceListed = ListOnce(referencePlugin);
+
     std::printf("%-16s %6s %8s %12s %12s %12s %12s %12s\n", "folder", "files", "listed", "(a) first ms",
                 "(a) ms/file", "(b) ms/file", "(c) again ms", "(d) check ms");
     auto row = [](const wchar_t* name, const Figures& f, bool foreign) {
@@ -109,12 +129,15 @@ int wmain() {
     };
     row(L"windowsterminal", json, false);
     for (const wchar_t* folder : {L"schemes", L"alacritty", L"kitty", L"ghostty", L"wezterm"}) {
-        const Figures f = Measure(folder);
+        double referenceMs = 0;
+        const Figures f = Measure(folder, &referencePlugin, &referenceMs);
         row(folder, f, true);
-        std::printf("    %-12ls import per file above the JSON first listing: %.3f ms; repeated listing %.2fx "
-                    "the JSON pool's -> %s\n",
-                    folder, (f.firstMs - json.firstMs) / f.files, f.repeatMs / json.repeatMs,
-                    f.repeatMs <= json.repeatMs * 1.10 ? "no dearer" : "DEARER");
+        // Per entry: a dual-mode iTerm2 file lists more themes than it has files.
+        const double ratio = (f.repeatMs / f.listed) / (referenceMs / referenceListed);
+        std::printf("    %-12ls import per file above the JSON first listing: %.3f ms; repeated listing %.1f ms "
+                    "beside %.1f ms for the JSON pool, per entry %.2fx -> %s\n",
+                    folder, (f.firstMs - json.firstMs) / f.files, f.repeatMs, referenceMs, ratio,
+                    ratio <= 1.10 ? "no dearer" : "DEARER");
     }
     return 0;
 }

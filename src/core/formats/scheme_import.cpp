@@ -39,10 +39,13 @@ struct FoundFile {
     ULONGLONG size;
 };
 
-std::vector<FoundFile> FilesIn(const std::wstring& dir) {
+// Every listing pays for these searches, so they ask for no short names and
+// large batches (on Windows a measurable part of a search of a big folder).
+std::vector<FoundFile> FilesIn(const std::wstring& dir, const wchar_t* pattern = L"*") {
     std::vector<FoundFile> files;
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+    HANDLE h = FindFirstFileExW((dir + L"\\" + pattern).c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                                FIND_FIRST_EX_LARGE_FETCH);
     if (h == INVALID_HANDLE_VALUE) return files;
     do {
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
@@ -52,9 +55,9 @@ std::vector<FoundFile> FilesIn(const std::wstring& dir) {
     return files;
 }
 
-std::set<std::wstring> LowerNamesIn(const std::wstring& dir) {
+std::set<std::wstring> LowerNamesIn(const std::wstring& dir, const wchar_t* pattern) {
     std::set<std::wstring> names;
-    for (const FoundFile& f : FilesIn(dir)) names.insert(Lower(f.name));
+    for (const FoundFile& f : FilesIn(dir, pattern)) names.insert(Lower(f.name));
     return names;
 }
 
@@ -277,7 +280,7 @@ ImportCounts ImportForeignSchemes(const std::wstring& poolDir, ImportLogFn log) 
                 // A theme seen before is never read for this: only a new file
                 // can be a settings file that has not been imported yet.
                 if (!knownRead) {
-                    known = LowerNamesIn(poolDir + L"\\active");
+                    known = LowerNamesIn(poolDir + L"\\active", L"*.active.ini");
                     knownRead = true;
                 }
                 if (known.count(Lower(StemOf(file.name)) + L".active.ini")) continue;
