@@ -281,6 +281,36 @@ std::string RandomBytes(unsigned seed, size_t n) {
     return s;
 }
 
+// A binary list whose dictionaries name the next one at every entry: a
+// few hundred bytes that would unfold to 14^16 objects.
+std::string BinaryPlistBomb() {
+    std::string b = "bplist00";
+    std::vector<size_t> offsets;
+    offsets.push_back(b.size());
+    b += "\x51k";  // object 0: the string "k"
+    const int levels = 16, n = 14;
+    for (int i = 1; i <= levels; ++i) {
+        offsets.push_back(b.size());
+        b += static_cast<char>(0xD0 | n);
+        b += std::string(n, '\0');  // keys: object 0
+        b += std::string(n, static_cast<char>(i < levels ? i + 1 : 0));
+    }
+    const size_t table = b.size();
+    for (size_t o : offsets) {
+        b += static_cast<char>(o >> 8);
+        b += static_cast<char>(o & 0xFF);
+    }
+    b += std::string(6, '\0');
+    b += "\x02\x01";  // offsets of 2 bytes, references of 1
+    auto be64 = [&](uint64_t v) {
+        for (int k = 7; k >= 0; --k) b += static_cast<char>((v >> (8 * k)) & 0xFF);
+    };
+    be64(offsets.size());
+    be64(1);
+    be64(table);
+    return b;
+}
+
 TEST(Formats, BrokenFilesAreRefusedWithTheirPlace) {
     const std::string plist = testhost::ReadBytes(CorpusFolder(L"schemes") + L"\\0x96f.itermcolors");
     std::string yamlMissing = kBase16Current;
@@ -292,6 +322,7 @@ TEST(Formats, BrokenFilesAreRefusedWithTheirPlace) {
              "</dict></plist>",
          L"XML"},
         {"binary list cut short", L"a.itermcolors", "bplist00\xd1\x01\x02", L"binaer"},
+        {"binary list of endlessly shared objects", L"a.itermcolors", BinaryPlistBomb(), L"zu viele Objekte"},
         {"TOML syntax error", L"a.toml", "[colors.primary]\nbackground = '#000000\n", L"Zeile 2"},
         {"TOML nested too deep", L"a.toml", "a = " + Deep("[", "]", 5000), L"TOML"},
         {"YAML missing a colour", L"a.yaml", yamlMissing, L"base0B"},

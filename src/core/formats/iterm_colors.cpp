@@ -265,6 +265,7 @@ public:
             return Fail(refusal, L"binaere Property-Liste: Anhang ungueltig");
         }
         root = Object(top, 0);
+        if (budgetSpent_) return Fail(refusal, L"binaere Property-Liste: zu viele Objekte");
         if (!root || root->kind != PlistNode::Dict) return Fail(refusal, L"binaere Property-Liste: kein Dictionary");
         return true;
     }
@@ -301,7 +302,11 @@ private:
 
     std::unique_ptr<PlistNode> Object(uint64_t ref, int depth) const {
         uint64_t at;
-        if (depth > kMaxDepth || !Offset(ref, at)) return nullptr;
+        // Objects are shared by reference: a small file can name one object
+        // from many places at every level, which unfolded would never end.
+        // A scheme unfolds to a few hundred objects.
+        if (++visited_ > kMaxObjects) budgetSpent_ = true;
+        if (budgetSpent_ || depth > kMaxDepth || !Offset(ref, at)) return nullptr;
         const unsigned marker = Byte(at);
         auto node = std::make_unique<PlistNode>();
         switch (marker >> 4) {
@@ -371,7 +376,10 @@ private:
         }
     }
 
+    static constexpr size_t kMaxObjects = 100000;
     const std::string& b_;
+    mutable size_t visited_ = 0;
+    mutable bool budgetSpent_ = false;
     unsigned offsetSize_ = 0;
     unsigned refSize_ = 0;
     uint64_t count_ = 0;
