@@ -5,7 +5,8 @@ set -euo pipefail
 want_tests=${1:-}
 
 # wine64 and xvfb run the demo of the main job and the tests.
-packages=(cmake make g++-mingw-w64-x86-64 g++-mingw-w64-i686 xvfb wine64)
+# toml++ and nlohmann-json: header-only readers of the foreign scheme formats.
+packages=(cmake make g++-mingw-w64-x86-64 g++-mingw-w64-i686 xvfb wine64 libtomlplusplus-dev nlohmann-json3-dev)
 if [ "$want_tests" = "test" ]; then
     packages+=(googletest)
 fi

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <map>
 #include <memory>
+#include "core/formats/pool_import_hook.h"
 #include "core/ini_helpers.h"
 #include "core/lang_config.h"
 #include "core/theme_icons.h"
@@ -36,10 +37,13 @@ std::wstring UpperCase(std::wstring s) {
 
 // The whole search result first, then the work: renaming files while the
 // search is still open could let it report a renamed file a second time.
+// Every file of the pool (theme files and, for the import, files of other
+// formats); no short names are asked for, and large batches.
 std::vector<PoolHit> SearchPool(const std::wstring& poolDir) {
     std::vector<PoolHit> hits;
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((poolDir + L"\\*.json").c_str(), &fd);
+    HANDLE h = FindFirstFileExW((poolDir + L"\\*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                                FIND_FIRST_EX_LARGE_FETCH);
     if (h == INVALID_HANDLE_VALUE) return hits;
     do {
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
@@ -47,6 +51,14 @@ std::vector<PoolHit> SearchPool(const std::wstring& poolDir) {
     } while (FindNextFileW(h, &fd));
     FindClose(h);
     return hits;
+}
+
+// What a search for "*.json" finds: the extension in any letter case.
+bool IsThemeFileName(const std::wstring& fileName) {
+    const size_t dot = fileName.rfind(L'.');
+    if (dot == std::wstring::npos) return false;
+    const std::wstring ext = fileName.substr(dot);
+    return CompareStringOrdinal(ext.c_str(), static_cast<int>(ext.size()), L".json", -1, TRUE) == CSTR_EQUAL;
 }
 
 // Dark or light from the theme file's own background, without loading the
@@ -69,7 +81,8 @@ class FolderNames {
 public:
     explicit FolderNames(const std::wstring& dir) {
         WIN32_FIND_DATAW fd;
-        HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+        HANDLE h = FindFirstFileExW((dir + L"\\*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                                    FIND_FIRST_EX_LARGE_FETCH);
         if (h == INVALID_HANDLE_VALUE) return;
         do names_[UpperCase(fd.cFileName)] = Found{FileSizeOf(fd), (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
         while (FindNextFileW(h, &fd));
@@ -238,10 +251,22 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
     std::vector<ThemeListEntry> list;
     const std::wstring poolDir = GetThemesPoolDir(pluginDir);
     CreateDirectoryW(poolDir.c_str(), nullptr);
-
-    const std::vector<PoolHit> hits = SearchPool(poolDir);
+    std::vector<PoolHit> found = SearchPool(poolDir);
     const std::wstring activeDir = GetActiveDir(pluginDir);
     const FolderNames active(activeDir);
+
+    // Schemes in other formats become themes first, so this listing shows
+    // them; the import works on what these searches found.
+    if (g_poolImport) {
+        PoolSearchResult forImport;
+        for (const PoolHit& hit : found) forImport.files.push_back(PoolFile{hit.fileName, hit.size});
+        forImport.activeHas = [&active](const std::wstring& name) { return active.Has(name); };
+        if (g_poolImport(poolDir, forImport)) found = SearchPool(poolDir);
+    }
+    std::vector<PoolHit> hits;
+    for (PoolHit& hit : found) {
+        if (IsThemeFileName(hit.fileName)) hits.push_back(std::move(hit));
+    }
     bool activeDirReady = false;
 
     KnownPool known;

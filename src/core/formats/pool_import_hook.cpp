@@ -1,0 +1,3 @@
+#include "core/formats/pool_import_hook.h"
+
+PoolImportFn g_poolImport = nullptr;

@@ -1,0 +1,328 @@
+#include "core/formats/scheme_import.h"
+
+#include <cwctype>
+#include <set>
+#include "core/theme_colors.h"
+#include "core/theme_pool.h"
+
+namespace {
+
+const wchar_t kImportedFolder[] = L"imported";
+const wchar_t kTempSuffix[] = L".import-tmp";
+
+// Files the pool holds for other reasons: never taken for a scheme, so they
+// are not read at every listing and never logged as refused.
+const wchar_t* const kNotSchemes[] = {L".bak-huelens", L".import-tmp", L".ini", L".ico", L".png",
+                                      L".txt",         L".md",         L".log", L".tmp"};
+
+std::wstring Lower(std::wstring s) {
+    for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(c));
+    return s;
+}
+
+std::wstring ExtensionOf(const std::wstring& fileName) {
+    const size_t dot = fileName.rfind(L'.');
+    return dot == std::wstring::npos || dot == 0 ? std::wstring() : Lower(fileName.substr(dot));
+}
+
+std::wstring StemOf(const std::wstring& fileName) {
+    const size_t dot = fileName.rfind(L'.');
+    return dot == std::wstring::npos || dot == 0 ? fileName : fileName.substr(0, dot);
+}
+
+void Log(ImportLogFn log, const std::wstring& line) {
+    if (log) log(L"Import: " + line);
+}
+
+using FoundFile = PoolFile;
+
+// Every listing pays for these searches, so they ask for no short names and
+// large batches (on Windows a measurable part of a search of a big folder).
+std::vector<FoundFile> FilesIn(const std::wstring& dir, const wchar_t* pattern = L"*") {
+    std::vector<FoundFile> files;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileExW((dir + L"\\" + pattern).c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                                FIND_FIRST_EX_LARGE_FETCH);
+    if (h == INVALID_HANDLE_VALUE) return files;
+    do {
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        files.push_back(FoundFile{fd.cFileName, (static_cast<ULONGLONG>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow});
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return files;
+}
+
+std::set<std::wstring> LowerNamesIn(const std::wstring& dir, const wchar_t* pattern) {
+    std::set<std::wstring> names;
+    for (const FoundFile& f : FilesIn(dir, pattern)) names.insert(Lower(f.name));
+    return names;
+}
+
+// The whole file, or false with the system's error (a file another program
+// holds open without sharing is refused, not waited for).
+bool ReadWhole(const std::wstring& path, std::string& out, DWORD& error) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return false;
+    }
+    out.clear();
+    char buf[16384];
+    DWORD got = 0;
+    bool ok = true;
+    while ((ok = ReadFile(h, buf, sizeof buf, &got, nullptr) != FALSE) && got) {
+        out.append(buf, got);
+        if (out.size() > kMaxForeignFileBytes) break;  // grew since it was listed
+    }
+    error = ok ? 0 : GetLastError();
+    CloseHandle(h);
+    return ok;
+}
+
+bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool SameColors(const TermColors& a, const TermColors& b) {
+    for (const TermColorField& f : GetTermColorFields()) {
+        if (a.*f.member != b.*f.member) return false;
+    }
+    return true;
+}
+
+// A new file with these bytes, whole or not at all: written beside the
+// target under a temporary name and moved into place. The move never
+// replaces: a file that appeared meanwhile wins.
+bool WriteNewFile(const std::wstring& path, const std::string& bytes) {
+    const std::wstring temp = path + kTempSuffix;
+    HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size();
+    CloseHandle(h);
+    if (ok && MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    DeleteFileW(temp.c_str());
+    return false;
+}
+
+enum class Placed { Written, Existing, Failed };
+
+// <name>.json; when a theme of that name has other colours,
+// "<name> (<format>).json", then "<name> (<format>) 2.json" and so on.
+Placed PlaceTheme(const std::wstring& poolDir, const ForeignScheme& scheme, const wchar_t* format,
+                  std::wstring& placedAs) {
+    const std::wstring base = MakePlainThemeName(scheme.name);
+    const std::string text = ThemeJsonText(scheme);
+    for (int n = 0; n < 100; ++n) {
+        std::wstring name = base;
+        if (n >= 1) name += std::wstring(L" (") + format + L")";
+        if (n >= 2) name += L" " + std::to_wstring(n);
+        const std::wstring path = poolDir + L"\\" + name + L".json";
+        placedAs = name;
+        if (PathExists(path)) {
+            std::vector<InvalidEntry> ignored;
+            if (SameColors(ParseTermColors(ReadJsonFileAsUtf8(path), LangStrings(), ignored), scheme.colors))
+                return Placed::Existing;
+            continue;
+        }
+        return WriteNewFile(path, text) ? Placed::Written : Placed::Failed;
+    }
+    return Placed::Failed;
+}
+
+// Into imported\, under its own name or, when that is taken, "<stem> (2)<ext>".
+bool MoveOriginal(const std::wstring& poolDir, const std::wstring& fileName, std::wstring& movedTo) {
+    const std::wstring folder = poolDir + L"\\" + kImportedFolder;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const size_t dot = fileName.rfind(L'.');
+    const std::wstring stem = dot == std::wstring::npos || dot == 0 ? fileName : fileName.substr(0, dot);
+    const std::wstring ext = stem.size() == fileName.size() ? std::wstring() : fileName.substr(dot);
+    for (int n = 1; n < 1000; ++n) {
+        movedTo = n == 1 ? fileName : stem + L" (" + std::to_wstring(n) + L")" + ext;
+        const std::wstring target = folder + L"\\" + movedTo;
+        if (PathExists(target)) continue;
+        return MoveFileExW((poolDir + L"\\" + fileName).c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
+    }
+    return false;
+}
+
+bool IsDeviceName(const std::wstring& name) {
+    // Windows reserves these with any extension: "CON.json" is the console.
+    const std::wstring stem = Lower(name.substr(0, name.find(L'.')));
+    static const wchar_t* const kDevices[] = {L"con", L"prn", L"aux", L"nul", L"conin$", L"conout$"};
+    for (const wchar_t* d : kDevices) {
+        if (stem == d) return true;
+    }
+    return stem.size() == 4 && (stem.compare(0, 3, L"com") == 0 || stem.compare(0, 3, L"lpt") == 0) &&
+           stem[3] >= L'1' && stem[3] <= L'9';
+}
+
+std::string ToUtf8(const std::wstring& w) {
+    if (w.empty()) return std::string();
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+std::string JsonEscaped(const std::string& s) {
+    std::string out;
+    for (const char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            wsprintfA(buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// What happened to one file, for its log line.
+void ImportOne(const std::wstring& poolDir, const FoundFile& file, const SchemeFormat& format,
+               const std::string& bytes, ImportLogFn log, ImportCounts& counts) {
+    // Ghostty's files are named after their scheme, dots included
+    // ("Hopscotch.256"): the whole name is the name.
+    const bool namedWhole = std::wstring(format.extensions) == L"*";
+    const FormatReadResult read = format.read(bytes, namedWhole ? file.name : StemOf(file.name));
+    if (!read.refusal.empty() || read.schemes.empty()) {
+        ++counts.filesRefused;
+        Log(log, L"'" + file.name + L"' abgelehnt (" + format.name + L"): " +
+                     (read.refusal.empty() ? std::wstring(L"kein Schema") : read.refusal));
+        return;
+    }
+    std::wstring done;
+    bool allPlaced = true;
+    for (const ForeignScheme& scheme : read.schemes) {
+        std::wstring placedAs;
+        switch (PlaceTheme(poolDir, scheme, format.name, placedAs)) {
+        case Placed::Written:
+            ++counts.themesWritten;
+            done += L" '" + placedAs + L"'";
+            break;
+        case Placed::Existing:
+            ++counts.themesExisting;
+            done += L" '" + placedAs + L"' (schon vorhanden)";
+            break;
+        case Placed::Failed:
+            allPlaced = false;
+            done += L" '" + placedAs + L"' (nicht geschrieben)";
+            break;
+        }
+    }
+    for (const std::wstring& skipped : read.skipped) Log(log, L"'" + file.name + L"': ausgelassen: " + skipped);
+    if (!allPlaced) {
+        // Left in place: the next listing tries again, and finds the schemes
+        // that did go in as already there.
+        ++counts.filesRefused;
+        Log(log, L"'" + file.name + L"' (" + format.name + L") unvollstaendig:" + done);
+        return;
+    }
+    std::wstring movedTo;
+    if (MoveOriginal(poolDir, file.name, movedTo)) {
+        ++counts.filesImported;
+        Log(log, L"'" + file.name + L"' (" + format.name + L") ->" + done + L"; Original in " + kImportedFolder +
+                     L"\\" + movedTo);
+    } else {
+        Log(log, L"'" + file.name + L"' (" + format.name + L") ->" + done + L"; Original nicht verschoben (Fehler " +
+                     std::to_wstring(GetLastError()) + L")");
+    }
+}
+
+}  // namespace
+
+std::wstring MakePlainThemeName(const std::wstring& name) {
+    std::wstring out;
+    for (const wchar_t c : name) {
+        const bool bad = c < 0x20 || std::wstring(L"\\/:*?\"<>|").find(c) != std::wstring::npos;
+        out += bad ? L'_' : c;
+    }
+    while (!out.empty() && (out.back() == L'.' || out.back() == L' ')) out.pop_back();
+    while (!out.empty() && out.front() == L' ') out.erase(0, 1);
+    // Room for " (<format>) 99.json" and the pool's path within MAX_PATH.
+    if (out.size() > 120) out.resize(120);
+    if (out.empty() || out == L"." || out == L"..") return L"Import";
+    if (IsDeviceName(out)) out += L"_";
+    return out;
+}
+
+std::string ThemeJsonText(const ForeignScheme& scheme) {
+    std::string text = "{\n  \"name\": \"" + JsonEscaped(ToUtf8(scheme.name)) + "\"";
+    for (const TermColorField& f : GetTermColorFields()) {
+        const COLORREF c = scheme.colors.*f.member;
+        char hex[8];
+        wsprintfA(hex, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+        text += ",\n  \"" + ToUtf8(f.jsonKey) + "\": \"" + hex + "\"";
+    }
+    return text + "\n}\n";
+}
+
+ImportCounts ImportForeignSchemes(const std::wstring& poolDir, ImportLogFn log) {
+    PoolSearchResult found;
+    found.files = FilesIn(poolDir);
+    // Settings files in active\, searched only when a .json is there.
+    std::set<std::wstring> known;
+    bool knownRead = false;
+    found.activeHas = [&](const std::wstring& name) {
+        if (!knownRead) {
+            known = LowerNamesIn(poolDir + L"\\active", L"*.active.ini");
+            knownRead = true;
+        }
+        return known.count(Lower(name)) != 0;
+    };
+    return ImportForeignSchemes(poolDir, found, log);
+}
+
+ImportCounts ImportForeignSchemes(const std::wstring& poolDir, const PoolSearchResult& found, ImportLogFn log) {
+    ImportCounts counts;
+    for (const FoundFile& file : found.files) {
+        try {
+            const std::wstring ext = ExtensionOf(file.name);
+            bool notScheme = false;
+            for (const wchar_t* n : kNotSchemes) notScheme = notScheme || ext == n;
+            if (notScheme) continue;
+            const bool json = ext == L".json";
+            if (json) {
+                // A theme seen before is never read for this: only a new file
+                // can be a settings file that has not been imported yet.
+                if (found.activeHas(StemOf(file.name) + L".active.ini")) continue;
+            }
+            if (file.size > kMaxForeignFileBytes) {
+                if (json) continue;  // an ordinary theme's business
+                ++counts.filesRefused;
+                Log(log, L"'" + file.name + L"' uebersprungen: groesser als " +
+                             std::to_wstring(kMaxForeignFileBytes / 1024) + L" KB (" + std::to_wstring(file.size) +
+                             L" Bytes)");
+                continue;
+            }
+            std::string bytes;
+            DWORD error = 0;
+            if (!ReadWhole(poolDir + L"\\" + file.name, bytes, error)) {
+                if (json) continue;
+                ++counts.filesRefused;
+                Log(log, L"'" + file.name + L"' nicht lesbar (Fehler " + std::to_wstring(error) + L")");
+                continue;
+            }
+            if (json && !HasSchemesArray(bytes)) continue;  // a theme like any other
+            const SchemeFormat* format = FindSchemeFormat(file.name, bytes);
+            if (!format) {
+                // Extensionless files are Ghostty's; others with an extension
+                // of their own are not ours to judge.
+                if (ext.empty()) {
+                    ++counts.filesRefused;
+                    Log(log, L"'" + file.name + L"' abgelehnt: kein bekanntes Schema-Format");
+                }
+                continue;
+            }
+            ImportOne(poolDir, file, *format, bytes, log, counts);
+        } catch (...) {
+            ++counts.filesRefused;
+            Log(log, L"'" + file.name + L"' abgelehnt: interner Fehler");
+        }
+    }
+    return counts;
+}
