@@ -1,8 +1,12 @@
 #include "core/theme_pool.h"
 
+#include <atomic>
 #include <cwchar>
+#include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include "core/formats/pool_import_hook.h"
 #include "core/ini_helpers.h"
 #include "core/lang_config.h"
@@ -245,6 +249,94 @@ LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstr
     return result;
 }
 
+// A theme the listing has to prepare: its settings file made, its icon drawn.
+struct NewThemeWork {
+    size_t entryIndex = 0;
+    bool isNew = false;
+    bool iconMissing = false;
+    bool iconBroken = false;
+    bool pairIconLeft = false;  // may be a light/dark pair: its icon waits for the others
+};
+
+void PrepareNewTheme(const std::wstring& pluginDir, NewThemeWork& item, ThemeListEntry& entry,
+                     std::unique_ptr<IconCanvas>& canvas) {
+    const std::wstring& displayName = entry.displayName;
+    // The search has told what exists: under Wine every look-up of a missing
+    // name searches the whole folder (1,200 files for 600 themes), so the new
+    // files are simply created, failing safely should one have appeared
+    // meanwhile.
+    bool freshSettings = false;
+    if (item.isNew) {
+        const std::wstring iniPath = GetActiveIniPath(pluginDir, displayName);
+        freshSettings = !iniPath.empty() && CreateActiveIni(iniPath);
+    }
+    const LoadedTheme theme = LoadThemeWithSettings(pluginDir, displayName, L"", L"deu", freshSettings);
+    entry.isDark = theme.isDark;
+    if (!item.iconMissing) return;
+    // A light/dark pair's icon shows both members. Only a file without any
+    // of the twenty colours can be one (the others are not read again to
+    // find out); it is drawn after the rest, whose settings files its
+    // members may be.
+    if (theme.invalidEntries.size() >= GetTermColorFields().size()) {
+        item.pairIconLeft = true;
+        return;
+    }
+    if (!canvas) canvas.reset(new IconCanvas());
+    WriteThumbnailIcon(*canvas, pluginDir, displayName, theme.colors,
+                       item.iconBroken ? IconWrite::kReplace : IconWrite::kNewOnly);
+}
+
+// New themes are independent of each other: a first listing of a large pool
+// spreads them over the processors (drawing the icons is most of the work;
+// each thread has its own drawing canvas). The entries stay in the order of
+// the search.
+void PrepareNewThemes(const std::wstring& pluginDir, std::vector<NewThemeWork>& work,
+                      std::vector<ThemeListEntry>& list) {
+    const size_t kThemesPerThread = 32;  // below that a thread costs more than it saves
+    size_t threads = std::thread::hardware_concurrency();
+    if (threads > 4) threads = 4;
+    if (threads > work.size() / kThemesPerThread) threads = work.size() / kThemesPerThread;
+    if (threads < 1) threads = 1;
+
+    std::atomic<size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto run = [&] {
+        std::unique_ptr<IconCanvas> canvas;  // made when the first icon is drawn
+        for (size_t i = next++; i < work.size(); i = next++) {
+            try {
+                PrepareNewTheme(pluginDir, work[i], list[work[i].entryIndex], canvas);
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(failureLock);
+                if (!failure) failure = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(run);
+        } catch (...) {
+            break;  // no thread: this one does all the work
+        }
+    }
+    run();
+    for (std::thread& t : helpers) t.join();
+    if (failure) std::rethrow_exception(failure);
+
+    std::unique_ptr<IconCanvas> canvas;
+    for (const NewThemeWork& item : work) {
+        if (!item.pairIconLeft) continue;
+        const ThemeListEntry& entry = list[item.entryIndex];
+        if (!canvas) canvas.reset(new IconCanvas());
+        const IconWrite mode = item.iconBroken ? IconWrite::kReplace : IconWrite::kNewOnly;
+        if (!DrawThemePairIcon(*canvas, pluginDir, entry.displayName, mode)) {
+            const LoadedTheme theme = LoadThemeWithSettings(pluginDir, entry.displayName, L"", L"deu", false);
+            WriteThumbnailIcon(*canvas, pluginDir, entry.displayName, theme.colors, mode);
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
@@ -276,7 +368,7 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
     ReleaseSRWLockExclusive(&g_knownPoolLock);
     std::map<std::wstring, KnownThemeFile> seen;
 
-    std::unique_ptr<IconCanvas> canvas;  // made when the first icon is drawn
+    std::vector<NewThemeWork> work;
     for (const PoolHit& hit : hits) {
         std::wstring displayName = DisplayNameFromFileName(hit.fileName);
         // "." or ".." would mean a folder to the host, not an entry.
@@ -291,43 +383,24 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
             }
         }
 
-        const bool isNew = !active.Has(displayName + L".active.ini");
-        // An icon is written whole or not at all (a temporary file moved into
-        // place); one of another size than every icon has is what an
-        // interrupted copy or a crash could leave, and is drawn again.
+        NewThemeWork item;
+        item.isNew = !active.Has(displayName + L".active.ini");
+        // An icon is written whole or not at all; one of another size than
+        // every icon has is what an interrupted write could leave, and is
+        // drawn again.
         const std::wstring iconName = displayName + L".ico";
-        const bool iconBroken = active.HasWithOtherSize(iconName, kIconFileSize);
-        const bool iconMissing = iconBroken || !active.Has(iconName);
+        item.iconBroken = active.HasWithOtherSize(iconName, kIconFileSize);
+        item.iconMissing = item.iconBroken || !active.Has(iconName);
 
         ThemeListEntry entry;
         entry.displayName = displayName;
         entry.creationTime = hit.creationTime;
-        if (isNew || iconMissing) {
-            // The search has told what exists: under Wine every look-up of a
-            // missing name searches the whole folder (1,200 files for 600
-            // themes), so the new files are simply created, failing safely
-            // should one have appeared meanwhile.
-            bool freshSettings = false;
-            if (isNew) {
-                if (!activeDirReady) {
-                    CreateDirectoryW(activeDir.c_str(), nullptr);
-                    activeDirReady = true;
-                }
-                const std::wstring iniPath = GetActiveIniPath(pluginDir, displayName);
-                freshSettings = !iniPath.empty() && CreateActiveIni(iniPath);
+        if (item.isNew || item.iconMissing) {
+            if (item.isNew && !activeDirReady) {
+                CreateDirectoryW(activeDir.c_str(), nullptr);
+                activeDirReady = true;
             }
-            const LoadedTheme theme = LoadThemeWithSettings(pluginDir, displayName, L"", L"deu", freshSettings);
-            entry.isDark = theme.isDark;
-            if (iconMissing) {
-                if (!canvas) canvas.reset(new IconCanvas());
-                const IconWrite mode = iconBroken ? IconWrite::kReplace : IconWrite::kNewOnly;
-                // A light/dark pair's icon shows both members. Only a file
-                // without any of the twenty colours can be one: the others
-                // are not read again to find out.
-                const bool mayBePair = theme.invalidEntries.size() >= GetTermColorFields().size();
-                if (!mayBePair || !DrawThemePairIcon(*canvas, pluginDir, displayName, mode))
-                    WriteThumbnailIcon(*canvas, pluginDir, displayName, theme.colors, mode);
-            }
+            item.entryIndex = list.size();
         } else {
             // A renamed file keeps its size and time; the name is the key.
             const std::wstring key = UpperCase(displayName + L".json");
@@ -341,7 +414,9 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
             seen[key] = KnownThemeFile{hit.size, hit.lastWriteTime, entry.isDark};
         }
         list.push_back(entry);
+        if (item.isNew || item.iconMissing) work.push_back(item);
     }
+    PrepareNewThemes(pluginDir, work, list);
 
     known.files.swap(seen);
     AcquireSRWLockExclusive(&g_knownPoolLock);

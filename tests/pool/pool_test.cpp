@@ -285,3 +285,38 @@ TEST_F(PoolTest, IconOfTheWrongSizeIsDrawnAgain) {
     EXPECT_EQ(GetFileAttributesW((ActiveDir(tmp.path()) + L"\\Folder.ico").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
               static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
 }
+
+// A first listing of a large pool prepares its new themes on several threads:
+// every icon must still be the one a single drawing of it gives, a light/dark
+// pair's included, and every theme must get its settings file.
+TEST_F(PoolTest, LargeFirstListingGivesEveryIconAsDrawnAlone) {
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 90; ++i) {
+        wchar_t bg[8];
+        swprintf(bg, 8, L"#%02X%02X%02X", (i * 37) % 256, (i * 91) % 256, (i * 53) % 256);
+        names.push_back(L"Theme " + std::to_wstring(i));
+        AddTheme(tmp.path(), names.back() + L".json", bg, i % 2 ? L"#F0F0F0" : L"#101010");
+    }
+    testhost::WriteUtf8(PoolDir(tmp.path()) + L"\\Both Ways.json",
+                        L"{\"name\": \"Both Ways\", \"light\": \"Theme 3\", \"dark\": \"Theme 4\"}");
+    const std::vector<ThemeListEntry> list = ListAvailableThemes(tmp.path());
+    ASSERT_EQ(list.size(), 91u);
+
+    testhost::TempDir alone;
+    CreateDirectoryW((alone.path() + L"\\themes").c_str(), nullptr);
+    CreateDirectoryW((alone.path() + L"\\themes\\active").c_str(), nullptr);
+    IconCanvas canvas;
+    for (const std::wstring& name : names) {
+        SCOPED_TRACE(testhost::WideToUtf8(name));
+        EXPECT_TRUE(testhost::FileExists(Ini(name)));
+        const LoadedTheme theme = LoadTheme(tmp.path(), name, L"", L"deu");
+        ASSERT_TRUE(WriteThumbnailIcon(canvas, alone.path(), name, theme.colors, IconWrite::kNewOnly));
+        EXPECT_TRUE(testhost::ReadBytes(ActiveDir(tmp.path()) + L"\\" + name + L".ico") ==
+                    testhost::ReadBytes(ActiveDir(alone.path()) + L"\\" + name + L".ico"));
+    }
+    ASSERT_TRUE(WritePairThumbnailIcon(canvas, alone.path(), L"Both Ways",
+                                       LoadTheme(tmp.path(), L"Theme 3", L"", L"deu").colors,
+                                       LoadTheme(tmp.path(), L"Theme 4", L"", L"deu").colors, IconWrite::kNewOnly));
+    EXPECT_TRUE(testhost::ReadBytes(ActiveDir(tmp.path()) + L"\\Both Ways.ico") ==
+                testhost::ReadBytes(ActiveDir(alone.path()) + L"\\Both Ways.ico"));
+}
