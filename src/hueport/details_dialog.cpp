@@ -70,12 +70,14 @@ ThemeDetailsView* ViewOf(HWND hDlg) {
     return reinterpret_cast<ThemeDetailsView*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
 }
 
-// Window size for the fixed client area, with the window's own styles.
+// Window size for the fixed client area at the dialog's DPI, with the
+// window's own styles.
 SIZE ComputeWindowSize(HWND hDlg, const ThemeDetailsView* view) {
     const bool warningLine = view && !DescribeThemeDetails(*view).warning.empty();
-    RECT rect{0, 0, kDetailsClientWidth, ThemeDetailsClientHeight(warningLine)};
-    AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongPtrW(hDlg, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(hDlg, GWL_EXSTYLE)));
+    const int dpi = view ? view->dpi : WindowDpi(hDlg);
+    RECT rect{0, 0, ThemeDetailsClientWidth(dpi), ThemeDetailsClientHeight(warningLine, dpi)};
+    AdjustWindowRectForDpi(rect, static_cast<DWORD>(GetWindowLongPtrW(hDlg, GWL_STYLE)),
+                           static_cast<DWORD>(GetWindowLongPtrW(hDlg, GWL_EXSTYLE)), dpi);
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
@@ -106,17 +108,56 @@ void PaintDoubleBuffered(HWND hDlg) {
 
 }  // namespace
 
-int ThemeDetailsClientHeight(bool hasWarningLine) {
-    return kSettingsLineBottom + (hasWarningLine ? kWarningLineHeight : 0) + kMargin;
+namespace {
+int S(int px96, int dpi) { return ScaleForDpi(px96, dpi); }
+int RowPitch(int dpi) { return S(kCardHeight, dpi) + S(kGap, dpi); }
+int CardsTop(int dpi) { return S(kColorsTitleTop, dpi) + S(kSectionTitleToContent, dpi); }
+int SettingsTitleTop(int dpi) { return CardsTop(dpi) + kCardRows * RowPitch(dpi) + S(kGridToSettingsTitle, dpi); }
+int SettingsLineTop(int dpi) { return SettingsTitleTop(dpi) + S(kSectionTitleToContent, dpi); }
+}  // namespace
+
+int ThemeDetailsClientWidth(int dpi) { return S(kDetailsClientWidth, dpi); }
+
+int ThemeDetailsClientHeight(bool hasWarningLine, int dpi) {
+    return SettingsLineTop(dpi) + S(kSettingsLineHeight, dpi) + (hasWarningLine ? S(kWarningLineHeight, dpi) : 0) +
+           S(kMargin, dpi);
 }
 
-RECT ThemeDetailsCardRect(int clientWidth, size_t index) {
-    const int cardWidth = (clientWidth - 2 * kMargin - kGap) / kColumns;
+RECT ThemeDetailsCardRect(int clientWidth, size_t index, int dpi) {
+    const int margin = S(kMargin, dpi);
+    const int gap = S(kGap, dpi);
+    const int cardWidth = (clientWidth - 2 * margin - gap) / kColumns;
     const int row = static_cast<int>(index) / kColumns;
     const int col = static_cast<int>(index) % kColumns;
-    const int left = kMargin + col * (cardWidth + kGap);
-    const int top = kColorsTitleTop + kSectionTitleToContent + row * kRowPitch;
-    return RECT{left, top, left + cardWidth, top + kCardHeight};
+    const int left = margin + col * (cardWidth + gap);
+    const int top = CardsTop(dpi) + row * RowPitch(dpi);
+    return RECT{left, top, left + cardWidth, top + S(kCardHeight, dpi)};
+}
+
+ThemeDetailsPage LayoutThemeDetailsPage(const ThemeDetailsTexts& texts, int clientWidth, int dpi) {
+    constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+    const int left = S(kMargin, dpi);
+    const int right = clientWidth - S(kMargin, dpi);
+    ThemeDetailsPage page;
+    page.colorsTitleTop = S(kColorsTitleTop, dpi);
+    page.settingsTitleTop = SettingsTitleTop(dpi);
+    page.texts.push_back({FontRole::Title, RECT{left, S(13, dpi), right, S(43, dpi)}, texts.title, kLine, kTitleText});
+    page.texts.push_back(
+        {FontRole::Small, RECT{left, S(42, dpi), right, S(65, dpi)}, texts.subtitle, kLine, kMutedText});
+    page.texts.push_back({FontRole::Section, SectionTitleBox(left, page.colorsTitleTop, right, dpi), L"COLORS",
+                          kLine | DT_LEFT, kMutedText});
+    page.texts.push_back({FontRole::Section, SectionTitleBox(left, page.settingsTitleTop, right, dpi),
+                          L"ACTIVE SETTINGS", kLine | DT_LEFT, kMutedText});
+    const int settingsTop = SettingsLineTop(dpi);
+    const int settingsBottom = settingsTop + S(kSettingsLineHeight, dpi);
+    page.texts.push_back(
+        {FontRole::Regular, RECT{left, settingsTop, right, settingsBottom}, texts.settings, kLine, kSettingsText});
+    if (!texts.warning.empty()) {
+        page.texts.push_back({FontRole::Small,
+                              RECT{left, settingsBottom, right, settingsBottom + S(kWarningLineHeight, dpi)},
+                              texts.warning, kLine, kWarningText});
+    }
+    return page;
 }
 
 ThemeDetailsTexts DescribeThemeDetails(const ThemeDetailsView& view) {
@@ -169,38 +210,27 @@ void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view) {
     RECT client;
     GetClientRect(hDlg, &client);
     const int width = client.right;
+    const int dpi = view.dpi;
 
     FillPage(dc, client);
 
-    const PageFonts fonts = CreatePageFonts(dc, 18);
-    const UINT lineFormat = DT_SINGLELINE | DT_VCENTER;
-
-    const ThemeDetailsTexts texts = DescribeThemeDetails(view);
-    DrawLabel(dc, fonts.title, kTitleText, texts.title, RECT{kMargin, 13, width - kMargin, 43}, lineFormat);
-    DrawLabel(dc, fonts.small, kMutedText, texts.subtitle, RECT{kMargin, 42, width - kMargin, 65}, lineFormat);
-
-    int y = kColorsTitleTop;
-    DrawSectionTitle(dc, fonts.section, L"COLORS", kMargin, y, width - kMargin);
-    y += kSectionTitleToContent;
+    const PageFonts fonts = CreatePageFontsForDpi(18, dpi);
+    const ThemeDetailsPage page = LayoutThemeDetailsPage(DescribeThemeDetails(view), width, dpi);
+    for (const PageText& text : page.texts) {
+        if (text.role == FontRole::Section) {
+            DrawSectionTitle(dc, fonts.section, text.text, text.box.left, text.box.top, text.box.right,
+                             text.box.right, dpi);
+        } else {
+            DrawPageText(dc, fonts, text);
+        }
+    }
 
     const auto& fields = GetTermColorFields();
     for (size_t i = 0; i < fields.size(); ++i) {
         const TermColorField& field = fields[i];
-        DrawColorCard(dc, fonts.regular, fonts.small, ThemeDetailsCardRect(width, i), FormatColorFieldName(field.jsonKey),
-                      view.loaded.colors.*field.member, view.loaded.colors.background, !IsUiField(field.jsonKey), false,
-                      nullptr);
-    }
-
-    y += static_cast<int>((fields.size() + 1) / kColumns) * kRowPitch + kGridToSettingsTitle;
-    DrawSectionTitle(dc, fonts.section, L"ACTIVE SETTINGS", kMargin, y, width - kMargin);
-    y += kSectionTitleToContent;
-
-    DrawLabel(dc, fonts.regular, kSettingsText, texts.settings,
-              RECT{kMargin, y, width - kMargin, y + kSettingsLineHeight}, lineFormat);
-    if (!texts.warning.empty()) {
-        DrawLabel(dc, fonts.small, kWarningText, texts.warning,
-                  RECT{kMargin, y + kSettingsLineHeight, width - kMargin, y + kSettingsLineHeight + kWarningLineHeight},
-                  lineFormat);
+        DrawColorCard(dc, fonts.regular, fonts.small, ThemeDetailsCardRect(width, i, dpi),
+                      FormatColorFieldName(field.jsonKey), view.loaded.colors.*field.member,
+                      view.loaded.colors.background, !IsUiField(field.jsonKey), false, nullptr, dpi);
     }
 
     DeletePageFonts(fonts);
@@ -222,6 +252,7 @@ INT_PTR CALLBACK ThemeDetailsDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPAR
             return TRUE;
         }
         EnableImmersiveDarkTitleBar(hDlg);
+        ViewOf(hDlg)->dpi = WindowDpi(hDlg);
         const SIZE size = ComputeWindowSize(hDlg, ViewOf(hDlg));
         SetWindowPos(hDlg, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE);
         return TRUE;
@@ -233,6 +264,20 @@ INT_PTR CALLBACK ThemeDetailsDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPAR
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
         info->ptMinTrackSize = POINT{size.cx, size.cy};
         info->ptMaxTrackSize = POINT{size.cx, size.cy};
+        return TRUE;
+    }
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another DPI: the page is laid out again at
+        // the new DPI, and the window keeps its place where the system
+        // suggests but takes the size the new page needs.
+        ThemeDetailsView* view = ViewOf(hDlg);
+        if (!view) return FALSE;
+        view->dpi = DpiFromDpiChangedParam(wParam);
+        const SIZE size = ComputeWindowSize(hDlg, view);
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hDlg, nullptr, suggested ? suggested->left : 0, suggested ? suggested->top : 0, size.cx, size.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE | (suggested ? 0 : SWP_NOMOVE));
+        InvalidateRect(hDlg, nullptr, FALSE);
         return TRUE;
     }
     case WM_SIZE:
