@@ -15,6 +15,9 @@ constexpr int kMinNameWidth = 30;
 constexpr int kSubtitleReserve = 200;
 constexpr int kContrastReserve = 135;
 constexpr int kPlainReserve = 10;
+// What a right-hand text keeps when a long name takes its room: enough for
+// its first letters and the ellipsis that says it was cut.
+constexpr int kMinRightText = 30;
 // The right-hand text sits in the lower part of the card, under the level of
 // a one-line name.
 constexpr int kRightTextTop = 21;
@@ -32,7 +35,8 @@ int CardRightReserve(int cardWidth, int swatchWidth, bool hasSubtitle, bool show
     int reserve = ScaleForDpi(hasSubtitle ? kSubtitleReserve : showContrast ? kContrastReserve : kPlainReserve, dpi);
     const int nameOffset = swatchWidth + ScaleForDpi(kCardPadding + kSwatchToName, dpi);
     if (nameWidth > 0 && cardWidth - nameOffset - reserve < nameWidth) {
-        reserve = std::max(plain, cardWidth - nameOffset - nameWidth);
+        const int keep = hasSubtitle || showContrast ? ScaleForDpi(kMinRightText + kPlainReserve, dpi) : plain;
+        reserve = std::max(std::min(reserve, keep), cardWidth - nameOffset - nameWidth);
     }
     const int minName = ScaleForDpi(kMinNameWidth, dpi);
     if (cardWidth - nameOffset - reserve < minName) {

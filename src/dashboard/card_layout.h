@@ -24,7 +24,8 @@ int CardSwatchWidth(int cardWidth, int dpi = kDefaultDpi);
 // 200 with a subtitle, 135 with a contrast text, else 10 (at 96 DPI). The
 // name comes first: when it needs more room than is left beside the
 // reserve (nameWidth, its measured width; 0 when not measured), the reserve
-// gives way, and the text at the right is cut with an ellipsis instead.
+// gives way down to 40, and the text at the right is cut with an ellipsis
+// instead (as is the name when even that is too little).
 // On small cards the name keeps at least 30 pixels, the reserve never drops
 // below 10.
 int CardRightReserve(int cardWidth, int swatchWidth, bool hasSubtitle, bool showContrast, int dpi = kDefaultDpi,

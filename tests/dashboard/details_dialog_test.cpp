@@ -10,6 +10,7 @@
 #include "capture.h"
 #include "core/ini_helpers.h"
 #include "core/theme_pool.h"
+#include "dashboard/dpi.h"
 #include "dashboard/draw_kit.h"
 #include "gdi_objects.h"
 #include "hueport/details_dialog.h"
@@ -325,6 +326,14 @@ TEST_F(DetailsDialog, EnterLeavesItOpen) {
     EXPECT_EQ(run.result, 0);
 }
 
+// What the system sends when the window moves to a monitor of another DPI:
+// the new DPI and the window rectangle it suggests there.
+void SendDpiChange(HWND window, int dpi) {
+    RECT suggested;
+    GetWindowRect(window, &suggested);
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
 TEST_F(DetailsDialog, RepaintingLeavesTheGdiObjectCountUnchanged) {
     folder.AddTheme(L"Harbor", ThemeJson({{L"red", L"oops"}}));  // the warning line is painted too
     DWORD before = 0, after = 0, probe = 0;
@@ -333,6 +342,13 @@ TEST_F(DetailsDialog, RepaintingLeavesTheGdiObjectCountUnchanged) {
             RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
             before = testhost::GdiObjectCount();
             for (int i = 0; i < 100; ++i) RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            // Moves between monitors of different DPI, each painted.
+            for (int round = 0; round < 5; ++round) {
+                for (int dpi : {144, 192, 120, 96}) {
+                    SendDpiChange(dialog, dpi);
+                    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                }
+            }
             after = testhost::GdiObjectCount();
             // The counter sees objects at all.
             HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
@@ -347,6 +363,44 @@ TEST_F(DetailsDialog, RepaintingLeavesTheGdiObjectCountUnchanged) {
     EXPECT_GT(before, 0u);
     EXPECT_EQ(probe, after + 1);
     EXPECT_EQ(after, before);
+}
+
+TEST_F(DetailsDialog, FollowsTheDpiOfItsMonitor) {
+    folder.AddTheme(L"Harbor", ThemeJson());
+    SIZE at96{}, at144{}, at192{}, back{};
+    testhost::Picture picture;
+    const std::vector<Step> steps = {
+        [&](HWND dialog) {
+            at96 = ClientSize(dialog);
+            SendDpiChange(dialog, 144);
+            at144 = ClientSize(dialog);
+            RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            picture = testhost::CaptureWindow(dialog, true);
+            SendDpiChange(dialog, 192);
+            at192 = ClientSize(dialog);
+            SendDpiChange(dialog, 96);
+            back = ClientSize(dialog);
+            PressKey(dialog, VK_ESCAPE);
+        },
+    };
+    const DialogRun run = RunDialog(folder, host.get(), L"Harbor", steps);
+    ASSERT_TRUE(run.opened);
+    EXPECT_EQ(at96.cx, 760);
+    EXPECT_EQ(at96.cy, 713);
+    // The frame the system draws may keep the old DPI's size (the message is
+    // sent here, the monitor did not change): the client takes up the rest.
+    EXPECT_NEAR(at144.cx, ThemeDetailsClientWidth(144), 40);
+    EXPECT_NEAR(at144.cy, ThemeDetailsClientHeight(false, 144), 40);
+    EXPECT_NEAR(at192.cx, ThemeDetailsClientWidth(192), 40);
+    EXPECT_NEAR(at192.cy, ThemeDetailsClientHeight(false, 192), 40);
+    EXPECT_EQ(back.cx, 760);
+    EXPECT_EQ(back.cy, 713);
+    // The cards are painted where the layout at 144 DPI puts them: the
+    // swatch of the last card shows bright white.
+    ASSERT_FALSE(picture.empty());
+    const RECT last = ThemeDetailsCardRect(picture.width, 19, 144);
+    EXPECT_EQ(picture.At(last.left + ScaleForDpi(14, 144), last.top + ScaleForDpi(10, 144)), RGB(255, 255, 255));
+    EXPECT_EQ(picture.At(last.left + ScaleForDpi(14, 144), last.bottom + ScaleForDpi(4, 144)), kPage);
 }
 
 TEST_F(DetailsDialog, ModelReadsStepsAndFilterSettingAsStored) {
