@@ -282,6 +282,8 @@ RECT FocusRect(HWND hwnd, const ListerState& state) {
 
 void MoveFocus(HWND hwnd, ListerState* state, int index) {
     state->focusIndex = index;
+    // The top row and the text button: the page's top with its title.
+    if (index < 2 || index == kFocusToggle) ScrollTo(hwnd, state, 0);
     ScrollIntoView(hwnd, state, FocusRect(hwnd, *state));
     InvalidateRect(hwnd, nullptr, FALSE);
 }
