@@ -18,6 +18,22 @@ std::vector<HWND> Children(HWND window) {
     return found;
 }
 
+// Popup windows of this thread other than the host's own: what a viewer
+// window may have made besides its children (its tooltip).
+int ThreadPopups() {
+    int count = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM n) {
+            wchar_t className[32] = {};
+            GetClassNameW(window, className, 32);
+            if (_wcsicmp(className, L"tooltips_class32") == 0) ++*reinterpret_cast<int*>(n);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
 COLORREF BackgroundSwatch(HWND viewer) {
     const testhost::Picture picture = testhost::CaptureWindow(viewer, true);
     if (picture.empty()) return CLR_INVALID;
@@ -201,14 +217,23 @@ TEST_F(ViewerEntry, CloseWindowFreesWindowControlsAndDrawingObjects) {
     AddPoolTheme(L"Harbor", text);
     std::wstring copy = AddCopy(L"Harbor.hpjson", text);
 
-    // One round: open, paint, open the editor (its sixteen controls and
-    // their font), close.
+    // One round: open, paint, move to monitors of other DPIs (at 192 DPI
+    // the cards are cut and offer their tooltips), open the editor (its
+    // sixteen controls and their font, made anew for each DPI), close.
+    auto dpiChanges = [](HWND viewer) {
+        for (int dpi : {144, 192, 120, 96}) {
+            SendMessageW(viewer, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
+            UpdateWindow(viewer);
+        }
+    };
     auto round = [&](std::vector<HWND>* controls) {
         HWND viewer = api.loadW(parent(), copy.data(), 0);
         if (!viewer) return HWND{};
         UpdateWindow(viewer);
+        dpiChanges(viewer);
         testhost::Click(viewer, kClientWidth - 30, 80);
         UpdateWindow(viewer);
+        dpiChanges(viewer);
         if (controls) *controls = Children(viewer);
         api.closeWindow(viewer);
         testhost::PumpMessages();
@@ -224,6 +249,7 @@ TEST_F(ViewerEntry, CloseWindowFreesWindowControlsAndDrawingObjects) {
     EXPECT_EQ(controls.size(), 16u);
     for (HWND control : controls) EXPECT_FALSE(IsWindow(control));
     EXPECT_TRUE(Children(parent()).empty());
+    EXPECT_EQ(ThreadPopups(), 0) << "a tooltip window outlived its viewer";
     constexpr int kRounds = 30;
     for (int i = 0; i < kRounds; ++i) round(nullptr);
     // An object left behind per round adds kRounds; Wine itself now and then
