@@ -13,6 +13,8 @@
 
 constexpr int kExtensionEditCount = 16;
 constexpr int kMaxCards = 20;
+constexpr size_t kTipCount = 1 + kMaxCards;
+constexpr UINT kToolCount = static_cast<UINT>(kTipCount);
 
 struct ListerState {
     std::wstring filePath;    // the shown ".hpjson" copy, as the host passed it
@@ -40,6 +42,10 @@ struct ListerState {
     // the viewer window itself then stands for the "Back" button.
     int focusIndex = 0;
     HWND tooltip = nullptr;   // full texts of what is cut; created on first use
+    // What the tooltip offers, as last painted: tool 0 is the title, tool
+    // 1 + i card i; an empty text where nothing is cut.
+    std::array<RECT, kTipCount> tipRects{};
+    std::array<std::wstring, kTipCount> tipTexts;
 };
 
 constexpr int kFocusToggle = kMaxCards;

@@ -164,9 +164,7 @@ bool TooltipClassReady() {
     return ready == 1;
 }
 
-// Tool 0 is the title, tool 1 + i card i.
 constexpr UINT kTitleTool = 0;
-constexpr UINT kToolCount = 1 + kMaxCards;
 
 TOOLINFOW ToolInfo(HWND hwnd, UINT id) {
     TOOLINFOW info{};
@@ -179,36 +177,47 @@ TOOLINFOW ToolInfo(HWND hwnd, UINT id) {
     return info;
 }
 
-bool EnsureTooltip(HWND hwnd, ListerState* state) {
-    if (state->tooltip) return true;
-    if (!TooltipClassReady()) return false;
+// Sends tool `id`'s rectangle (in client coordinates) and text.
+void SendTool(HWND hwnd, const ListerState& state, UINT id) {
+    TOOLINFOW info = ToolInfo(hwnd, id);
+    info.rect = state.tipRects[id];
+    OffsetRect(&info.rect, 0, -state.scrollY);
+    SendMessageW(state.tooltip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info));
+    info.lpszText = const_cast<wchar_t*>(state.tipTexts[id].c_str());
+    SendMessageW(state.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+// The tooltip window is made when the mouse first comes over a window that
+// has something cut: a top-level window is costly to make and most viewers
+// never need one.
+void EnsureTooltip(HWND hwnd, ListerState* state) {
+    if (state->tooltip || !TooltipClassReady()) return;
+    bool anyCut = false;
+    for (const std::wstring& text : state->tipTexts) anyCut = anyCut || !text.empty();
+    if (!anyCut) return;
     state->tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr,
                                      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE)), nullptr);
-    if (!state->tooltip) return false;
+    if (!state->tooltip) return;
     // Long usage texts wrap instead of running off the screen.
     SendMessageW(state->tooltip, TTM_SETMAXTIPWIDTH, 0, ScaleForDpi(480, state->dpi));
     for (UINT id = 0; id < kToolCount; ++id) {
         TOOLINFOW info = ToolInfo(hwnd, id);
         info.lpszText = const_cast<wchar_t*>(L"");
         SendMessageW(state->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        SendTool(hwnd, *state, id);
     }
-    return true;
 }
 
-// An empty text shows no tip: only cut texts get one.
-void SetTool(HWND hwnd, ListerState* state, UINT id, RECT rect, const std::wstring& text) {
-    if (!state->tooltip && (text.empty() || !EnsureTooltip(hwnd, state))) return;
-    TOOLINFOW info = ToolInfo(hwnd, id);
-    OffsetRect(&rect, 0, -state->scrollY);
-    info.rect = rect;
-    SendMessageW(state->tooltip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info));
-    info.lpszText = const_cast<wchar_t*>(text.c_str());
-    SendMessageW(state->tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+// An empty text shows no tip: only cut texts get one. `rect` is in page
+// coordinates.
+void SetTool(HWND hwnd, ListerState* state, UINT id, const RECT& rect, const std::wstring& text) {
+    state->tipRects[id] = rect;
+    state->tipTexts[id] = text;
+    if (state->tooltip) SendTool(hwnd, *state, id);
 }
 
 void ClearTools(HWND hwnd, ListerState* state) {
-    if (!state->tooltip) return;
     for (UINT id = 0; id < kToolCount; ++id) SetTool(hwnd, state, id, RECT{}, std::wstring());
 }
 
@@ -441,6 +450,9 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!state) break;
         OnVScroll(hwnd, state, wParam);
         return 0;
+    case WM_MOUSEMOVE:
+        if (state) EnsureTooltip(hwnd, state);
+        break;
     case WM_MOUSEWHEEL:
         if (!state) break;
         OnMouseWheel(hwnd, state, wParam);

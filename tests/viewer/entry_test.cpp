@@ -217,23 +217,27 @@ TEST_F(ViewerEntry, CloseWindowFreesWindowControlsAndDrawingObjects) {
     AddPoolTheme(L"Harbor", text);
     std::wstring copy = AddCopy(L"Harbor.hpjson", text);
 
-    // One round: open, paint, move to monitors of other DPIs (at 192 DPI
-    // the cards are cut and offer their tooltips), open the editor (its
-    // sixteen controls and their font, made anew for each DPI), close.
-    auto dpiChanges = [](HWND viewer) {
-        for (int dpi : {144, 192, 120, 96}) {
+    // One round: open, paint, open the editor (its sixteen controls and
+    // their font), move to monitors of other DPIs (the font made anew for
+    // each), close. The checked round also moves the dashboard to 192 DPI,
+    // where the cards are cut and the mouse brings their tooltip.
+    auto dpiChanges = [](HWND viewer, bool hover) {
+        for (int dpi : {192, 96}) {
             SendMessageW(viewer, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
             UpdateWindow(viewer);
+            // The mouse brings the tooltip (a top-level window, slow to make
+            // under Wine: once is enough to see it go with the viewer).
+            if (hover) SendMessageW(viewer, WM_MOUSEMOVE, 0, MAKELPARAM(40, 120));
         }
     };
     auto round = [&](std::vector<HWND>* controls) {
         HWND viewer = api.loadW(parent(), copy.data(), 0);
         if (!viewer) return HWND{};
         UpdateWindow(viewer);
-        dpiChanges(viewer);
+        if (controls) dpiChanges(viewer, true);
         testhost::Click(viewer, kClientWidth - 30, 80);
         UpdateWindow(viewer);
-        dpiChanges(viewer);
+        dpiChanges(viewer, false);
         if (controls) *controls = Children(viewer);
         api.closeWindow(viewer);
         testhost::PumpMessages();

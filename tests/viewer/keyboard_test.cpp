@@ -54,6 +54,8 @@ std::wstring KeyOf(int card) { return GetTermColorFields()[static_cast<size_t>(c
 
 // The full text the viewer offers for tool `id` (0: the title, 1 + i: card i).
 std::wstring TooltipText(HWND viewer, UINT id) {
+    // The tooltip appears with the mouse.
+    SendMessageW(viewer, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
     HWND tooltip = nullptr;
     EnumThreadWindows(
         GetCurrentThreadId(),
