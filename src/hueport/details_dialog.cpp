@@ -1,5 +1,6 @@
 #include "hueport/details_dialog.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <memory>
 
@@ -70,15 +71,90 @@ ThemeDetailsView* ViewOf(HWND hDlg) {
     return reinterpret_cast<ThemeDetailsView*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
 }
 
-// Window size for the fixed client area at the dialog's DPI, with the
-// window's own styles.
+bool HasWarningLine(const ThemeDetailsView* view) {
+    return view && !DescribeThemeDetails(*view).warning.empty();
+}
+
+// The height of the monitor's work area the dialog is on; 0 when unknown.
+int WorkAreaHeight(HWND hDlg) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetMonitorInfoW(MonitorFromWindow(hDlg, MONITOR_DEFAULTTONEAREST), &info)) return 0;
+    return info.rcWork.bottom - info.rcWork.top;
+}
+
+// Window size for the page at the dialog's DPI, with the window's own
+// styles. A page higher than the monitor's work area (a small screen at a
+// high DPI) gets a window as high as the work area and a scroll bar beside
+// the page.
 SIZE ComputeWindowSize(HWND hDlg, const ThemeDetailsView* view) {
-    const bool warningLine = view && !DescribeThemeDetails(*view).warning.empty();
     const int dpi = view ? view->dpi : WindowDpi(hDlg);
-    RECT rect{0, 0, ThemeDetailsClientWidth(dpi), ThemeDetailsClientHeight(warningLine, dpi)};
-    AdjustWindowRectForDpi(rect, static_cast<DWORD>(GetWindowLongPtrW(hDlg, GWL_STYLE)),
-                           static_cast<DWORD>(GetWindowLongPtrW(hDlg, GWL_EXSTYLE)), dpi);
-    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hDlg, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hDlg, GWL_EXSTYLE));
+    RECT rect{0, 0, ThemeDetailsClientWidth(dpi), ThemeDetailsClientHeight(HasWarningLine(view), dpi)};
+    AdjustWindowRectForDpi(rect, style, exStyle, dpi);
+    SIZE size{rect.right - rect.left, rect.bottom - rect.top};
+    const int workHeight = WorkAreaHeight(hDlg);
+    if (workHeight > 0 && size.cy > workHeight) {
+        size.cy = workHeight;
+        size.cx += GetSystemMetrics(SM_CXVSCROLL);
+    }
+    return size;
+}
+
+int ClientHeightOf(HWND hDlg) {
+    RECT client;
+    GetClientRect(hDlg, &client);
+    return client.bottom;
+}
+
+// The scroll bar for a window lower than its page; none when the page fits.
+void UpdateScrollRange(HWND hDlg, ThemeDetailsView* view) {
+    RECT client;
+    GetClientRect(hDlg, &client);
+    const int pageHeight = ThemeDetailsClientHeight(HasWarningLine(view), view->dpi);
+    view->scrollY = std::clamp(view->scrollY, 0, std::max(0, pageHeight - static_cast<int>(client.bottom)));
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMax = pageHeight - 1;
+    info.nPage = static_cast<UINT>(std::max<LONG>(0, client.bottom));
+    info.nPos = view->scrollY;
+    SetScrollInfo(hDlg, SB_VERT, &info, TRUE);
+}
+
+void ScrollTo(HWND hDlg, ThemeDetailsView* view, int y) {
+    const int pageHeight = ThemeDetailsClientHeight(HasWarningLine(view), view->dpi);
+    y = std::clamp(y, 0, std::max(0, pageHeight - ClientHeightOf(hDlg)));
+    if (y == view->scrollY) return;
+    view->scrollY = y;
+    SetScrollPos(hDlg, SB_VERT, y, TRUE);
+    InvalidateRect(hDlg, nullptr, FALSE);
+}
+
+void OnVScroll(HWND hDlg, ThemeDetailsView* view, WPARAM wParam) {
+    const int line = ScaleForDpi(kRowPitch, view->dpi);
+    const int page = std::max(1, ClientHeightOf(hDlg) - line);
+    int y = view->scrollY;
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: y -= line; break;
+    case SB_LINEDOWN: y += line; break;
+    case SB_PAGEUP: y -= page; break;
+    case SB_PAGEDOWN: y += page; break;
+    case SB_TOP: y = 0; break;
+    case SB_BOTTOM: y = ThemeDetailsClientHeight(true, view->dpi); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_TRACKPOS;
+        GetScrollInfo(hDlg, SB_VERT, &info);
+        y = info.nTrackPos;
+        break;
+    }
+    default: return;
+    }
+    ScrollTo(hDlg, view, y);
 }
 
 void PaintDoubleBuffered(HWND hDlg) {
@@ -94,7 +170,10 @@ void PaintDoubleBuffered(HWND hDlg) {
     HGDIOBJ oldBitmap = SelectObject(memoryDc, bitmap);
     if (view) {
         try {
+            // The page in its own coordinates, moved up by the scrolled part.
+            SetViewportOrgEx(memoryDc, 0, -view->scrollY, nullptr);
             PaintThemeDetails(hDlg, memoryDc, *view);
+            SetViewportOrgEx(memoryDc, 0, 0, nullptr);
         } catch (...) {
             // Out of memory while composing texts: show what was drawn.
         }
@@ -212,7 +291,9 @@ void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view) {
     const int width = client.right;
     const int dpi = view.dpi;
 
-    FillPage(dc, client);
+    RECT visible = client;  // the window's part of the page
+    OffsetRect(&visible, 0, view.scrollY);
+    FillPage(dc, visible);
 
     const PageFonts fonts = CreatePageFontsForDpi(18, dpi);
     const ThemeDetailsPage page = LayoutThemeDetailsPage(DescribeThemeDetails(view), width, dpi);
@@ -255,6 +336,7 @@ INT_PTR CALLBACK ThemeDetailsDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPAR
         ViewOf(hDlg)->dpi = WindowDpi(hDlg);
         const SIZE size = ComputeWindowSize(hDlg, ViewOf(hDlg));
         SetWindowPos(hDlg, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE);
+        UpdateScrollRange(hDlg, ViewOf(hDlg));
         return TRUE;
     }
     case WM_GETMINMAXINFO: {
@@ -277,11 +359,22 @@ INT_PTR CALLBACK ThemeDetailsDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPAR
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(hDlg, nullptr, suggested ? suggested->left : 0, suggested ? suggested->top : 0, size.cx, size.cy,
                      SWP_NOZORDER | SWP_NOACTIVATE | (suggested ? 0 : SWP_NOMOVE));
+        UpdateScrollRange(hDlg, view);
         InvalidateRect(hDlg, nullptr, FALSE);
         return TRUE;
     }
     case WM_SIZE:
+        if (ThemeDetailsView* view = ViewOf(hDlg)) UpdateScrollRange(hDlg, view);
         InvalidateRect(hDlg, nullptr, FALSE);
+        return TRUE;
+    case WM_VSCROLL:
+        if (ThemeDetailsView* view = ViewOf(hDlg)) OnVScroll(hDlg, view, wParam);
+        return TRUE;
+    case WM_MOUSEWHEEL:
+        if (ThemeDetailsView* view = ViewOf(hDlg)) {
+            const int step = WheelScrollLines() * ScaleForDpi(kRowPitch, view->dpi) / 3;
+            ScrollTo(hDlg, view, view->scrollY - MulDiv(GET_WHEEL_DELTA_WPARAM(wParam), step, WHEEL_DELTA));
+        }
         return TRUE;
     case WM_ERASEBKGND:
         // WM_PAINT covers every pixel; erasing first would flicker.

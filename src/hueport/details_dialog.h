@@ -19,6 +19,7 @@ struct ThemeDetailsView {
     int bgStep = 0;
     bool autoColorFilters = true;
     int dpi = kDefaultDpi;  // of the dialog's monitor; the page is scaled to it
+    int scrollY = 0;        // the page's row at the window's top (a page higher than the screen)
 };
 
 // Shows the dialog for a theme of the plug-in's pool and blocks until it is

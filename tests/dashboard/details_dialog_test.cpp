@@ -339,16 +339,21 @@ TEST_F(DetailsDialog, RepaintingLeavesTheGdiObjectCountUnchanged) {
     DWORD before = 0, after = 0, probe = 0;
     const std::vector<Step> steps = {
         [&](HWND dialog) {
+            // Moves between monitors of different DPI, each painted (at 192
+            // DPI the page is higher than the screen: the scroll bar comes and
+            // goes). The first round lets the system make what it keeps for
+            // scroll bars.
+            auto dpiRound = [&] {
+                for (int dpi : {144, 192, 120, 96}) {
+                    SendDpiChange(dialog, dpi);
+                    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+                }
+            };
+            dpiRound();
             RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
             before = testhost::GdiObjectCount();
             for (int i = 0; i < 100; ++i) RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-            // Moves between monitors of different DPI, each painted.
-            for (int round = 0; round < 5; ++round) {
-                for (int dpi : {144, 192, 120, 96}) {
-                    SendDpiChange(dialog, dpi);
-                    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-                }
-            }
+            for (int round = 0; round < 5; ++round) dpiRound();
             after = testhost::GdiObjectCount();
             // The counter sees objects at all.
             HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
@@ -365,9 +370,17 @@ TEST_F(DetailsDialog, RepaintingLeavesTheGdiObjectCountUnchanged) {
     EXPECT_EQ(after, before);
 }
 
+int WorkHeight() {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work.bottom - work.top;
+}
+
 TEST_F(DetailsDialog, FollowsTheDpiOfItsMonitor) {
     folder.AddTheme(L"Harbor", ThemeJson());
     SIZE at96{}, at144{}, at192{}, back{};
+    SCROLLINFO range192{};
+    int wheeled192 = 0;
     testhost::Picture picture;
     const std::vector<Step> steps = {
         [&](HWND dialog) {
@@ -378,6 +391,11 @@ TEST_F(DetailsDialog, FollowsTheDpiOfItsMonitor) {
             picture = testhost::CaptureWindow(dialog, true);
             SendDpiChange(dialog, 192);
             at192 = ClientSize(dialog);
+            range192.cbSize = sizeof(range192);
+            range192.fMask = SIF_ALL;
+            GetScrollInfo(dialog, SB_VERT, &range192);
+            SendMessageW(dialog, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+            wheeled192 = GetScrollPos(dialog, SB_VERT);
             SendDpiChange(dialog, 96);
             back = ClientSize(dialog);
             PressKey(dialog, VK_ESCAPE);
@@ -391,8 +409,14 @@ TEST_F(DetailsDialog, FollowsTheDpiOfItsMonitor) {
     // sent here, the monitor did not change): the client takes up the rest.
     EXPECT_NEAR(at144.cx, ThemeDetailsClientWidth(144), 40);
     EXPECT_NEAR(at144.cy, ThemeDetailsClientHeight(false, 144), 40);
+    // At 192 DPI the page is higher than the test's screen: the window is
+    // as high as the work area, and scrolls.
     EXPECT_NEAR(at192.cx, ThemeDetailsClientWidth(192), 40);
-    EXPECT_NEAR(at192.cy, ThemeDetailsClientHeight(false, 192), 40);
+    EXPECT_LE(at192.cy, WorkHeight());
+    EXPECT_GT(at192.cy, WorkHeight() * 3 / 4);
+    EXPECT_EQ(range192.nMax + 1, ThemeDetailsClientHeight(false, 192));
+    EXPECT_EQ(static_cast<int>(range192.nPage), at192.cy);
+    EXPECT_GT(wheeled192, 0);
     EXPECT_EQ(back.cx, 760);
     EXPECT_EQ(back.cy, 713);
     // The cards are painted where the layout at 144 DPI puts them: the
