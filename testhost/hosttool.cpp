@@ -49,6 +49,7 @@ void Usage() {
         "                      resolution LogPixels in the registry for this one run and restores it\n"
         "                      afterwards (Wine reads it at each program start; Windows only at sign-in)\n"
         "  --size <w>x<h>      view: the viewer window's client size (default 760x680, scaled to the DPI)\n"
+        "  --editor            view: switch to the extension editor first, by keyboard (Shift+Tab, Enter)\n"
         "  --title <text>      the main window's title before the call (default: \"Two-Panel Host 1.0 - Demo\"\n"
         "                      followed by the host's title text)\n");
 }
@@ -118,6 +119,7 @@ struct Options {
     std::wstring size;
     bool ansi = false;
     bool overwrite = false;
+    bool editor = false;
 };
 
 bool ParseArgs(int argc, wchar_t** argv, Options& o) {
@@ -125,6 +127,8 @@ bool ParseArgs(int argc, wchar_t** argv, Options& o) {
         const std::wstring a = argv[i];
         if (a == L"--ansi") {
             o.ansi = true;
+        } else if (a == L"--editor") {
+            o.editor = true;
         } else if (a == L"--overwrite") {
             o.overwrite = true;
         } else if ((a == L"--host" || a == L"--picture" || a == L"--title") && i + 1 < argc) {
@@ -277,7 +281,7 @@ int ScreenDpi() {
 // view: the viewer plug-in in a viewer window of the host, as when the user
 // presses F3 on a theme entry (after the hand-off copy, see get).
 int ShowInViewer(const std::wstring& pluginDir, const std::wstring& file, const std::wstring& picture,
-                 const std::wstring& sizeOption) {
+                 const std::wstring& sizeOption, bool editor) {
     LoadedPlugin viewer(L"Huelens", pluginDir);
     const ListerExports api = viewer.ok() ? GetListerExports(viewer) : ListerExports{};
     if (!api.complete()) {
@@ -306,6 +310,14 @@ int ShowInViewer(const std::wstring& pluginDir, const std::wstring& file, const 
     if (!window) return 1;
     UpdateWindow(window);
     PumpMessages();
+    if (editor) {
+        // From the first card back to "Edit file extensions »", and in.
+        SetFocus(window);
+        PressKey(window, VK_TAB, false, true);
+        PressKey(window, VK_RETURN);
+        UpdateWindow(window);
+        PumpMessages();
+    }
     if (!picture.empty()) {
         const bool saved = SaveWindowPicture(window, FullPath(picture), true);
         std::printf("picture %s: %s\n", saved ? "saved" : "NOT saved", U8(FullPath(picture)).c_str());
@@ -349,7 +361,7 @@ int wmain(int argc, wchar_t** argv) {
     if (o.command == L"colors") return ShowColors(env);
     std::printf("plug-in folder: %s\nhost folder:    %s\n", U8(pluginDir).c_str(), U8(hostFolder).c_str());
 
-    if (o.command == L"view") return ShowInViewer(pluginDir, FullPath(o.args[1]), o.picture, o.size);
+    if (o.command == L"view") return ShowInViewer(pluginDir, FullPath(o.args[1]), o.picture, o.size, o.editor);
 
     LoadedPlugin plugin(L"Hueport", pluginDir);
     if (!plugin.ok()) {
