@@ -18,19 +18,18 @@ std::vector<HWND> Children(HWND window) {
     return found;
 }
 
-// Popup windows of this thread other than the host's own: what a viewer
-// window may have made besides its children (its tooltip).
+BOOL CALLBACK CountTooltip(HWND window, LPARAM count) {
+    wchar_t className[32] = {};
+    GetClassNameW(window, className, 32);
+    if (_wcsicmp(className, L"tooltips_class32") == 0) ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+// Tooltip windows of this thread: what a viewer window may have made besides
+// its children (a popup, owned by the host's top-level window).
 int ThreadPopups() {
     int count = 0;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM n) {
-            wchar_t className[32] = {};
-            GetClassNameW(window, className, 32);
-            if (_wcsicmp(className, L"tooltips_class32") == 0) ++*reinterpret_cast<int*>(n);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
+    EnumThreadWindows(GetCurrentThreadId(), CountTooltip, reinterpret_cast<LPARAM>(&count));
     return count;
 }
 

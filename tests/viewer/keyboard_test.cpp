@@ -52,22 +52,22 @@ bool PickWith(const std::function<void()>& trigger, COLORREF colour) {
 
 std::wstring KeyOf(int card) { return GetTermColorFields()[static_cast<size_t>(card)].jsonKey; }
 
-// The full text the viewer offers for tool `id` (0: the title, 1 + i: card i).
+BOOL CALLBACK FindTooltip(HWND window, LPARAM found) {
+    wchar_t className[32] = {};
+    GetClassNameW(window, className, 32);
+    if (_wcsicmp(className, TOOLTIPS_CLASSW) != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// The full text the viewer offers for tool `id` (0: the title, 1 + i: card i);
+// empty when it offers none.
 std::wstring TooltipText(HWND viewer, UINT id) {
     // The tooltip appears with the mouse.
     SendMessageW(viewer, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
     HWND tooltip = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM found) {
-            wchar_t className[32] = {};
-            GetClassNameW(window, className, 32);
-            if (_wcsicmp(className, TOOLTIPS_CLASSW) != 0) return TRUE;
-            *reinterpret_cast<HWND*>(found) = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&tooltip));
-    if (!tooltip) return L"(no tooltip window)";
+    EnumThreadWindows(GetCurrentThreadId(), FindTooltip, reinterpret_cast<LPARAM>(&tooltip));
+    if (!tooltip) return L"";  // none made: nothing was cut
     wchar_t text[512] = {};
     TOOLINFOW info{};
     info.cbSize = TTTOOLINFOW_V2_SIZE;
@@ -250,7 +250,7 @@ TEST_F(ViewerKeyboard, TitleIsTheThemesNameAndWhatIsCutIsOfferedWhole) {
     HWND shortOne = OpenTheme(L"Harbor", ThemeText(HarborEntries()));
     ASSERT_NE(shortOne, nullptr);
     UpdateWindow(shortOne);
-    EXPECT_NE(TooltipText(shortOne, 0), L"Harbor");
+    EXPECT_EQ(TooltipText(shortOne, 0), L"") << "nothing is cut, no tip is offered";
     api.closeWindow(shortOne);
 }
 
