@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 #include "capture.h"
@@ -44,6 +45,11 @@ void Usage() {
         "  --ansi              call the ANSI exports (FsInit, FsExecuteFile, FsGetFile ...)\n"
         "  --overwrite         get: replace an existing copy\n"
         "  --picture <file>    properties, view: save a picture of the window (.png or .bmp) and close it\n"
+        "  --dpi <n>           run at n DPI (96 = 100 %%, 144 = 150 %%, 192 = 200 %%): sets the screen\n"
+        "                      resolution LogPixels in the registry for this one run and restores it\n"
+        "                      afterwards (Wine reads it at each program start; Windows only at sign-in)\n"
+        "  --size <w>x<h>      view: the viewer window's client size (default 760x680, scaled to the DPI)\n"
+        "  --editor            view: switch to the extension editor first, by keyboard (Shift+Tab, Enter)\n"
         "  --title <text>      the main window's title before the call (default: \"Two-Panel Host 1.0 - Demo\"\n"
         "                      followed by the host's title text)\n");
 }
@@ -109,8 +115,11 @@ struct Options {
     std::wstring hostFolder;
     std::wstring picture;
     std::wstring title;
+    std::wstring dpi;
+    std::wstring size;
     bool ansi = false;
     bool overwrite = false;
+    bool editor = false;
 };
 
 bool ParseArgs(int argc, wchar_t** argv, Options& o) {
@@ -118,10 +127,14 @@ bool ParseArgs(int argc, wchar_t** argv, Options& o) {
         const std::wstring a = argv[i];
         if (a == L"--ansi") {
             o.ansi = true;
+        } else if (a == L"--editor") {
+            o.editor = true;
         } else if (a == L"--overwrite") {
             o.overwrite = true;
         } else if ((a == L"--host" || a == L"--picture" || a == L"--title") && i + 1 < argc) {
             (a == L"--host" ? o.hostFolder : a == L"--picture" ? o.picture : o.title) = argv[++i];
+        } else if ((a == L"--dpi" || a == L"--size") && i + 1 < argc) {
+            (a == L"--dpi" ? o.dpi : o.size) = argv[++i];
         } else if (a.rfind(L"--", 0) == 0) {
             std::fprintf(stderr, "unknown option %s\n", U8(a).c_str());
             return false;
@@ -185,9 +198,90 @@ int DrawIconSheet(const LoadedPlugin& plugin, const std::wstring& pluginDir, con
     return SaveIconSheet(pluginDir + L"\\themes\\active", names, picture);
 }
 
+// --dpi: the screen resolution is the registry's LogPixels, read when a
+// program starts. The tool sets it, runs itself once more without --dpi,
+// and puts the old value back.
+constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
+
+std::wstring QuoteArg(const std::wstring& a) {
+    if (!a.empty() && a.find_first_of(L" \t\"") == std::wstring::npos) return a;
+    std::wstring q = L"\"";
+    for (wchar_t c : a) q += c == L'"' ? std::wstring(L"\\\"") : std::wstring(1, c);
+    return q + L"\"";
+}
+
+int RunAtDpi(int argc, wchar_t** argv, DWORD dpi) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kDesktopKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS) {
+        std::fprintf(stderr, "cannot open HKCU\\%s\n", U8(kDesktopKey).c_str());
+        return 1;
+    }
+    DWORD old = 0, type = 0, size = sizeof(old);
+    const bool hadOld = RegQueryValueExW(key, L"LogPixels", nullptr, &type, reinterpret_cast<BYTE*>(&old), &size) ==
+                            ERROR_SUCCESS && type == REG_DWORD;
+    RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof(dpi));
+
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = QuoteArg(self);
+    for (int i = 1; i < argc; ++i) {
+        if (std::wstring(argv[i]) == L"--dpi") {
+            ++i;
+            continue;
+        }
+        line += L" " + QuoteArg(argv[i]);
+    }
+    std::printf("screen resolution: %lu DPI (%lu %%)\n", static_cast<unsigned long>(dpi),
+                static_cast<unsigned long>(dpi * 100 / 96));
+    std::fflush(stdout);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    DWORD code = 1;
+    if (CreateProcessW(self, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    } else {
+        std::fprintf(stderr, "could not run %s again\n", U8(self).c_str());
+    }
+    if (hadOld) {
+        RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old), sizeof(old));
+    } else {
+        RegDeleteValueW(key, L"LogPixels");
+    }
+    RegCloseKey(key);
+    return static_cast<int>(code);
+}
+
+// A host that declares itself DPI-aware shows its plug-ins' windows
+// unscaled, at the monitor's own resolution: the tool plays such a host.
+// (Looked up at run time: the functions are missing on older systems.)
+void DeclareDpiAware() {
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    using ContextFn = BOOL(WINAPI*)(HANDLE);
+    using AwareFn = BOOL(WINAPI*)();
+    auto context = reinterpret_cast<ContextFn>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+    if (context && context(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)))) return;
+    auto aware = reinterpret_cast<AwareFn>(reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware")));
+    if (aware) aware();
+}
+
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
 // view: the viewer plug-in in a viewer window of the host, as when the user
 // presses F3 on a theme entry (after the hand-off copy, see get).
-int ShowInViewer(const std::wstring& pluginDir, const std::wstring& file, const std::wstring& picture) {
+int ShowInViewer(const std::wstring& pluginDir, const std::wstring& file, const std::wstring& picture,
+                 const std::wstring& sizeOption, bool editor) {
     LoadedPlugin viewer(L"Huelens", pluginDir);
     const ListerExports api = viewer.ok() ? GetListerExports(viewer) : ListerExports{};
     if (!api.complete()) {
@@ -198,7 +292,14 @@ int ShowInViewer(const std::wstring& pluginDir, const std::wstring& file, const 
     char detect[256] = {};
     api.detectString(detect, sizeof detect);
     std::printf("detect string: %s\n", detect);
-    ViewerParent parent(760, 680);
+    // A DPI-aware host sizes its viewer window for the screen.
+    int width = MulDiv(760, ScreenDpi(), 96);
+    int height = MulDiv(680, ScreenDpi(), 96);
+    if (!sizeOption.empty() && std::swscanf(sizeOption.c_str(), L"%dx%d", &width, &height) != 2) {
+        std::fprintf(stderr, "--size wants <width>x<height>, e.g. 400x300\n");
+        return 2;
+    }
+    ViewerParent parent(width, height);
     if (!parent.get()) {
         std::printf("no display: the viewer needs a window to live in\n");
         return 1;
@@ -209,6 +310,14 @@ int ShowInViewer(const std::wstring& pluginDir, const std::wstring& file, const 
     if (!window) return 1;
     UpdateWindow(window);
     PumpMessages();
+    if (editor) {
+        // From the first card back to "Edit file extensions »", and in.
+        SetFocus(window);
+        PressKey(window, VK_TAB, false, true);
+        PressKey(window, VK_RETURN);
+        UpdateWindow(window);
+        PumpMessages();
+    }
     if (!picture.empty()) {
         const bool saved = SaveWindowPicture(window, FullPath(picture), true);
         std::printf("picture %s: %s\n", saved ? "saved" : "NOT saved", U8(FullPath(picture)).c_str());
@@ -231,6 +340,15 @@ int wmain(int argc, wchar_t** argv) {
         Usage();
         return 2;
     }
+    if (!o.dpi.empty()) {
+        const int dpi = _wtoi(o.dpi.c_str());
+        if (dpi < 48 || dpi > 480) {
+            std::fprintf(stderr, "--dpi wants a resolution between 48 and 480\n");
+            return 2;
+        }
+        return RunAtDpi(argc, argv, static_cast<DWORD>(dpi));
+    }
+    DeclareDpiAware();
     const std::wstring pluginDir = StripSlash(FullPath(o.args[0]));
     const std::wstring hostFolder = StripSlash(FullPath(o.hostFolder.empty() ? pluginDir + L"-host" : o.hostFolder));
 
@@ -243,7 +361,7 @@ int wmain(int argc, wchar_t** argv) {
     if (o.command == L"colors") return ShowColors(env);
     std::printf("plug-in folder: %s\nhost folder:    %s\n", U8(pluginDir).c_str(), U8(hostFolder).c_str());
 
-    if (o.command == L"view") return ShowInViewer(pluginDir, FullPath(o.args[1]), o.picture);
+    if (o.command == L"view") return ShowInViewer(pluginDir, FullPath(o.args[1]), o.picture, o.size, o.editor);
 
     LoadedPlugin plugin(L"Hueport", pluginDir);
     if (!plugin.ok()) {

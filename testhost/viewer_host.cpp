@@ -109,19 +109,25 @@ void Click(HWND window, int x, int y) {
     SendMessageW(window, WM_LBUTTONUP, 0, point);
 }
 
-void PressKey(HWND window, WPARAM key, bool ctrl) {
+void PressKey(HWND window, WPARAM key, bool ctrl, bool shift) {
     BYTE saved[256] = {};
     GetKeyboardState(saved);
-    if (ctrl) {
+    if (ctrl || shift) {
         BYTE held[256];
         memcpy(held, saved, sizeof(held));
-        held[VK_CONTROL] |= 0x80;
-        held[VK_LCONTROL] |= 0x80;
+        if (ctrl) {
+            held[VK_CONTROL] |= 0x80;
+            held[VK_LCONTROL] |= 0x80;
+        }
+        if (shift) {
+            held[VK_SHIFT] |= 0x80;
+            held[VK_LSHIFT] |= 0x80;
+        }
         SetKeyboardState(held);
     }
     SendMessageW(window, WM_KEYDOWN, key, 1);
     SendMessageW(window, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
-    if (ctrl) SetKeyboardState(saved);
+    if (ctrl || shift) SetKeyboardState(saved);
 }
 
 bool AnswerDialog(DWORD uiThread, const std::function<void()>& trigger, const std::function<void(HWND dialog)>& action,

@@ -49,9 +49,10 @@ void PumpMessages();
 
 // A left click at a client point, delivered at once (SendMessage).
 void Click(HWND window, int x, int y);
-// A key press, delivered at once; with ctrl the calling thread's keyboard
-// state shows Ctrl held for the duration (GetKeyState reads that state).
-void PressKey(HWND window, WPARAM key, bool ctrl = false);
+// A key press, delivered at once; with ctrl (shift) the calling thread's
+// keyboard state shows Ctrl (Shift) held for the duration (GetKeyState reads
+// that state).
+void PressKey(HWND window, WPARAM key, bool ctrl = false, bool shift = false);
 
 // Runs `action` on a second thread as soon as a visible dialog (class
 // "#32770") of thread `uiThread` appears, while the calling thread makes it

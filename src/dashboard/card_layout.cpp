@@ -15,42 +15,58 @@ constexpr int kMinNameWidth = 30;
 constexpr int kSubtitleReserve = 200;
 constexpr int kContrastReserve = 135;
 constexpr int kPlainReserve = 10;
+// What a right-hand text keeps when a long name takes its room: enough for
+// its first letters and the ellipsis that says it was cut.
+constexpr int kMinRightText = 30;
 // The right-hand text sits in the lower part of the card, under the level of
 // a one-line name.
 constexpr int kRightTextTop = 21;
 constexpr int kRightTextBottomInset = 2;
+constexpr int kCardRadius = 8;
+constexpr int kSwatchRadius = 5;
 }  // namespace
 
-int CardSwatchWidth(int cardWidth) {
-    return std::clamp(cardWidth / 3, kMinSwatchWidth, kMaxSwatchWidth);
+int CardSwatchWidth(int cardWidth, int dpi) {
+    return std::clamp(cardWidth / 3, ScaleForDpi(kMinSwatchWidth, dpi), ScaleForDpi(kMaxSwatchWidth, dpi));
 }
 
-int CardRightReserve(int cardWidth, int swatchWidth, bool hasSubtitle, bool showContrast) {
-    int reserve = hasSubtitle ? kSubtitleReserve : showContrast ? kContrastReserve : kPlainReserve;
-    const int nameOffset = swatchWidth + kCardPadding + kSwatchToName;
-    if (cardWidth - nameOffset - reserve < kMinNameWidth) {
-        reserve = std::max(kPlainReserve, cardWidth - nameOffset - kMinNameWidth);
+int CardRightReserve(int cardWidth, int swatchWidth, bool hasSubtitle, bool showContrast, int dpi, int nameWidth) {
+    const int plain = ScaleForDpi(kPlainReserve, dpi);
+    int reserve = ScaleForDpi(hasSubtitle ? kSubtitleReserve : showContrast ? kContrastReserve : kPlainReserve, dpi);
+    const int nameOffset = swatchWidth + ScaleForDpi(kCardPadding + kSwatchToName, dpi);
+    if (nameWidth > 0 && cardWidth - nameOffset - reserve < nameWidth) {
+        const int keep = hasSubtitle || showContrast ? ScaleForDpi(kMinRightText + kPlainReserve, dpi) : plain;
+        reserve = std::max(std::min(reserve, keep), cardWidth - nameOffset - nameWidth);
+    }
+    const int minName = ScaleForDpi(kMinNameWidth, dpi);
+    if (cardWidth - nameOffset - reserve < minName) {
+        reserve = std::max(plain, cardWidth - nameOffset - minName);
     }
     return reserve;
 }
 
-ColorCardLayout LayoutColorCard(const RECT& rect, bool hasSubtitle, bool showContrast) {
+ColorCardLayout LayoutColorCard(const RECT& rect, bool hasSubtitle, bool showContrast, int dpi, int nameWidth) {
     ColorCardLayout layout;
     const int width = rect.right - rect.left;
-    layout.swatchWidth = CardSwatchWidth(width);
-    layout.swatch = {rect.left + kCardPadding, rect.top + kSwatchInsetY,
-                     rect.left + kCardPadding + layout.swatchWidth, rect.bottom - kSwatchInsetY};
-    layout.rightReserve = CardRightReserve(width, layout.swatchWidth, hasSubtitle, showContrast);
-    const int nameLeft = rect.left + layout.swatchWidth + kCardPadding + kSwatchToName;
+    const int padding = ScaleForDpi(kCardPadding, dpi);
+    const int insetY = ScaleForDpi(kSwatchInsetY, dpi);
+    layout.swatchWidth = CardSwatchWidth(width, dpi);
+    layout.swatch = {rect.left + padding, rect.top + insetY, rect.left + padding + layout.swatchWidth,
+                     rect.bottom - insetY};
+    layout.rightReserve = CardRightReserve(width, layout.swatchWidth, hasSubtitle, showContrast, dpi, nameWidth);
+    const int nameLeft = rect.left + layout.swatchWidth + ScaleForDpi(kCardPadding + kSwatchToName, dpi);
     const int nameRight = rect.right - layout.rightReserve;
     const int midY = (rect.top + rect.bottom) / 2;
     layout.nameRect = {nameLeft, rect.top, nameRight, rect.bottom};
     layout.nameUpperRect = {nameLeft, rect.top, nameRight, midY};
     layout.nameLowerRect = {nameLeft, midY, nameRight, rect.bottom};
-    layout.rightTextRect = {rect.right - layout.rightReserve, rect.top + kRightTextTop, rect.right - kCardPadding,
-                            rect.bottom - kRightTextBottomInset};
+    layout.rightTextRect = {rect.right - layout.rightReserve, rect.top + ScaleForDpi(kRightTextTop, dpi),
+                            rect.right - padding, rect.bottom - ScaleForDpi(kRightTextBottomInset, dpi)};
     return layout;
 }
+
+int CardCornerRadius(int dpi) { return ScaleForDpi(kCardRadius, dpi); }
+int SwatchCornerRadius(int dpi) { return ScaleForDpi(kSwatchRadius, dpi); }
 
 CardLabelLines SplitCardLabel(const std::wstring& label) {
     CardLabelLines lines;

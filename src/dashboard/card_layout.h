@@ -1,8 +1,11 @@
 // Geometry of a colour card, kept apart from the drawing so it can be checked
-// with plain numbers. All values are device pixels.
+// with plain numbers. All values are device pixels; the measures are those of
+// a 96 DPI screen, scaled to `dpi`.
 #pragma once
 #include <windows.h>
 #include <string>
+
+#include "dashboard/dpi.h"
 
 struct ColorCardLayout {
     int swatchWidth = 0;
@@ -16,12 +19,22 @@ struct ColorCardLayout {
     RECT rightTextRect{};
 };
 
-// Card width / 3, kept between 40 and 74.
-int CardSwatchWidth(int cardWidth);
-// 200 with a subtitle, 135 with a contrast text, else 10; narrowed on small
-// cards so the name keeps at least 30 pixels (but never below 10).
-int CardRightReserve(int cardWidth, int swatchWidth, bool hasSubtitle, bool showContrast);
-ColorCardLayout LayoutColorCard(const RECT& rect, bool hasSubtitle, bool showContrast);
+// Card width / 3, kept between 40 and 74 (at 96 DPI).
+int CardSwatchWidth(int cardWidth, int dpi = kDefaultDpi);
+// 200 with a subtitle, 135 with a contrast text, else 10 (at 96 DPI). The
+// name comes first: when it needs more room than is left beside the
+// reserve (nameWidth, its measured width; 0 when not measured), the reserve
+// gives way down to 40, and the text at the right is cut with an ellipsis
+// instead (as is the name when even that is too little).
+// On small cards the name keeps at least 30 pixels, the reserve never drops
+// below 10.
+int CardRightReserve(int cardWidth, int swatchWidth, bool hasSubtitle, bool showContrast, int dpi = kDefaultDpi,
+                     int nameWidth = 0);
+ColorCardLayout LayoutColorCard(const RECT& rect, bool hasSubtitle, bool showContrast, int dpi = kDefaultDpi,
+                                int nameWidth = 0);
+// Rounded corners of a card and of its swatch.
+int CardCornerRadius(int dpi);
+int SwatchCornerRadius(int dpi);
 
 // A name with a blank is shown on two lines, split at its last blank
 // ("Bright Magenta" -> "Bright" over "Magenta"); otherwise on one line.

@@ -1,11 +1,52 @@
 #include "dashboard/draw_kit.h"
 
+#include <algorithm>
+
 HFONT CreateUiFont(HDC dc, int pointSize, int weight) {
     // A negative height asks for the character height, so pointSize means what
     // it means in any other program.
     const int height = -MulDiv(pointSize, GetDeviceCaps(dc, LOGPIXELSY), 72);
     return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Cascadia Code");
+}
+
+HFONT CreateUiFontForDpi(int pointSize, int weight, int dpi) {
+    const int height = -MulDiv(pointSize, dpi, 72);
+    return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Cascadia Code");
+}
+
+HFONT PageFonts::Of(FontRole role) const {
+    switch (role) {
+    case FontRole::Title: return title;
+    case FontRole::Section: return section;
+    case FontRole::Small: return small;
+    case FontRole::Regular: break;
+    }
+    return regular;
+}
+
+PageFonts CreatePageFontsForDpi(int titlePointSize, int dpi) {
+    return PageFonts{CreateUiFontForDpi(titlePointSize, FW_SEMIBOLD, dpi), CreateUiFontForDpi(9, FW_SEMIBOLD, dpi),
+                     CreateUiFontForDpi(10, FW_SEMIBOLD, dpi), CreateUiFontForDpi(9, FW_NORMAL, dpi)};
+}
+
+void DrawPageText(HDC dc, const PageFonts& fonts, const PageText& text) {
+    DrawLabel(dc, fonts.Of(text.role), text.color, text.text, text.box, text.format);
+}
+
+SIZE MeasureText(HDC dc, HFONT font, const std::wstring& text) {
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    SelectObject(dc, oldFont);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+int MeasureCardName(HDC dc, HFONT font, const std::wstring& label) {
+    const CardLabelLines lines = SplitCardLabel(label);
+    const int upper = MeasureText(dc, font, lines.upper).cx;
+    return lines.twoLines ? std::max(upper, static_cast<int>(MeasureText(dc, font, lines.lower).cx)) : upper;
 }
 
 PageFonts CreatePageFonts(HDC dc, int titlePointSize) {
@@ -26,9 +67,10 @@ void FillPage(HDC dc, const RECT& client) {
     DeleteObject(background);
 }
 
-void FillRoundedRect(HDC dc, const RECT& rect, COLORREF fill, COLORREF border, int radius) {
+void FillRoundedRect(HDC dc, const RECT& rect, COLORREF fill, COLORREF border, int radius, int penWidth) {
     HBRUSH brush = CreateSolidBrush(fill);
-    HPEN pen = CreatePen(PS_SOLID, 1, border);
+    // An inside frame keeps a wide outline within the rectangle.
+    HPEN pen = CreatePen(penWidth > 1 ? PS_INSIDEFRAME : PS_SOLID, penWidth, border);
     HGDIOBJ oldBrush = SelectObject(dc, brush);
     HGDIOBJ oldPen = SelectObject(dc, pen);
     RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, radius, radius);
@@ -56,15 +98,42 @@ void DrawSectionTitle(HDC dc, HFONT font, const std::wstring& title, int left, i
     DeleteObject(pen);
 }
 
+RECT SectionTitleBox(int left, int top, int right, int dpi) {
+    return RECT{left, top, right, top + ScaleForDpi(22, dpi)};
+}
+
+int SectionRuleOffset(int dpi) { return ScaleForDpi(21, dpi); }
+
+void DrawSectionTitle(HDC dc, HFONT font, const std::wstring& title, int left, int top, int right, int textRight,
+                      int dpi) {
+    DrawLabel(dc, font, kMutedText, title, SectionTitleBox(left, top, textRight, dpi),
+              DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
+    const int width = ScaleForDpi(1, dpi);
+    HPEN pen = CreatePen(PS_SOLID, 1, kCardBorder);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    // A rule of `width` lines, growing downwards from where it is at 96 DPI.
+    for (int i = 0; i < width; ++i) {
+        MoveToEx(dc, left, top + SectionRuleOffset(dpi) + i, nullptr);
+        LineTo(dc, right, top + SectionRuleOffset(dpi) + i);
+    }
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+}
+
 void DrawColorCard(HDC dc, HFONT regularFont, HFONT smallFont, const RECT& rect, const std::wstring& label,
                    COLORREF color, COLORREF background, bool showContrast, bool isSelected,
-                   const std::wstring* subtitleOverride) {
-    FillRoundedRect(dc, rect, kCardFill, isSelected ? kCardBorderSelected : kCardBorder, 8);
+                   const std::wstring* subtitleOverride, int dpi) {
+    const int line = ScaleForDpi(1, dpi);
+    // The selected (keyboard focus) outline is twice as wide: a colour
+    // change alone of a one-pixel line is easy to miss.
+    FillRoundedRect(dc, rect, kCardFill, isSelected ? kCardBorderSelected : kCardBorder, CardCornerRadius(dpi),
+                    isSelected ? 2 * line : line);
 
-    const ColorCardLayout layout = LayoutColorCard(rect, subtitleOverride != nullptr, showContrast);
-    FillRoundedRect(dc, layout.swatch, color, kSwatchOutline, 5);
+    const ColorCardLayout layout = LayoutColorCard(rect, subtitleOverride != nullptr, showContrast, dpi,
+                                                   MeasureCardName(dc, regularFont, label));
+    FillRoundedRect(dc, layout.swatch, color, kSwatchOutline, SwatchCornerRadius(dpi), line);
     DrawLabel(dc, smallFont, HexTextColorFor(color), ColorToHex(color), layout.swatch,
-              DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+              DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS);
 
     const UINT nameFormat = DT_SINGLELINE | DT_LEFT | DT_END_ELLIPSIS;
     const CardLabelLines lines = SplitCardLabel(label);

@@ -9,23 +9,11 @@
 #include "core/theme_pool.h"
 #include "dashboard/draw_kit.h"
 #include "huelens/lister_state.h"
+#include "huelens/viewer_layout.h"
 #include "huelens/viewer_log.h"
 
 namespace {
 
-constexpr COLORREF kLabelText = RGB(0xD3, 0xDE, 0xEF);
-
-// Layout of the editor (client pixels).
-constexpr int kMargin = 20;
-constexpr int kRowHeight = 34;
-constexpr int kLabelWidth = 180;
-constexpr int kSectionTop = 77;
-constexpr int kRowsTop = 107;
-constexpr int kEditLeft = kMargin + kLabelWidth + 10;  // 210
-constexpr int kEditTopInRow = 5;
-constexpr int kEditHeight = 24;
-constexpr int kMinEditWidth = 50;
-constexpr int kBackButtonWidth = 160;
 // What one edit hands back at saving, without its terminator.
 constexpr int kEditTextBuffer = 2048;
 
@@ -53,14 +41,15 @@ void ShowEdits(const ListerState* state, int command) {
     }
 }
 
-bool FocusIsInEditor(const ListerState* state) {
-    const HWND focus = GetFocus();
-    if (!focus) return false;
-    for (HWND edit : state->extensionEdits) {
-        if (edit && edit == focus) return true;
+int EditIndexOf(const ListerState* state, HWND edit) {
+    if (!edit) return -1;
+    for (size_t i = 0; i < state->extensionEdits.size(); ++i) {
+        if (state->extensionEdits[i] == edit) return static_cast<int>(i);
     }
-    return false;
+    return -1;
 }
+
+bool FocusIsInEditor(const ListerState* state) { return EditIndexOf(state, GetFocus()) >= 0; }
 
 }  // namespace
 
@@ -68,12 +57,16 @@ void EnterExtensionEditMode(HWND hwnd, ListerState* state) {
     EnsureExtensionEditControls(hwnd, state);
     // Read afresh every time: text typed and discarded before is gone.
     LoadExtensionEditValues(state);
+    state->editingExtensions = true;
+    state->cardCount = 0;  // the hidden cards take no clicks
+    state->scrollY = 0;
+    UpdatePageScroll(hwnd, state);
     RECT client;
     GetClientRect(hwnd, &client);
     PositionExtensionEditControls(state, client);
     ShowEdits(state, SW_SHOW);
-    state->editingExtensions = true;
-    state->cardCount = 0;  // the hidden cards take no clicks
+    // Ready for typing, whether opened by click or by keyboard.
+    FocusExtensionEdit(state, 0);
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -81,22 +74,48 @@ void ExitExtensionEditMode(HWND hwnd, ListerState* state, bool save) {
     if (save) SaveExtensionEditValues(state);
     // A hidden edit keeps the keyboard focus: hand it to the viewer window,
     // which then takes the next Ctrl+S or Esc itself.
-    const bool hadFocus = FocusIsInEditor(state);
+    const bool hadFocus = FocusIsInEditor(state) || GetFocus() == hwnd;
     ShowEdits(state, SW_HIDE);
-    if (hadFocus) SetFocus(hwnd);
     state->editingExtensions = false;
+    state->scrollY = 0;
+    UpdatePageScroll(hwnd, state);
+    // Back where the keyboard left the dashboard: on its text button.
+    state->focusIndex = kFocusToggle;
+    if (hadFocus) SetFocus(hwnd);
     InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void FocusExtensionEdit(ListerState* state, int index) {
+    if (index < 0 || index >= kExtensionEditCount) return;
+    const HWND edit = state->extensionEdits[static_cast<size_t>(index)];
+    if (!edit) return;
+    SetFocus(edit);
+    // All of the text selected, as the dialog manager does when tabbing in.
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+}
+
+void UpdateExtensionEditFont(ListerState* state) {
+    HFONT font = CreateUiFontForDpi(10, FW_NORMAL, state->dpi);
+    for (HWND edit : state->extensionEdits) {
+        if (edit) SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    if (state->extensionEditFont) DeleteObject(state->extensionEditFont);
+    state->extensionEditFont = font;
+}
+
+int ExtensionEditorPageHeight(const ListerState& state, int clientWidth) {
+    return LayoutEditor(clientWidth, state.dpi).pageHeight;
 }
 
 void EnsureExtensionEditControls(HWND hwnd, ListerState* state) {
     if (state->extensionEdits[0]) return;
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
-    HDC dc = GetDC(hwnd);
-    state->extensionEditFont = CreateUiFont(dc, 10, FW_NORMAL);
-    ReleaseDC(hwnd, dc);
+    // At the window's DPI, not the screen's: the window may be on another
+    // monitor than the primary one.
+    state->extensionEditFont = CreateUiFontForDpi(10, FW_NORMAL, state->dpi);
     for (size_t i = 0; i < kExtensionEditCount; ++i) {
-        HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL, 0, 0, 10, 10, hwnd,
-                                    nullptr, instance, nullptr);
+        HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 10,
+                                    10, hwnd, nullptr, instance, nullptr);
         state->extensionEdits[i] = edit;
         if (!edit) continue;
         SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(state->extensionEditFont), TRUE);
@@ -145,59 +164,87 @@ void SaveExtensionEditValues(ListerState* state) {
 }
 
 void PositionExtensionEditControls(ListerState* state, const RECT& client) {
-    int y = kRowsTop;
-    for (HWND edit : state->extensionEdits) {
-        const int available = (client.right - kMargin) - kEditLeft;
-        const int width = available > kMinEditWidth ? available : kMinEditWidth;
-        if (edit) MoveWindow(edit, kEditLeft, y + kEditTopInRow, width, kEditHeight, TRUE);
-        y += kRowHeight;
+    const EditorLayout page = LayoutEditor(client.right, state->dpi);
+    for (size_t i = 0; i < state->extensionEdits.size(); ++i) {
+        RECT r = page.edits[i];
+        OffsetRect(&r, 0, -state->scrollY);  // page to client coordinates
+        if (state->extensionEdits[i]) MoveWindow(state->extensionEdits[i], r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
 }
 
 void PaintExtensionEditor(HDC dc, const RECT& client, ListerState& state) {
-    const int width = client.right;
-    FillPage(dc, client);
+    const EditorLayout page = LayoutEditor(client.right, state.dpi);
+    RECT visible = client;  // the window's part of the page
+    OffsetRect(&visible, 0, state.scrollY);
+    FillPage(dc, visible);
 
-    const PageFonts fonts = CreatePageFonts(dc, 16);
-    constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER;
+    const PageFonts fonts = CreatePageFontsForDpi(16, state.dpi);
+    DrawPageText(dc, fonts, page.title);
+    DrawPageText(dc, fonts, page.hint);
+    DrawSectionTitle(dc, fonts.section, page.sectionTitle.text, page.sectionTitle.box.left, page.sectionTitle.box.top,
+                     page.sectionRight, page.sectionTitle.box.right, state.dpi);
+    state.toggleButtonRect = page.back.box;
+    DrawPageText(dc, fonts, page.back);
+    // The viewer window itself holds the focus only as this button.
+    const HWND viewer = state.extensionEdits[0] ? GetParent(state.extensionEdits[0]) : nullptr;
+    if (viewer && GetFocus() == viewer) DrawButtonFocus(dc, fonts.small, page.back, state.dpi);
 
-    DrawLabel(dc, fonts.title, kTitleText, L"Edit file extensions", RECT{kMargin, 13, width - kMargin, 43}, kLine);
-    DrawLabel(dc, fonts.small, kMutedText, L"Ctrl+S saves, Esc discards and returns to colors",
-              RECT{kMargin, 42, width - kMargin, 65}, kLine);
-
-    DrawSectionTitle(dc, fonts.section, L"FILE CATEGORIES", kMargin, kSectionTop, width - kMargin);
-    state.toggleButtonRect =
-        RECT{width - kMargin - kBackButtonWidth, kSectionTop, width - kMargin, kSectionTop + 20};
-    DrawLabel(dc, fonts.small, kMutedText, L"\u00AB Back to colors", state.toggleButtonRect, kLine | DT_RIGHT);
-
-    int y = kRowsTop;
-    for (ExtCategory category : GetAllExtCategories()) {
-        DrawLabel(dc, fonts.regular, kLabelText, ExtCategoryToKeyName(category),
-                  RECT{kMargin, y, kMargin + kLabelWidth, y + kRowHeight}, kLine | DT_END_ELLIPSIS);
-        y += kRowHeight;
+    const auto& categories = GetAllExtCategories();
+    for (size_t i = 0; i < categories.size() && i < page.labels.size(); ++i) {
+        PageText label = page.labels[i];
+        label.text = ExtCategoryToKeyName(categories[i]);
+        DrawPageText(dc, fonts, label);
     }
 
     DeletePageFonts(fonts);
 }
 
 LRESULT CALLBACK ExtensionEditSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_KEYDOWN) {
-        const HWND parent = GetParent(hwnd);
-        if (ListerState* state = parent ? StateOf(parent) : nullptr) {
-            try {
-                if (wParam == 'S' && (GetKeyState(VK_CONTROL) & 0x8000)) {
-                    ExitExtensionEditMode(parent, state, true);
-                    return 0;
+    const HWND parent = GetParent(hwnd);
+    ListerState* state = parent ? StateOf(parent) : nullptr;
+    try {
+        if (msg == WM_KEYDOWN && state) {
+            const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+            const int index = EditIndexOf(state, hwnd);
+            if (wParam == 'S' && (GetKeyState(VK_CONTROL) & 0x8000)) {
+                ExitExtensionEditMode(parent, state, true);
+                return 0;
+            }
+            if (wParam == VK_ESCAPE) {
+                ExitExtensionEditMode(parent, state, false);
+                return 0;
+            }
+            // The viewer is no dialog: Tab order is kept here. The fields in
+            // order, then the viewer window standing for "Back to colors".
+            const bool forward = wParam == VK_DOWN || (wParam == VK_TAB && !shift);
+            const bool backward = wParam == VK_UP || (wParam == VK_TAB && shift);
+            if (forward || backward) {
+                const int next = index + (forward ? 1 : -1);
+                if (next >= 0 && next < kExtensionEditCount) {
+                    FocusExtensionEdit(state, next);
+                } else if (wParam == VK_TAB) {
+                    SetFocus(parent);
+                    InvalidateRect(parent, nullptr, FALSE);
                 }
-                if (wParam == VK_ESCAPE) {
-                    ExitExtensionEditMode(parent, state, false);
-                    return 0;
-                }
-            } catch (...) {
-                DebugLog("ExtensionEditSubclassProc: unerwarteter Fehler.");
                 return 0;
             }
         }
+        if (msg == WM_CHAR && wParam == L'\t') return 0;  // no tab characters, no beep
+        if (msg == WM_GETDLGCODE) {
+            return CallWindowProcW(g_originalEditProc, hwnd, msg, wParam, lParam) | DLGC_WANTTAB | DLGC_WANTARROWS;
+        }
+        if (msg == WM_SETFOCUS && state) {
+            // A field reached by keyboard scrolls into view.
+            RECT r;
+            GetWindowRect(hwnd, &r);
+            MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+            OffsetRect(&r, 0, state->scrollY);  // client to page coordinates
+            ScrollIntoView(parent, state, r);
+        }
+        if (msg == WM_KILLFOCUS && state) InvalidateRect(parent, nullptr, FALSE);  // the "Back" focus mark
+    } catch (...) {
+        DebugLog("ExtensionEditSubclassProc: unerwarteter Fehler.");
+        return 0;
     }
     return CallWindowProcW(g_originalEditProc, hwnd, msg, wParam, lParam);
 }

@@ -149,7 +149,13 @@ HWND LoadViewer(HWND parentWin, const std::wstring& fileToLoad) {
         DebugLog("CreateWindowExW fehlgeschlagen, GetLastError=%lu", GetLastError());
         return nullptr;
     }
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
+    // The DPI of the monitor the window is on; later changes arrive as
+    // messages.
+    state->dpi = WindowDpi(window);
+    ListerState* shown = state.release();
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(shown));
+    // The page may be higher than the host's window: the scroll bar.
+    UpdatePageScroll(window, shown);
     EnableImmersiveDarkTitleBar(window);
     DebugLog("Erfolgreich geladen.");
     return window;
@@ -167,6 +173,7 @@ int LoadNext(HWND pluginWin, const std::wstring& fileToLoad) {
     // An open editor shows the new theme's lists, so a save from it writes
     // what the user sees for the theme that is shown.
     if (state->editingExtensions) LoadExtensionEditValues(state);
+    UpdatePageScroll(pluginWin, state);  // the warning line comes or goes
     InvalidateRect(pluginWin, nullptr, FALSE);
     return LISTPLUGIN_OK;
 }

@@ -9,10 +9,13 @@
 
 #include "core/theme_colors.h"
 #include "core/theme_pairs.h"
+#include "dashboard/draw_kit.h"
 #include "huelens/theme_text.h"
 
 constexpr int kExtensionEditCount = 16;
 constexpr int kMaxCards = 20;
+constexpr size_t kTipCount = 1 + kMaxCards;
+constexpr UINT kToolCount = static_cast<UINT>(kTipCount);
 
 struct ListerState {
     std::wstring filePath;    // the shown ".hpjson" copy, as the host passed it
@@ -36,7 +39,23 @@ struct ListerState {
     ThemePairMembers pair;
     bool showingDark = false;
     RECT memberLinkRect{};    // "Dark member »" / "« Light member", as last painted
+    // Everything below is in pixels of the window's DPI; rectangles above
+    // are page coordinates (the window shows the page from scrollY down).
+    int dpi = 96;             // of the window's monitor
+    int scrollY = 0;          // the page's row at the window's top edge
+    int pageHeight = 0;       // of the page shown, as last laid out
+    // The keyboard focus of the dashboard: a card (0 to 19) or the text
+    // button (kFocusToggle). In the editor the edit controls hold the focus;
+    // the viewer window itself then stands for the "Back" button.
+    int focusIndex = 0;
+    HWND tooltip = nullptr;   // full texts of what is cut; created on first use
+    // What the tooltip offers, as last painted: tool 0 is the title, tool
+    // 1 + i card i; an empty text where nothing is cut.
+    std::array<RECT, kTipCount> tipRects{};
+    std::array<std::wstring, kTipCount> tipTexts;
 };
+
+constexpr int kFocusToggle = kMaxCards;
 
 // "HuelensWindowClass"
 extern const wchar_t WINDOW_CLASS_NAME[];
@@ -75,4 +94,21 @@ void LoadExtensionEditValues(ListerState* state);
 void SaveExtensionEditValues(ListerState* state);
 void PositionExtensionEditControls(ListerState* state, const RECT& client);
 void PaintExtensionEditor(HDC dc, const RECT& client, ListerState& state);
+// Sets the edit controls' font for the state's DPI (a new one after a DPI
+// change; the old one is deleted).
+void UpdateExtensionEditFont(ListerState* state);
+// The page height of the editor at the state's DPI.
+int ExtensionEditorPageHeight(const ListerState& state, int clientWidth);
+
+// Gives the keyboard focus to edit control `index` (0 to 15).
+void FocusExtensionEdit(ListerState* state, int index);
+
+// --- scrolling (lister_window.cpp) ------------------------------------------
+// Scrolls so that the page rectangle `r` is within the window.
+void ScrollIntoView(HWND hwnd, ListerState* state, const RECT& r);
+// The scroll range for the page shown now (after a switch of pages, a DPI
+// or a size change); keeps the position within it.
+void UpdatePageScroll(HWND hwnd, ListerState* state);
+// A frame in the focus colour around the right-aligned text of a button box.
+void DrawButtonFocus(HDC dc, HFONT font, const PageText& button, int dpi);
 LRESULT CALLBACK ExtensionEditSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -1,31 +1,232 @@
 // The viewer window: its procedure, the colour dashboard and colour picking.
 #include <windows.h>
 #include <commdlg.h>
+#include <algorithm>
+#include <commctrl.h>
 #include <string>
 
 #include "dashboard/draw_kit.h"
 #include "huelens/lister_state.h"
 #include "huelens/theme_text.h"
+#include "huelens/viewer_layout.h"
 #include "huelens/viewer_log.h"
 
 namespace {
 
 constexpr COLORREF kAttentionText = RGB(0xF4, 0xB6, 0x47);
 
-// Layout of the dashboard (client pixels).
-constexpr int kMargin = 20;
-constexpr int kCardGap = 9;
-constexpr int kCardHeight = 43;
-constexpr int kRowPitch = 52;
-constexpr int kSectionTop = 70;
-constexpr int kCardsTop = 100;
-constexpr int kToggleWidth = 220;
+#ifndef WM_DPICHANGED_AFTERPARENT
+#define WM_DPICHANGED_AFTERPARENT 0x02E3
+#endif
 
 // The custom-colour row of the colour picker, shared by every viewer window
 // of the process: a colour stored in one window is offered in all others.
 COLORREF customColors[16] = {};
 
 bool CtrlHeld() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
+bool ShiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
+
+int ClientHeight(HWND hwnd) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    return client.bottom;
+}
+
+// The status line and its colour.
+std::wstring StatusText(const ListerState& state, COLORREF& color) {
+    color = state.dirty ? kAttentionText : kMutedText;
+    if (state.dirty) return L"Unsaved changes - press Ctrl+S to save";
+    return state.justSaved ? L"Saved to the theme file" : L"Click any color to edit it";
+}
+
+std::wstring WarningText(const ListerState& state) {
+    if (state.invalidEntries.empty()) return std::wstring();
+    return std::to_wstring(state.invalidEntries.size()) +
+           L" incomplete or invalid color value(s) were replaced with a fallback.";
+}
+
+DashboardLayout LayoutFor(const ListerState& state, int clientWidth) {
+    COLORREF statusColor;
+    const std::wstring status = StatusText(state, statusColor);
+    // The theme's name, as the pool knows it, not the hand-off file's name.
+    std::wstring title = ResolveThemeNameFromTempPath(state.filePath);
+    std::wstring memberLink;
+    if (state.isPair) {
+        title += L"  \u2022  " + ShownThemeName(state) + (state.showingDark ? L" (dark member)" : L" (light member)");
+        memberLink = state.showingDark ? L"\u00AB Light member" : L"Dark member \u00BB";
+    }
+    return LayoutDashboard(clientWidth, state.dpi, title, status, statusColor, WarningText(state), memberLink);
+}
+
+int PageHeightFor(const ListerState& state, int clientWidth) {
+    return state.editingExtensions ? ExtensionEditorPageHeight(state, clientWidth)
+                                   : LayoutFor(state, clientWidth).pageHeight;
+}
+
+// The scroll bar shows the page height against the window's height; a page
+// that fits shows none and is not scrolled.
+void UpdateScrollRange(HWND hwnd, ListerState* state) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    state->pageHeight = PageHeightFor(*state, client.right);
+    const int maxScroll = std::max(0, state->pageHeight - static_cast<int>(client.bottom));
+    state->scrollY = std::clamp(state->scrollY, 0, maxScroll);
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = state->pageHeight - 1;
+    info.nPage = static_cast<UINT>(std::max<LONG>(0, client.bottom));
+    info.nPos = state->scrollY;
+    SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+}
+
+void ScrollTo(HWND hwnd, ListerState* state, int y) {
+    const int maxScroll = std::max(0, state->pageHeight - ClientHeight(hwnd));
+    y = std::clamp(y, 0, maxScroll);
+    if (y == state->scrollY) return;
+    state->scrollY = y;
+    SetScrollPos(hwnd, SB_VERT, y, TRUE);
+    if (state->editingExtensions) {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        PositionExtensionEditControls(state, client);
+    }
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+int LineStep(const ListerState& state) { return ScaleForDpi(52, state.dpi); }
+
+void OnVScroll(HWND hwnd, ListerState* state, WPARAM wParam) {
+    const int page = std::max(1, ClientHeight(hwnd) - LineStep(*state));
+    int y = state->scrollY;
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: y -= LineStep(*state); break;
+    case SB_LINEDOWN: y += LineStep(*state); break;
+    case SB_PAGEUP: y -= page; break;
+    case SB_PAGEDOWN: y += page; break;
+    case SB_TOP: y = 0; break;
+    case SB_BOTTOM: y = state->pageHeight; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        // The 32-bit position: the message's own is 16 bits only.
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_TRACKPOS;
+        GetScrollInfo(hwnd, SB_VERT, &info);
+        y = info.nTrackPos;
+        break;
+    }
+    default: return;
+    }
+    ScrollTo(hwnd, state, y);
+}
+
+void OnMouseWheel(HWND hwnd, ListerState* state, WPARAM wParam) {
+    const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+    // A notch (120) scrolls the system's wheel lines, a line being a third
+    // of a card row's height.
+    const int lines = WheelScrollLines();
+    const int step = lines < 0 || lines == static_cast<int>(WHEEL_PAGESCROLL)
+                         ? ClientHeight(hwnd)
+                         : lines * LineStep(*state) / 3;
+    ScrollTo(hwnd, state, state->scrollY - MulDiv(delta, step, WHEEL_DELTA));
+}
+
+// Layout, scroll range and the edit controls' font for a new DPI.
+void ApplyDpi(HWND hwnd, ListerState* state, int dpi) {
+    if (dpi == state->dpi) return;
+    state->dpi = dpi;
+    if (state->extensionEditFont) UpdateExtensionEditFont(state);
+    UpdateScrollRange(hwnd, state);
+    if (state->editingExtensions) {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        PositionExtensionEditControls(state, client);
+    }
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// --- tooltips: the full text of what the page had to cut --------------------
+
+using InitCommonControlsExFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+
+// The tooltip class lives in the common controls library, which is loaded
+// by name at first need (and kept) so the plug-in imports nothing more.
+bool TooltipClassReady() {
+    static int ready = -1;
+    if (ready >= 0) return ready == 1;
+    ready = 0;
+    wchar_t systemDir[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(systemDir, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    HMODULE comctl = LoadLibraryW((std::wstring(systemDir, length) + L"\\comctl32.dll").c_str());
+    if (!comctl) return false;
+    auto init = reinterpret_cast<InitCommonControlsExFn>(
+        reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControlsEx")));
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
+    ready = init && init(&controls) ? 1 : 0;
+    return ready == 1;
+}
+
+constexpr UINT kTitleTool = 0;
+
+TOOLINFOW ToolInfo(HWND hwnd, UINT id) {
+    TOOLINFOW info{};
+    // The size that every version of the control takes (without a manifest
+    // the older one refuses the larger structure).
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.uFlags = TTF_SUBCLASS;
+    info.hwnd = hwnd;
+    info.uId = id;
+    return info;
+}
+
+// Sends tool `id`'s rectangle (in client coordinates) and text.
+void SendTool(HWND hwnd, const ListerState& state, UINT id) {
+    TOOLINFOW info = ToolInfo(hwnd, id);
+    info.rect = state.tipRects[id];
+    OffsetRect(&info.rect, 0, -state.scrollY);
+    SendMessageW(state.tooltip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info));
+    info.lpszText = const_cast<wchar_t*>(state.tipTexts[id].c_str());
+    SendMessageW(state.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+// The tooltip window is made when the mouse first comes over a window that
+// has something cut: a top-level window is costly to make and most viewers
+// never need one.
+void EnsureTooltip(HWND hwnd, ListerState* state) {
+    if (state->tooltip || !TooltipClassReady()) return;
+    bool anyCut = false;
+    for (const std::wstring& text : state->tipTexts) anyCut = anyCut || !text.empty();
+    if (!anyCut) return;
+    state->tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr,
+                                     reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE)), nullptr);
+    if (!state->tooltip) return;
+    // Long usage texts wrap instead of running off the screen.
+    SendMessageW(state->tooltip, TTM_SETMAXTIPWIDTH, 0, ScaleForDpi(480, state->dpi));
+    for (UINT id = 0; id < kToolCount; ++id) {
+        TOOLINFOW info = ToolInfo(hwnd, id);
+        info.lpszText = const_cast<wchar_t*>(L"");
+        SendMessageW(state->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        SendTool(hwnd, *state, id);
+    }
+}
+
+// An empty text shows no tip: only cut texts get one. `rect` is in page
+// coordinates.
+void SetTool(HWND hwnd, ListerState* state, UINT id, const RECT& rect, const std::wstring& text) {
+    state->tipRects[id] = rect;
+    state->tipTexts[id] = text;
+    if (state->tooltip) SendTool(hwnd, *state, id);
+}
+
+void ClearTools(HWND hwnd, ListerState* state) {
+    for (UINT id = 0; id < kToolCount; ++id) SetTool(hwnd, state, id, RECT{}, std::wstring());
+}
+
+// --- painting ---------------------------------------------------------------
 
 void PaintDoubleBuffered(HWND hwnd) {
     PAINTSTRUCT ps;
@@ -37,11 +238,16 @@ void PaintDoubleBuffered(HWND hwnd) {
     HGDIOBJ oldBitmap = SelectObject(memoryDc, bitmap);
     if (ListerState* state = StateOf(hwnd)) {
         try {
+            // The page is drawn in its own coordinates; the origin moves it
+            // up by the scrolled part.
+            SetViewportOrgEx(memoryDc, 0, -state->scrollY, nullptr);
             if (state->editingExtensions) {
+                ClearTools(hwnd, state);  // the cards' tips are not for the editor
                 PaintExtensionEditor(memoryDc, client, *state);
             } else {
                 PaintListerDashboard(hwnd, memoryDc, *state);
             }
+            SetViewportOrgEx(memoryDc, 0, 0, nullptr);
         } catch (...) {
             // Out of memory while composing texts: show what was drawn.
         }
@@ -53,6 +259,8 @@ void PaintDoubleBuffered(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
+// --- colours and keys -------------------------------------------------------
+
 void PickCardColor(HWND hwnd, ListerState* state, int cardIndex) {
     const TermColorField& field = GetTermColorFields()[static_cast<size_t>(cardIndex)];
     CHOOSECOLORW choose{};
@@ -61,39 +269,112 @@ void PickCardColor(HWND hwnd, ListerState* state, int cardIndex) {
     choose.rgbResult = state->colors.*field.member;
     choose.lpCustColors = customColors;
     choose.Flags = CC_RGBINIT | CC_FULLOPEN;
-    if (!ChooseColorW(&choose)) return;
+    const BOOL picked = ChooseColorW(&choose);
     // The picker runs its own message loop: the host may have closed the
     // window meanwhile, and the state with it.
     if (!IsWindow(hwnd) || StateOf(hwnd) != state) return;
+    // When the picker closes, the system gives the focus to its owner's
+    // top-level window, the host's: the keys (Ctrl+S) belong to the viewer.
+    SetFocus(hwnd);
+    if (!picked) return;
     state->colors.*field.member = choose.rgbResult;
     state->changedRows |= RowBit(static_cast<size_t>(cardIndex));
     state->dirty = true;
     state->justSaved = false;
+    UpdateScrollRange(hwnd, state);
     InvalidateRect(hwnd, nullptr, FALSE);
     DebugLog("Farbe geaendert.");
 }
 
+RECT FocusRect(HWND hwnd, const ListerState& state) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const DashboardLayout page = LayoutFor(state, client.right);
+    if (state.focusIndex == kFocusToggle) return page.toggle.box;
+    return page.cards[static_cast<size_t>(std::clamp(state.focusIndex, 0, kMaxCards - 1))];
+}
+
+void MoveFocus(HWND hwnd, ListerState* state, int index) {
+    state->focusIndex = index;
+    // The top row and the text button: the page's top with its title.
+    if (index < 2 || index == kFocusToggle) ScrollTo(hwnd, state, 0);
+    ScrollIntoView(hwnd, state, FocusRect(hwnd, *state));
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void ToggleEditor(HWND hwnd, ListerState* state) {
+    if (state->editingExtensions) {
+        ExitExtensionEditMode(hwnd, state, false);
+    } else {
+        EnterExtensionEditMode(hwnd, state);
+    }
+}
+
 void OnClick(HWND hwnd, ListerState* state, LPARAM lParam) {
-    const POINT point{static_cast<LONG>(LOWORD(lParam)), static_cast<LONG>(HIWORD(lParam))};
+    // A click makes the viewer the keyboard's target, as in any control.
+    if (GetFocus() != hwnd && !state->editingExtensions) SetFocus(hwnd);
+    // Client point to page point.
+    const POINT point{static_cast<LONG>(LOWORD(lParam)), static_cast<LONG>(HIWORD(lParam)) + state->scrollY};
     if (state->isPair && !state->editingExtensions && PtInRect(&state->memberLinkRect, point)) {
         SwitchPairMember(*state);
+        UpdateScrollRange(hwnd, state);
         InvalidateRect(hwnd, nullptr, FALSE);
         return;
     }
     if (PtInRect(&state->toggleButtonRect, point)) {
-        if (state->editingExtensions) {
-            ExitExtensionEditMode(hwnd, state, false);
-        } else {
-            EnterExtensionEditMode(hwnd, state);
-        }
+        ToggleEditor(hwnd, state);
         return;
     }
     if (state->editingExtensions) return;
     for (int i = 0; i < state->cardCount && i < kMaxCards; ++i) {
         if (PtInRect(&state->cardRects[static_cast<size_t>(i)], point)) {
+            state->focusIndex = i;
+            InvalidateRect(hwnd, nullptr, FALSE);
             PickCardColor(hwnd, state, i);
             return;
         }
+    }
+}
+
+// Tab order of the dashboard: the twenty cards, then the text button.
+bool OnDashboardKey(HWND hwnd, ListerState* state, WPARAM key) {
+    constexpr int kStops = kMaxCards + 1;
+    const int focus = std::clamp(state->focusIndex, 0, kFocusToggle);
+    const bool onCard = focus < kMaxCards;
+    switch (key) {
+    case VK_TAB:
+        MoveFocus(hwnd, state, (focus + (ShiftHeld() ? kStops - 1 : 1)) % kStops);
+        return true;
+    case VK_LEFT:
+        if (onCard && focus > 0) MoveFocus(hwnd, state, focus - 1);
+        return true;
+    case VK_RIGHT:
+        if (onCard && focus + 1 < kMaxCards) MoveFocus(hwnd, state, focus + 1);
+        return true;
+    case VK_UP:
+        // Two columns: a row up; from the top row to the button above them.
+        MoveFocus(hwnd, state, !onCard ? focus : focus >= 2 ? focus - 2 : kFocusToggle);
+        return true;
+    case VK_DOWN:
+        MoveFocus(hwnd, state, !onCard ? 0 : focus + 2 < kMaxCards ? focus + 2 : focus);
+        return true;
+    case VK_HOME:
+        MoveFocus(hwnd, state, 0);
+        return true;
+    case VK_END:
+        MoveFocus(hwnd, state, kMaxCards - 1);
+        return true;
+    case VK_RETURN:
+    case VK_SPACE:
+        if (onCard) {
+            ScrollIntoView(hwnd, state, FocusRect(hwnd, *state));
+            PickCardColor(hwnd, state, focus);
+        } else {
+            EnterExtensionEditMode(hwnd, state);
+        }
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -104,11 +385,27 @@ bool OnKeyDown(HWND hwnd, ListerState* state, WPARAM key) {
             ExitExtensionEditMode(hwnd, state, true);
         } else if (state->dirty) {
             SaveToRealThemeFile(*state);
+            UpdateScrollRange(hwnd, state);
         }
         InvalidateRect(hwnd, nullptr, FALSE);
         return true;
     }
     if (key == VK_ESCAPE && state->editingExtensions) {
+        ExitExtensionEditMode(hwnd, state, false);
+        return true;
+    }
+    if (key == VK_PRIOR || key == VK_NEXT) {
+        OnVScroll(hwnd, state, key == VK_PRIOR ? SB_PAGEUP : SB_PAGEDOWN);
+        return true;
+    }
+    if (!state->editingExtensions) return OnDashboardKey(hwnd, state, key);
+    // In the editor the viewer window holds the focus only as its "Back"
+    // button: Tab goes on into the edit controls, Enter and Space go back.
+    if (key == VK_TAB) {
+        FocusExtensionEdit(state, ShiftHeld() ? kExtensionEditCount - 1 : 0);
+        return true;
+    }
+    if (key == VK_RETURN || key == VK_SPACE) {
         ExitExtensionEditMode(hwnd, state, false);
         return true;
     }
@@ -121,23 +418,56 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         if (state) {
             if (state->extensionEditFont) DeleteObject(state->extensionEditFont);
+            // The tooltip is a popup owned by the host's top-level window:
+            // it would outlive the viewer.
+            if (state->tooltip) DestroyWindow(state->tooltip);
             delete state;
         }
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         return 0;
     case WM_SIZE:
-        if (state && state->editingExtensions) {
-            RECT client;
-            GetClientRect(hwnd, &client);
-            PositionExtensionEditControls(state, client);
+        if (state) {
+            UpdateScrollRange(hwnd, state);
+            if (state->editingExtensions) {
+                RECT client;
+                GetClientRect(hwnd, &client);
+                PositionExtensionEditControls(state, client);
+            }
         }
         InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_DPICHANGED:
+        if (!state) break;
+        ApplyDpi(hwnd, state, DpiFromDpiChangedParam(wParam));
+        return 0;
+    case WM_DPICHANGED_AFTERPARENT:
+        // A child window learns of a new monitor DPI only from its parent.
+        if (state) ApplyDpi(hwnd, state, WindowDpi(hwnd));
         return 0;
     case WM_PAINT:
         PaintDoubleBuffered(hwnd);
         return 0;
     case WM_ERASEBKGND:
         return 1;  // every paint covers the whole client area
+    case WM_GETDLGCODE:
+        // A host that runs its viewer windows through the dialog manager
+        // would otherwise keep Tab, the arrows and Enter for itself.
+        return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        InvalidateRect(hwnd, nullptr, FALSE);  // the focus mark
+        return 0;
+    case WM_VSCROLL:
+        if (!state) break;
+        OnVScroll(hwnd, state, wParam);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (state) EnsureTooltip(hwnd, state);
+        break;
+    case WM_MOUSEWHEEL:
+        if (!state) break;
+        OnMouseWheel(hwnd, state, wParam);
+        return 0;
     case WM_KEYDOWN:
         if (state && OnKeyDown(hwnd, state, wParam)) return 0;
         break;
@@ -152,6 +482,30 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+void UpdatePageScroll(HWND hwnd, ListerState* state) { UpdateScrollRange(hwnd, state); }
+
+void DrawButtonFocus(HDC dc, HFONT font, const PageText& button, int dpi) {
+    const int textWidth = std::min<int>(MeasureText(dc, font, button.text).cx, button.box.right - button.box.left);
+    const int pad = ScaleForDpi(3, dpi);
+    RECT frame{button.box.right - textWidth - pad, button.box.top, button.box.right + pad, button.box.bottom};
+    HBRUSH brush = CreateSolidBrush(kCardBorderSelected);
+    for (int i = 0; i < ScaleForDpi(1, dpi); ++i) {
+        FrameRect(dc, &frame, brush);
+        InflateRect(&frame, -1, -1);
+    }
+    DeleteObject(brush);
+}
+
+void ScrollIntoView(HWND hwnd, ListerState* state, const RECT& r) {
+    const int height = ClientHeight(hwnd);
+    const int margin = ScaleForDpi(10, state->dpi);
+    if (r.top - margin < state->scrollY) {
+        ScrollTo(hwnd, state, r.top - margin);
+    } else if (r.bottom + margin > state->scrollY + height) {
+        ScrollTo(hwnd, state, r.bottom + margin - height);
+    }
+}
 
 LRESULT CALLBACK ListerWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     try {
@@ -198,57 +552,50 @@ std::wstring GetAffectedFilesLabel(const std::wstring& jsonKey) {
 void PaintListerDashboard(HWND hwnd, HDC dc, ListerState& state) {
     RECT client;
     GetClientRect(hwnd, &client);
-    const int width = client.right;
+    const int dpi = state.dpi;
+    const DashboardLayout page = LayoutFor(state, client.right);
 
-    FillPage(dc, client);
+    // The window's part of the page (the origin is moved by the caller).
+    RECT visible = client;
+    OffsetRect(&visible, 0, state.scrollY);
+    FillPage(dc, visible);
 
-    const PageFonts fonts = CreatePageFonts(dc, 16);
-    constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER;
+    const PageFonts fonts = CreatePageFontsForDpi(16, dpi);
+    DrawPageText(dc, fonts, page.title);
+    DrawPageText(dc, fonts, page.status);
+    DrawSectionTitle(dc, fonts.section, page.sectionTitle.text, page.sectionTitle.box.left, page.sectionTitle.box.top,
+                     page.sectionRight, page.sectionTitle.box.right, dpi);
+    state.toggleButtonRect = page.toggle.box;
+    DrawPageText(dc, fonts, page.toggle);
 
-    std::wstring title = FileNamePart(state.filePath);
-    if (state.isPair) {
-        title += L"  \u2022  " + ShownThemeName(state) + (state.showingDark ? L" (dark member)" : L" (light member)");
-    }
-    DrawLabel(dc, fonts.title, kTitleText, title, RECT{kMargin, 12, width - kMargin, 38}, kLine);
-    state.memberLinkRect = RECT{};
-    if (state.isPair) {
-        state.memberLinkRect = RECT{width - kMargin - kToggleWidth, 38, width - kMargin, 58};
-        DrawLabel(dc, fonts.small, kMutedText, state.showingDark ? L"\u00AB Light member" : L"Dark member \u00BB",
-                  state.memberLinkRect, kLine | DT_RIGHT);
-    }
+    state.memberLinkRect = page.memberLink.box;
+    if (!page.memberLink.text.empty()) DrawPageText(dc, fonts, page.memberLink);
 
-    if (state.dirty) {
-        DrawLabel(dc, fonts.small, kAttentionText, L"Unsaved changes - press Ctrl+S to save",
-                  RECT{kMargin, 38, width - kMargin, 58}, kLine);
-    } else {
-        DrawLabel(dc, fonts.small, kMutedText, state.justSaved ? L"Saved to the theme file" : L"Click any color to edit it",
-                  RECT{kMargin, 38, width - kMargin, 58}, kLine);
-    }
-
-    DrawSectionTitle(dc, fonts.section, L"COLORS - CLICK TO EDIT", kMargin, kSectionTop, width - kMargin);
-    state.toggleButtonRect = RECT{width - kMargin - kToggleWidth, kSectionTop, width - kMargin, kSectionTop + 20};
-    DrawLabel(dc, fonts.small, kMutedText, L"Edit file extensions \u00BB", state.toggleButtonRect, kLine | DT_RIGHT);
+    const bool focused = GetFocus() == hwnd;
+    if (focused && state.focusIndex == kFocusToggle) DrawButtonFocus(dc, fonts.small, page.toggle, dpi);
+    SetTool(hwnd, &state, kTitleTool, page.title.box,
+            MeasureText(dc, fonts.title, page.title.text).cx > page.title.box.right - page.title.box.left
+                ? page.title.text
+                : std::wstring());
 
     state.cardCount = 0;
-    const int cardWidth = (width - 49) / 2;
     const auto& fields = GetTermColorFields();
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const int left = kMargin + static_cast<int>(i % 2) * (cardWidth + kCardGap);
-        const int top = kCardsTop + static_cast<int>(i / 2) * kRowPitch;
-        const RECT card{left, top, left + cardWidth, top + kCardHeight};
+    for (size_t i = 0; i < fields.size() && i < static_cast<size_t>(kMaxCards); ++i) {
+        const RECT card = page.cards[i];
+        const std::wstring name = FormatColorFieldName(fields[i].jsonKey);
         const std::wstring usage = GetAffectedFilesLabel(fields[i].jsonKey);
-        DrawColorCard(dc, fonts.regular, fonts.small, card, FormatColorFieldName(fields[i].jsonKey),
-                      state.colors.*fields[i].member, state.colors.background, false, false, &usage);
-        if (state.cardCount < kMaxCards) state.cardRects[static_cast<size_t>(state.cardCount++)] = card;
+        const bool isFocus = focused && state.focusIndex == static_cast<int>(i);
+        DrawColorCard(dc, fonts.regular, fonts.small, card, name, state.colors.*fields[i].member,
+                      state.colors.background, false, isFocus, &usage, dpi);
+        state.cardRects[static_cast<size_t>(state.cardCount++)] = card;
+        // What the card had to cut is offered whole as its tooltip.
+        const int nameWidth = MeasureCardName(dc, fonts.regular, name);
+        const ColorCardLayout layout = LayoutColorCard(card, true, false, dpi, nameWidth);
+        const bool cut = nameWidth > layout.nameRect.right - layout.nameRect.left ||
+                         MeasureText(dc, fonts.small, usage).cx > layout.rightTextRect.right - layout.rightTextRect.left;
+        SetTool(hwnd, &state, 1 + static_cast<UINT>(i), card, cut ? name + L": " + usage : std::wstring());
     }
 
-    const int y = kCardsTop + static_cast<int>((fields.size() + 1) / 2) * kRowPitch + 11;
-    if (!state.invalidEntries.empty()) {
-        DrawLabel(dc, fonts.small, kAttentionText,
-                  std::to_wstring(state.invalidEntries.size()) +
-                      L" incomplete or invalid color value(s) were replaced with a fallback.",
-                  RECT{kMargin, y, width - kMargin, y + 24}, kLine);
-    }
-
+    if (!page.warning.text.empty()) DrawPageText(dc, fonts, page.warning);
     DeletePageFonts(fonts);
 }

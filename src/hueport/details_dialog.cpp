@@ -1,5 +1,6 @@
 #include "hueport/details_dialog.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <memory>
 
@@ -72,13 +73,90 @@ ThemeDetailsView* ViewOf(HWND hDlg) {
     return reinterpret_cast<ThemeDetailsView*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
 }
 
-// Window size for the fixed client area, with the window's own styles.
+bool HasWarningLine(const ThemeDetailsView* view) {
+    return view && !DescribeThemeDetails(*view).warning.empty();
+}
+
+// The height of the monitor's work area the dialog is on; 0 when unknown.
+int WorkAreaHeight(HWND hDlg) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetMonitorInfoW(MonitorFromWindow(hDlg, MONITOR_DEFAULTTONEAREST), &info)) return 0;
+    return info.rcWork.bottom - info.rcWork.top;
+}
+
+// Window size for the page at the dialog's DPI, with the window's own
+// styles. A page higher than the monitor's work area (a small screen at a
+// high DPI) gets a window as high as the work area and a scroll bar beside
+// the page.
 SIZE ComputeWindowSize(HWND hDlg, const ThemeDetailsView* view) {
-    const bool warningLine = view && !DescribeThemeDetails(*view).warning.empty();
-    RECT rect{0, 0, kDetailsClientWidth, ThemeDetailsClientHeight(warningLine)};
-    AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongPtrW(hDlg, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(hDlg, GWL_EXSTYLE)));
-    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+    const int dpi = view ? view->dpi : WindowDpi(hDlg);
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hDlg, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hDlg, GWL_EXSTYLE));
+    RECT rect{0, 0, ThemeDetailsClientWidth(dpi), ThemeDetailsClientHeight(HasWarningLine(view), dpi)};
+    AdjustWindowRectForDpi(rect, style, exStyle, dpi);
+    SIZE size{rect.right - rect.left, rect.bottom - rect.top};
+    const int workHeight = WorkAreaHeight(hDlg);
+    if (workHeight > 0 && size.cy > workHeight) {
+        size.cy = workHeight;
+        size.cx += GetSystemMetrics(SM_CXVSCROLL);
+    }
+    return size;
+}
+
+int ClientHeightOf(HWND hDlg) {
+    RECT client;
+    GetClientRect(hDlg, &client);
+    return client.bottom;
+}
+
+// The scroll bar for a window lower than its page; none when the page fits.
+void UpdateScrollRange(HWND hDlg, ThemeDetailsView* view) {
+    RECT client;
+    GetClientRect(hDlg, &client);
+    const int pageHeight = ThemeDetailsClientHeight(HasWarningLine(view), view->dpi);
+    view->scrollY = std::clamp(view->scrollY, 0, std::max(0, pageHeight - static_cast<int>(client.bottom)));
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMax = pageHeight - 1;
+    info.nPage = static_cast<UINT>(std::max<LONG>(0, client.bottom));
+    info.nPos = view->scrollY;
+    SetScrollInfo(hDlg, SB_VERT, &info, TRUE);
+}
+
+void ScrollTo(HWND hDlg, ThemeDetailsView* view, int y) {
+    const int pageHeight = ThemeDetailsClientHeight(HasWarningLine(view), view->dpi);
+    y = std::clamp(y, 0, std::max(0, pageHeight - ClientHeightOf(hDlg)));
+    if (y == view->scrollY) return;
+    view->scrollY = y;
+    SetScrollPos(hDlg, SB_VERT, y, TRUE);
+    InvalidateRect(hDlg, nullptr, FALSE);
+}
+
+void OnVScroll(HWND hDlg, ThemeDetailsView* view, WPARAM wParam) {
+    const int line = ScaleForDpi(kRowPitch, view->dpi);
+    const int page = std::max(1, ClientHeightOf(hDlg) - line);
+    int y = view->scrollY;
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: y -= line; break;
+    case SB_LINEDOWN: y += line; break;
+    case SB_PAGEUP: y -= page; break;
+    case SB_PAGEDOWN: y += page; break;
+    case SB_TOP: y = 0; break;
+    case SB_BOTTOM: y = ThemeDetailsClientHeight(true, view->dpi); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_TRACKPOS;
+        GetScrollInfo(hDlg, SB_VERT, &info);
+        y = info.nTrackPos;
+        break;
+    }
+    default: return;
+    }
+    ScrollTo(hDlg, view, y);
 }
 
 void PaintDoubleBuffered(HWND hDlg) {
@@ -94,7 +172,10 @@ void PaintDoubleBuffered(HWND hDlg) {
     HGDIOBJ oldBitmap = SelectObject(memoryDc, bitmap);
     if (view) {
         try {
+            // The page in its own coordinates, moved up by the scrolled part.
+            SetViewportOrgEx(memoryDc, 0, -view->scrollY, nullptr);
             PaintThemeDetails(hDlg, memoryDc, *view);
+            SetViewportOrgEx(memoryDc, 0, 0, nullptr);
         } catch (...) {
             // Out of memory while composing texts: show what was drawn.
         }
@@ -108,17 +189,56 @@ void PaintDoubleBuffered(HWND hDlg) {
 
 }  // namespace
 
-int ThemeDetailsClientHeight(bool hasWarningLine) {
-    return kSettingsLineBottom + (hasWarningLine ? kWarningLineHeight : 0) + kMargin;
+namespace {
+int S(int px96, int dpi) { return ScaleForDpi(px96, dpi); }
+int RowPitch(int dpi) { return S(kCardHeight, dpi) + S(kGap, dpi); }
+int CardsTop(int dpi) { return S(kColorsTitleTop, dpi) + S(kSectionTitleToContent, dpi); }
+int SettingsTitleTop(int dpi) { return CardsTop(dpi) + kCardRows * RowPitch(dpi) + S(kGridToSettingsTitle, dpi); }
+int SettingsLineTop(int dpi) { return SettingsTitleTop(dpi) + S(kSectionTitleToContent, dpi); }
+}  // namespace
+
+int ThemeDetailsClientWidth(int dpi) { return S(kDetailsClientWidth, dpi); }
+
+int ThemeDetailsClientHeight(bool hasWarningLine, int dpi) {
+    return SettingsLineTop(dpi) + S(kSettingsLineHeight, dpi) + (hasWarningLine ? S(kWarningLineHeight, dpi) : 0) +
+           S(kMargin, dpi);
 }
 
-RECT ThemeDetailsCardRect(int clientWidth, size_t index) {
-    const int cardWidth = (clientWidth - 2 * kMargin - kGap) / kColumns;
+RECT ThemeDetailsCardRect(int clientWidth, size_t index, int dpi) {
+    const int margin = S(kMargin, dpi);
+    const int gap = S(kGap, dpi);
+    const int cardWidth = (clientWidth - 2 * margin - gap) / kColumns;
     const int row = static_cast<int>(index) / kColumns;
     const int col = static_cast<int>(index) % kColumns;
-    const int left = kMargin + col * (cardWidth + kGap);
-    const int top = kColorsTitleTop + kSectionTitleToContent + row * kRowPitch;
-    return RECT{left, top, left + cardWidth, top + kCardHeight};
+    const int left = margin + col * (cardWidth + gap);
+    const int top = CardsTop(dpi) + row * RowPitch(dpi);
+    return RECT{left, top, left + cardWidth, top + S(kCardHeight, dpi)};
+}
+
+ThemeDetailsPage LayoutThemeDetailsPage(const ThemeDetailsTexts& texts, int clientWidth, int dpi) {
+    constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+    const int left = S(kMargin, dpi);
+    const int right = clientWidth - S(kMargin, dpi);
+    ThemeDetailsPage page;
+    page.colorsTitleTop = S(kColorsTitleTop, dpi);
+    page.settingsTitleTop = SettingsTitleTop(dpi);
+    page.texts.push_back({FontRole::Title, RECT{left, S(13, dpi), right, S(43, dpi)}, texts.title, kLine, kTitleText});
+    page.texts.push_back(
+        {FontRole::Small, RECT{left, S(42, dpi), right, S(65, dpi)}, texts.subtitle, kLine, kMutedText});
+    page.texts.push_back({FontRole::Section, SectionTitleBox(left, page.colorsTitleTop, right, dpi), L"COLORS",
+                          kLine | DT_LEFT, kMutedText});
+    page.texts.push_back({FontRole::Section, SectionTitleBox(left, page.settingsTitleTop, right, dpi),
+                          L"ACTIVE SETTINGS", kLine | DT_LEFT, kMutedText});
+    const int settingsTop = SettingsLineTop(dpi);
+    const int settingsBottom = settingsTop + S(kSettingsLineHeight, dpi);
+    page.texts.push_back(
+        {FontRole::Regular, RECT{left, settingsTop, right, settingsBottom}, texts.settings, kLine, kSettingsText});
+    if (!texts.warning.empty()) {
+        page.texts.push_back({FontRole::Small,
+                              RECT{left, settingsBottom, right, settingsBottom + S(kWarningLineHeight, dpi)},
+                              texts.warning, kLine, kWarningText});
+    }
+    return page;
 }
 
 ThemeDetailsTexts DescribeThemeDetails(const ThemeDetailsView& view) {
@@ -180,38 +300,29 @@ void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view) {
     RECT client;
     GetClientRect(hDlg, &client);
     const int width = client.right;
+    const int dpi = view.dpi;
 
-    FillPage(dc, client);
+    RECT visible = client;  // the window's part of the page
+    OffsetRect(&visible, 0, view.scrollY);
+    FillPage(dc, visible);
 
-    const PageFonts fonts = CreatePageFonts(dc, 18);
-    const UINT lineFormat = DT_SINGLELINE | DT_VCENTER;
-
-    const ThemeDetailsTexts texts = DescribeThemeDetails(view);
-    DrawLabel(dc, fonts.title, kTitleText, texts.title, RECT{kMargin, 13, width - kMargin, 43}, lineFormat);
-    DrawLabel(dc, fonts.small, kMutedText, texts.subtitle, RECT{kMargin, 42, width - kMargin, 65}, lineFormat);
-
-    int y = kColorsTitleTop;
-    DrawSectionTitle(dc, fonts.section, L"COLORS", kMargin, y, width - kMargin);
-    y += kSectionTitleToContent;
+    const PageFonts fonts = CreatePageFontsForDpi(18, dpi);
+    const ThemeDetailsPage page = LayoutThemeDetailsPage(DescribeThemeDetails(view), width, dpi);
+    for (const PageText& text : page.texts) {
+        if (text.role == FontRole::Section) {
+            DrawSectionTitle(dc, fonts.section, text.text, text.box.left, text.box.top, text.box.right,
+                             text.box.right, dpi);
+        } else {
+            DrawPageText(dc, fonts, text);
+        }
+    }
 
     const auto& fields = GetTermColorFields();
     for (size_t i = 0; i < fields.size(); ++i) {
         const TermColorField& field = fields[i];
-        DrawColorCard(dc, fonts.regular, fonts.small, ThemeDetailsCardRect(width, i), FormatColorFieldName(field.jsonKey),
-                      view.loaded.colors.*field.member, view.loaded.colors.background, !IsUiField(field.jsonKey), false,
-                      nullptr);
-    }
-
-    y += static_cast<int>((fields.size() + 1) / kColumns) * kRowPitch + kGridToSettingsTitle;
-    DrawSectionTitle(dc, fonts.section, L"ACTIVE SETTINGS", kMargin, y, width - kMargin);
-    y += kSectionTitleToContent;
-
-    DrawLabel(dc, fonts.regular, kSettingsText, texts.settings,
-              RECT{kMargin, y, width - kMargin, y + kSettingsLineHeight}, lineFormat);
-    if (!texts.warning.empty()) {
-        DrawLabel(dc, fonts.small, kWarningText, texts.warning,
-                  RECT{kMargin, y + kSettingsLineHeight, width - kMargin, y + kSettingsLineHeight + kWarningLineHeight},
-                  lineFormat);
+        DrawColorCard(dc, fonts.regular, fonts.small, ThemeDetailsCardRect(width, i, dpi),
+                      FormatColorFieldName(field.jsonKey), view.loaded.colors.*field.member,
+                      view.loaded.colors.background, !IsUiField(field.jsonKey), false, nullptr, dpi);
     }
 
     DeletePageFonts(fonts);
@@ -233,8 +344,10 @@ INT_PTR CALLBACK ThemeDetailsDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPAR
             return TRUE;
         }
         EnableImmersiveDarkTitleBar(hDlg);
+        ViewOf(hDlg)->dpi = WindowDpi(hDlg);
         const SIZE size = ComputeWindowSize(hDlg, ViewOf(hDlg));
         SetWindowPos(hDlg, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE);
+        UpdateScrollRange(hDlg, ViewOf(hDlg));
         return TRUE;
     }
     case WM_GETMINMAXINFO: {
@@ -246,8 +359,33 @@ INT_PTR CALLBACK ThemeDetailsDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPAR
         info->ptMaxTrackSize = POINT{size.cx, size.cy};
         return TRUE;
     }
-    case WM_SIZE:
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another DPI: the page is laid out again at
+        // the new DPI, and the window keeps its place where the system
+        // suggests but takes the size the new page needs.
+        ThemeDetailsView* view = ViewOf(hDlg);
+        if (!view) return FALSE;
+        view->dpi = DpiFromDpiChangedParam(wParam);
+        const SIZE size = ComputeWindowSize(hDlg, view);
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hDlg, nullptr, suggested ? suggested->left : 0, suggested ? suggested->top : 0, size.cx, size.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE | (suggested ? 0 : SWP_NOMOVE));
+        UpdateScrollRange(hDlg, view);
         InvalidateRect(hDlg, nullptr, FALSE);
+        return TRUE;
+    }
+    case WM_SIZE:
+        if (ThemeDetailsView* view = ViewOf(hDlg)) UpdateScrollRange(hDlg, view);
+        InvalidateRect(hDlg, nullptr, FALSE);
+        return TRUE;
+    case WM_VSCROLL:
+        if (ThemeDetailsView* view = ViewOf(hDlg)) OnVScroll(hDlg, view, wParam);
+        return TRUE;
+    case WM_MOUSEWHEEL:
+        if (ThemeDetailsView* view = ViewOf(hDlg)) {
+            const int step = WheelScrollLines() * ScaleForDpi(kRowPitch, view->dpi) / 3;
+            ScrollTo(hDlg, view, view->scrollY - MulDiv(GET_WHEEL_DELTA_WPARAM(wParam), step, WHEEL_DELTA));
+        }
         return TRUE;
     case WM_ERASEBKGND:
         // WM_PAINT covers every pixel; erasing first would flicker.

@@ -4,8 +4,10 @@
 #pragma once
 #include <windows.h>
 #include <string>
+#include <vector>
 
 #include "core/theme_colors.h"
+#include "dashboard/draw_kit.h"
 
 constexpr int kThemeDetailsDialogId = 101;
 
@@ -19,6 +21,8 @@ struct ThemeDetailsView {
     // For a light/dark pair: the member shown (the one the host shows now)
     // is what `loaded` holds; this names both members and the shown one.
     std::wstring pairLine;
+    int dpi = kDefaultDpi;  // of the dialog's monitor; the page is scaled to it
+    int scrollY = 0;        // the page's row at the window's top (a page higher than the screen)
 };
 
 // Shows the dialog for a theme of the plug-in's pool and blocks until it is
@@ -42,12 +46,14 @@ void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view);
 ThemeDetailsView BuildThemeDetailsView(const std::wstring& pluginDir, const std::wstring& pluginIniPath,
                                        const std::wstring& displayName);
 
-// Layout of the painted page, in client pixels.
+// Layout of the painted page, in client pixels (at 96 DPI; scaled to the
+// dialog's DPI).
 constexpr int kDetailsClientWidth = 760;
-// 713, or 737 with the warning line.
-int ThemeDetailsClientHeight(bool hasWarningLine);
+// 713, or 737 with the warning line (at 96 DPI).
+int ThemeDetailsClientHeight(bool hasWarningLine, int dpi = kDefaultDpi);
+int ThemeDetailsClientWidth(int dpi);
 // The card of row `index` of the field table: two columns, table order.
-RECT ThemeDetailsCardRect(int clientWidth, size_t index);
+RECT ThemeDetailsCardRect(int clientWidth, size_t index, int dpi = kDefaultDpi);
 
 // The texts painted on the page; `warning` counts the colour values that
 // were replaced and tells when the brightness steps were left unused for
@@ -60,3 +66,14 @@ struct ThemeDetailsTexts {
     std::wstring warning;
 };
 ThemeDetailsTexts DescribeThemeDetails(const ThemeDetailsView& view);
+
+// Where the page's own texts go (everything but the cards) at `dpi` in a
+// client area `clientWidth` wide: title, subtitle, the two section titles,
+// the settings line and, when there is one, the warning line. Texts too
+// long for their box end in an ellipsis.
+struct ThemeDetailsPage {
+    std::vector<PageText> texts;
+    int colorsTitleTop = 0;
+    int settingsTitleTop = 0;
+};
+ThemeDetailsPage LayoutThemeDetailsPage(const ThemeDetailsTexts& texts, int clientWidth, int dpi);

@@ -10,6 +10,7 @@
 #include "capture.h"
 #include "core/ini_helpers.h"
 #include "core/theme_pool.h"
+#include "dashboard/dpi.h"
 #include "dashboard/draw_kit.h"
 #include "gdi_objects.h"
 #include "hueport/details_dialog.h"
@@ -325,14 +326,34 @@ TEST_F(DetailsDialog, EnterLeavesItOpen) {
     EXPECT_EQ(run.result, 0);
 }
 
+// What the system sends when the window moves to a monitor of another DPI:
+// the new DPI and the window rectangle it suggests there.
+void SendDpiChange(HWND window, int dpi) {
+    RECT suggested;
+    GetWindowRect(window, &suggested);
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
 TEST_F(DetailsDialog, RepaintingLeavesTheGdiObjectCountUnchanged) {
     folder.AddTheme(L"Harbor", ThemeJson({{L"red", L"oops"}}));  // the warning line is painted too
     DWORD before = 0, after = 0, probe = 0;
     const std::vector<Step> steps = {
         [&](HWND dialog) {
+            // Moves between monitors of different DPI, each painted (at 192
+            // DPI the page is higher than the screen: the scroll bar comes and
+            // goes). The first round lets the system make what it keeps for
+            // scroll bars.
+            auto dpiRound = [&] {
+                for (int dpi : {144, 192, 120, 96}) {
+                    SendDpiChange(dialog, dpi);
+                    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+                }
+            };
+            dpiRound();
             RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
             before = testhost::GdiObjectCount();
             for (int i = 0; i < 100; ++i) RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            for (int round = 0; round < 5; ++round) dpiRound();
             after = testhost::GdiObjectCount();
             // The counter sees objects at all.
             HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
@@ -347,6 +368,63 @@ TEST_F(DetailsDialog, RepaintingLeavesTheGdiObjectCountUnchanged) {
     EXPECT_GT(before, 0u);
     EXPECT_EQ(probe, after + 1);
     EXPECT_EQ(after, before);
+}
+
+int WorkHeight() {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work.bottom - work.top;
+}
+
+TEST_F(DetailsDialog, FollowsTheDpiOfItsMonitor) {
+    folder.AddTheme(L"Harbor", ThemeJson());
+    SIZE at96{}, at144{}, at192{}, back{};
+    SCROLLINFO range192{};
+    int wheeled192 = 0;
+    testhost::Picture picture;
+    const std::vector<Step> steps = {
+        [&](HWND dialog) {
+            at96 = ClientSize(dialog);
+            SendDpiChange(dialog, 144);
+            at144 = ClientSize(dialog);
+            RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            picture = testhost::CaptureWindow(dialog, true);
+            SendDpiChange(dialog, 192);
+            at192 = ClientSize(dialog);
+            range192.cbSize = sizeof(range192);
+            range192.fMask = SIF_ALL;
+            GetScrollInfo(dialog, SB_VERT, &range192);
+            SendMessageW(dialog, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+            wheeled192 = GetScrollPos(dialog, SB_VERT);
+            SendDpiChange(dialog, 96);
+            back = ClientSize(dialog);
+            PressKey(dialog, VK_ESCAPE);
+        },
+    };
+    const DialogRun run = RunDialog(folder, host.get(), L"Harbor", steps);
+    ASSERT_TRUE(run.opened);
+    EXPECT_EQ(at96.cx, 760);
+    EXPECT_EQ(at96.cy, 713);
+    // The frame the system draws may keep the old DPI's size (the message is
+    // sent here, the monitor did not change): the client takes up the rest.
+    EXPECT_NEAR(at144.cx, ThemeDetailsClientWidth(144), 40);
+    EXPECT_NEAR(at144.cy, ThemeDetailsClientHeight(false, 144), 40);
+    // At 192 DPI the page is higher than the test's screen: the window is
+    // as high as the work area, and scrolls.
+    EXPECT_NEAR(at192.cx, ThemeDetailsClientWidth(192), 40);
+    EXPECT_LE(at192.cy, WorkHeight());
+    EXPECT_GT(at192.cy, WorkHeight() * 3 / 4);
+    EXPECT_EQ(range192.nMax + 1, ThemeDetailsClientHeight(false, 192));
+    EXPECT_EQ(static_cast<int>(range192.nPage), at192.cy);
+    EXPECT_GT(wheeled192, 0);
+    EXPECT_EQ(back.cx, 760);
+    EXPECT_EQ(back.cy, 713);
+    // The cards are painted where the layout at 144 DPI puts them: the
+    // swatch of the last card shows bright white.
+    ASSERT_FALSE(picture.empty());
+    const RECT last = ThemeDetailsCardRect(picture.width, 19, 144);
+    EXPECT_EQ(picture.At(last.left + ScaleForDpi(14, 144), last.top + ScaleForDpi(10, 144)), RGB(255, 255, 255));
+    EXPECT_EQ(picture.At(last.left + ScaleForDpi(14, 144), last.bottom + ScaleForDpi(4, 144)), kPage);
 }
 
 TEST_F(DetailsDialog, ModelReadsStepsAndFilterSettingAsStored) {

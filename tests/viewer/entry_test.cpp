@@ -18,6 +18,21 @@ std::vector<HWND> Children(HWND window) {
     return found;
 }
 
+BOOL CALLBACK CountTooltip(HWND window, LPARAM count) {
+    wchar_t className[32] = {};
+    GetClassNameW(window, className, 32);
+    if (_wcsicmp(className, L"tooltips_class32") == 0) ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+// Tooltip windows of this thread: what a viewer window may have made besides
+// its children (a popup, owned by the host's top-level window).
+int ThreadPopups() {
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountTooltip, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
 COLORREF BackgroundSwatch(HWND viewer) {
     const testhost::Picture picture = testhost::CaptureWindow(viewer, true);
     if (picture.empty()) return CLR_INVALID;
@@ -202,13 +217,26 @@ TEST_F(ViewerEntry, CloseWindowFreesWindowControlsAndDrawingObjects) {
     std::wstring copy = AddCopy(L"Harbor.hpjson", text);
 
     // One round: open, paint, open the editor (its sixteen controls and
-    // their font), close.
+    // their font), move to monitors of other DPIs (the font made anew for
+    // each), close. The checked round also moves the dashboard to 192 DPI,
+    // where the cards are cut and the mouse brings their tooltip.
+    auto dpiChanges = [](HWND viewer, bool hover) {
+        for (int dpi : {192, 96}) {
+            SendMessageW(viewer, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
+            UpdateWindow(viewer);
+            // The mouse brings the tooltip (a top-level window, slow to make
+            // under Wine: once is enough to see it go with the viewer).
+            if (hover) SendMessageW(viewer, WM_MOUSEMOVE, 0, MAKELPARAM(40, 120));
+        }
+    };
     auto round = [&](std::vector<HWND>* controls) {
         HWND viewer = api.loadW(parent(), copy.data(), 0);
         if (!viewer) return HWND{};
         UpdateWindow(viewer);
+        if (controls) dpiChanges(viewer, true);
         testhost::Click(viewer, kClientWidth - 30, 80);
         UpdateWindow(viewer);
+        dpiChanges(viewer, false);
         if (controls) *controls = Children(viewer);
         api.closeWindow(viewer);
         testhost::PumpMessages();
@@ -224,6 +252,7 @@ TEST_F(ViewerEntry, CloseWindowFreesWindowControlsAndDrawingObjects) {
     EXPECT_EQ(controls.size(), 16u);
     for (HWND control : controls) EXPECT_FALSE(IsWindow(control));
     EXPECT_TRUE(Children(parent()).empty());
+    EXPECT_EQ(ThreadPopups(), 0) << "a tooltip window outlived its viewer";
     constexpr int kRounds = 30;
     for (int i = 0; i < kRounds; ++i) round(nullptr);
     // An object left behind per round adds kRounds; Wine itself now and then

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The README's pictures of the details window and the viewer, at 100 % and
+# 150 % (96 and 144 DPI), made with hosttool under Wine on a private Xvfb
+# display from the built x64 plug-ins (build/win64). Also 200 % (192 DPI),
+# a small viewer and the extension editor into build/pictures, to look at.
+# The DPI is Wine's screen resolution (LogPixels), which hosttool --dpi sets
+# for one run and restores: run this while no test runs in the same prefix.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+hue_env_self="$root/cmake/wine-run.sh"
+. cmake/wine-env.sh
+hue_wine_prefix_ready || { echo "pictures: could not create the Wine prefix"; exit 1; }
+bin="$root/build/win64/bin"
+[ -f "$bin/hosttool.exe" ] || { echo "pictures: build the win64 preset first"; exit 1; }
+
+work="$root/build/pictures"
+rm -rf "$work"
+mkdir -p "$work/plugin/themes"
+cp "corpus/windowsterminal/Dracula.json" "corpus/windowsterminal/Catppuccin Mocha.json" "$work/plugin/themes/"
+cp "corpus/windowsterminal/Catppuccin Mocha.json" "$work/Catppuccin Mocha.hpjson"
+win() { echo "Z:${1//\//\\}"; }
+
+hue_session_start
+
+tool() { cmake/wine-run.sh wine64 "$bin/hosttool.exe" "$@" | grep -E '^picture|resolution'; }
+plugin=$(win "$work/plugin")
+copy=$(win "$work/Catppuccin Mocha.hpjson")
+for dpi in 96 144 192; do
+    tool properties "$plugin" Dracula --dpi "$dpi" --picture "$(win "$work/details-$dpi.png")"
+    tool view "$plugin" "$copy" --dpi "$dpi" --picture "$(win "$work/viewer-$dpi.png")"
+    tool view "$plugin" "$copy" --dpi "$dpi" --editor --picture "$(win "$work/editor-$dpi.png")"
+done
+tool view "$plugin" "$copy" --dpi 144 --size 600x400 --picture "$(win "$work/viewer-600x400-144.png")"
+
+cp "$work/details-96.png" docs/details-dialog.png
+cp "$work/viewer-96.png" docs/viewer-dashboard.png
+cp "$work/details-144.png" docs/details-dialog-150.png
+cp "$work/viewer-144.png" docs/viewer-dashboard-150.png
+echo "pictures: $work; the README's in docs/"

@@ -1,0 +1,133 @@
+#include "huelens/viewer_layout.h"
+
+#include <algorithm>
+
+#include "dashboard/palette.h"
+
+namespace {
+
+constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+constexpr int kMargin = 20;
+// Between a section title's text and the text button at the right of its rule.
+constexpr int kSectionToButton = 10;
+
+// Dashboard (96 DPI pixels).
+constexpr int kTitleTop = 12;
+constexpr int kStatusTop = 38;
+constexpr int kStatusBottom = 58;
+constexpr int kSectionTop = 70;
+constexpr int kToggleWidth = 220;
+constexpr int kMemberLinkWidth = 140;
+constexpr int kButtonHeight = 20;
+constexpr int kCardsTop = 100;
+constexpr int kCardGap = 9;
+constexpr int kCardHeight = 43;
+constexpr int kGridToWarning = 11;
+constexpr int kWarningHeight = 24;
+
+// Editor (96 DPI pixels).
+constexpr int kEditorTitleTop = 13;
+constexpr int kEditorTitleBottom = 43;
+constexpr int kHintTop = 42;
+constexpr int kHintBottom = 65;
+constexpr int kEditorSectionTop = 77;
+constexpr int kBackWidth = 160;
+constexpr int kRowsTop = 107;
+constexpr int kRowHeight = 34;
+constexpr int kLabelWidth = 180;
+constexpr int kLabelToEdit = 10;
+constexpr int kEditHeight = 24;
+constexpr int kMinEditWidth = 50;
+
+int S(int px96, int dpi) { return ScaleForDpi(px96, dpi); }
+
+// A text button at the right end of a section rule: its own width, but never
+// more than half the line, so the section title keeps room on narrow windows.
+RECT ButtonBox(int clientWidth, int top, int width96, int dpi) {
+    const int right = clientWidth - S(kMargin, dpi);
+    const int width = std::min(S(width96, dpi), std::max(0, (clientWidth - 2 * S(kMargin, dpi)) / 2));
+    return RECT{right - width, top, right, top + S(kButtonHeight, dpi)};
+}
+
+PageText SectionTitle(const std::wstring& text, int top, int textRight, int dpi) {
+    return PageText{FontRole::Section, SectionTitleBox(S(kMargin, dpi), top, textRight, dpi), text, kLine | DT_LEFT,
+                    kMutedText};
+}
+
+}  // namespace
+
+DashboardLayout LayoutDashboard(int clientWidth, int dpi, const std::wstring& title, const std::wstring& status,
+                                COLORREF statusColor, const std::wstring& warning, const std::wstring& memberLink) {
+    DashboardLayout page;
+    const int left = S(kMargin, dpi);
+    const int right = clientWidth - left;
+    page.title = {FontRole::Title, RECT{left, S(kTitleTop, dpi), right, S(kStatusTop, dpi)}, title, kLine, kTitleText};
+    int statusRight = right;
+    if (!memberLink.empty()) {
+        // At the right of the status line, which ends before it.
+        const RECT link = ButtonBox(clientWidth, S(kStatusTop, dpi), kMemberLinkWidth, dpi);
+        page.memberLink = {FontRole::Small, link, memberLink, kLine | DT_RIGHT, kMutedText};
+        statusRight = link.left - S(kSectionToButton, dpi);
+    }
+    page.status = {FontRole::Small, RECT{left, S(kStatusTop, dpi), statusRight, S(kStatusBottom, dpi)}, status, kLine,
+                   statusColor};
+    const int sectionTop = S(kSectionTop, dpi);
+    const RECT toggle = ButtonBox(clientWidth, sectionTop, kToggleWidth, dpi);
+    page.toggle = {FontRole::Small, toggle, L"Edit file extensions \u00BB", kLine | DT_RIGHT, kMutedText};
+    page.sectionTitle = SectionTitle(L"COLORS - CLICK TO EDIT", sectionTop, toggle.left - S(kSectionToButton, dpi), dpi);
+    page.sectionRight = right;
+
+    // Two columns that share the width; rows keep their height at any width.
+    const int gap = S(kCardGap, dpi);
+    const int cardWidth = (clientWidth - 2 * left - gap) / 2;
+    const int pitch = S(kCardHeight, dpi) + gap;
+    const int cardsTop = S(kCardsTop, dpi);
+    for (int i = 0; i < kDashboardCards; ++i) {
+        const int cardLeft = left + (i % 2) * (cardWidth + gap);
+        const int top = cardsTop + (i / 2) * pitch;
+        page.cards[static_cast<size_t>(i)] = RECT{cardLeft, top, cardLeft + cardWidth, top + S(kCardHeight, dpi)};
+    }
+    const int rows = (kDashboardCards + 1) / 2;
+    const int warningTop = cardsTop + rows * pitch + S(kGridToWarning, dpi);
+    int bottom = page.cards.back().bottom;
+    if (!warning.empty()) {
+        page.warning = {FontRole::Small, RECT{left, warningTop, right, warningTop + S(kWarningHeight, dpi)}, warning,
+                        kLine, RGB(0xF4, 0xB6, 0x47)};
+        bottom = page.warning.box.bottom;
+    }
+    page.pageHeight = bottom + S(kMargin, dpi);
+    return page;
+}
+
+EditorLayout LayoutEditor(int clientWidth, int dpi) {
+    EditorLayout page;
+    const int left = S(kMargin, dpi);
+    const int right = clientWidth - left;
+    page.title = {FontRole::Title, RECT{left, S(kEditorTitleTop, dpi), right, S(kEditorTitleBottom, dpi)},
+                  L"Edit file extensions", kLine, kTitleText};
+    page.hint = {FontRole::Small, RECT{left, S(kHintTop, dpi), right, S(kHintBottom, dpi)},
+                 L"Ctrl+S saves, Esc discards and returns to colors", kLine, kMutedText};
+    const int sectionTop = S(kEditorSectionTop, dpi);
+    const RECT back = ButtonBox(clientWidth, sectionTop, kBackWidth, dpi);
+    page.back = {FontRole::Small, back, L"\u00AB Back to colors", kLine | DT_RIGHT, kMutedText};
+    page.sectionTitle = SectionTitle(L"FILE CATEGORIES", sectionTop, back.left - S(kSectionToButton, dpi), dpi);
+    page.sectionRight = right;
+
+    const int labelRight = left + S(kLabelWidth, dpi);
+    const int editLeft = labelRight + S(kLabelToEdit, dpi);
+    const int editWidth = std::max(S(kMinEditWidth, dpi), right - editLeft);
+    const int rowHeight = S(kRowHeight, dpi);
+    const int editHeight = S(kEditHeight, dpi);
+    // Centred in the row as at 96 DPI (5 above, 5 below), whatever the
+    // rounding of the scaled heights.
+    const int editInset = std::max(0, (rowHeight - editHeight) / 2);
+    int y = S(kRowsTop, dpi);
+    for (int i = 0; i < kEditorRows; ++i) {
+        page.labels[static_cast<size_t>(i)] = {FontRole::Regular, RECT{left, y, labelRight, y + rowHeight}, L"", kLine,
+                                               RGB(0xD3, 0xDE, 0xEF)};
+        page.edits[static_cast<size_t>(i)] = RECT{editLeft, y + editInset, editLeft + editWidth, y + editInset + editHeight};
+        y += rowHeight;
+    }
+    page.pageHeight = y + S(kMargin, dpi);
+    return page;
+}

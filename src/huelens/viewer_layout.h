@@ -1,0 +1,42 @@
+// Where the viewer's two pages put things, as plain numbers: the colour
+// dashboard and the extension category editor at a client width and a DPI.
+// Coordinates are those of the whole page (the top of the page is 0); the
+// window shows a part of it when it is lower than the page and scrolls.
+// The measures are pixels of a 96 DPI screen, scaled to the window's DPI.
+#pragma once
+#include <windows.h>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "dashboard/draw_kit.h"
+
+constexpr int kDashboardCards = 20;
+constexpr int kEditorRows = 16;
+
+struct DashboardLayout {
+    PageText title;
+    PageText status;
+    PageText sectionTitle;  // its box ends left of the toggle button
+    int sectionRight = 0;   // where the section's rule ends
+    PageText toggle;        // "Edit file extensions »"
+    PageText memberLink;    // a light/dark pair's "Dark member »" / "« Light member"; else empty
+    std::array<RECT, kDashboardCards> cards{};
+    PageText warning;       // empty text when there is no warning line
+    int pageHeight = 0;     // the bottom of the last thing drawn, plus the margin
+};
+DashboardLayout LayoutDashboard(int clientWidth, int dpi, const std::wstring& title, const std::wstring& status,
+                                COLORREF statusColor, const std::wstring& warning,
+                                const std::wstring& memberLink = std::wstring());
+
+struct EditorLayout {
+    PageText title;
+    PageText hint;
+    PageText sectionTitle;
+    int sectionRight = 0;
+    PageText back;  // "« Back to colors"
+    std::array<PageText, kEditorRows> labels;  // texts filled in by the caller
+    std::array<RECT, kEditorRows> edits{};
+    int pageHeight = 0;
+};
+EditorLayout LayoutEditor(int clientWidth, int dpi);

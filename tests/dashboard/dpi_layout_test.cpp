@@ -1,0 +1,146 @@
+// The details page and the colour cards at 96, 120, 144 and 192 DPI, as plain
+// numbers: at 96 DPI the page keeps its pixels; at every DPI each text,
+// measured with its font at that DPI, fits its box or ends in an ellipsis,
+// and nothing runs into anything else.
+#include <gtest/gtest.h>
+
+#include "dashboard/card_layout.h"
+#include "dashboard/dpi.h"
+#include "fit_check.h"
+#include "core/theme_pool.h"
+#include "hueport/details_dialog.h"
+
+namespace {
+
+using fitcheck::DpiFonts;
+using fitcheck::kDpis;
+
+std::string AtDpi(int dpi) { return std::to_string(dpi) + " DPI"; }
+
+void ExpectBox(const RECT& r, RECT expected, const std::string& what) {
+    EXPECT_EQ(r.left, expected.left) << what;
+    EXPECT_EQ(r.top, expected.top) << what;
+    EXPECT_EQ(r.right, expected.right) << what;
+    EXPECT_EQ(r.bottom, expected.bottom) << what;
+}
+
+// A view whose texts are as long as they come: a 72-character name, the
+// widest settings, the warning line with the contrast note.
+ThemeDetailsView LongestView() {
+    ThemeDetailsView view;
+    view.displayName = L"Solarized Osaka Night Extended Edition with Extra Contrast and Blue Tint";
+    view.fontStep = -10;
+    view.bgStep = -10;
+    view.autoColorFilters = true;
+    view.loaded.invalidEntries = {{L"red", L"x", L""}, {L"blue", L"y", L""}, {kContrastNoteKey, L"", L""}};
+    return view;
+}
+
+TEST(DpiScale, RoundsToTheNearestPixel) {
+    struct Case {
+        int px, dpi, scaled;
+    } cases[] = {{20, 96, 20}, {20, 120, 25}, {20, 144, 30}, {20, 192, 40}, {43, 120, 54},
+                 {43, 144, 65}, {1, 144, 2}, {1, 120, 1}, {9, 120, 11}, {0, 192, 0}};
+    for (const Case& c : cases) EXPECT_EQ(ScaleForDpi(c.px, c.dpi), c.scaled) << c.px << " at " << c.dpi;
+    EXPECT_EQ(DpiFromDpiChangedParam(MAKEWPARAM(144, 144)), 144);
+}
+
+TEST(DpiLayout, DetailsPageAt96DpiKeepsItsPixels) {
+    ThemeDetailsView view = LongestView();
+    const ThemeDetailsPage page = LayoutThemeDetailsPage(DescribeThemeDetails(view), 760, 96);
+    ASSERT_EQ(page.texts.size(), 6u);
+    ExpectBox(page.texts[0].box, {20, 13, 740, 43}, "title");
+    ExpectBox(page.texts[1].box, {20, 42, 740, 65}, "subtitle");
+    ExpectBox(page.texts[2].box, {20, 77, 740, 99}, "COLORS");
+    ExpectBox(page.texts[3].box, {20, 638, 740, 660}, "ACTIVE SETTINGS");
+    ExpectBox(page.texts[4].box, {20, 668, 740, 693}, "settings line");
+    ExpectBox(page.texts[5].box, {20, 693, 740, 717}, "warning line");
+    EXPECT_EQ(ThemeDetailsClientWidth(96), 760);
+    EXPECT_EQ(ThemeDetailsClientHeight(false, 96), 713);
+    EXPECT_EQ(ThemeDetailsClientHeight(true, 96), 737);
+    for (size_t i = 0; i < 20; ++i) {
+        const LONG left = i % 2 ? 384 : 20;
+        const LONG top = 107 + static_cast<LONG>(i / 2) * 52;
+        ExpectBox(ThemeDetailsCardRect(760, i, 96), {left, top, left + 355, top + 43}, "card " + std::to_string(i));
+    }
+    // A card of the page with its contrast text, as before.
+    const ColorCardLayout card = LayoutColorCard(RECT{100, 50, 455, 93}, false, true, 96, 60);
+    ExpectBox(card.swatch, {110, 56, 184, 87}, "swatch");
+    ExpectBox(card.nameRect, {194, 50, 320, 93}, "name");
+    ExpectBox(card.rightTextRect, {320, 71, 445, 91}, "contrast text");
+}
+
+TEST(DpiLayout, DetailsPageScalesAndEveryTextFits) {
+    const ThemeDetailsView view = LongestView();
+    const ThemeDetailsTexts texts = DescribeThemeDetails(view);
+    for (int dpi : kDpis) {
+        const std::string at = AtDpi(dpi);
+        const DpiFonts fonts(18, dpi);
+        const int width = ThemeDetailsClientWidth(dpi);
+        const int height = ThemeDetailsClientHeight(true, dpi);
+        EXPECT_NEAR(width, 760 * dpi / 96, 1) << at;
+        EXPECT_NEAR(height, 737 * dpi / 96, 12) << at;
+        const ThemeDetailsPage page = LayoutThemeDetailsPage(texts, width, dpi);
+        fitcheck::ExpectPageFits(fonts, page.texts, at);
+        // The long name is cut with an ellipsis, never mid-letter.
+        EXPECT_FALSE(fitcheck::ExpectFits(fonts, page.texts[0], at));
+
+        const RECT colors = page.texts[2].box;
+        const RECT settingsTitle = page.texts[3].box;
+        const RECT lastText = page.texts.back().box;
+        EXPECT_LE(lastText.bottom, height) << at;
+        const auto& fields = GetTermColorFields();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const RECT card = ThemeDetailsCardRect(width, i, dpi);
+            EXPECT_GT(card.top, colors.bottom) << at;
+            EXPECT_LT(card.bottom, settingsTitle.top) << at;
+            EXPECT_GE(card.left, ScaleForDpi(20, dpi)) << at;
+            EXPECT_LE(card.right, width - ScaleForDpi(20, dpi)) << at;
+            if (i >= 2) {
+                EXPECT_GT(card.top, ThemeDetailsCardRect(width, i - 2, dpi).bottom) << at;
+            }
+            if (i % 2) {
+                EXPECT_GT(card.left, ThemeDetailsCardRect(width, i - 1, dpi).right) << at;
+            }
+            // The widest contrast text there is.
+            fitcheck::ExpectCardFits(fonts, card, FormatColorFieldName(fields[i].jsonKey), L"21.0:1  AA Large", false,
+                                     dpi, at, true);
+        }
+    }
+}
+
+TEST(DpiLayout, CardMeasuresScaleAndNamesTakeRoomFromTheRightText) {
+    struct Case {
+        int dpi;
+        int cardWidth;
+        bool subtitle;
+        int nameWidth;  // as measured; 0: not measured
+        int swatch;
+        int reserve;
+    } cases[] = {
+        {96, 355, true, 0, 74, 200},     // the viewer's card as it was
+        {96, 355, true, 80, 74, 181},    // "Background" takes what it needs
+        {96, 355, true, 40, 74, 200},    // a short name leaves the reserve alone
+        {96, 175, true, 80, 58, 40},     // the right text keeps room for its ellipsis
+        {96, 355, false, 60, 74, 135},   // the details card as it was
+        {120, 355, false, 60, 93, 169},  // 74 and 135 at 120 DPI
+        {144, 533, false, 90, 111, 203},
+        {144, 343, true, 120, 111, 82},
+        {192, 710, true, 160, 148, 362},
+        {192, 300, true, 160, 100, 80},  // never below 40 (scaled)
+    };
+    for (const Case& c : cases) {
+        const int swatch = CardSwatchWidth(c.cardWidth, c.dpi);
+        EXPECT_EQ(swatch, c.swatch) << c.cardWidth << " at " << c.dpi;
+        EXPECT_EQ(CardRightReserve(c.cardWidth, swatch, c.subtitle, !c.subtitle, c.dpi, c.nameWidth), c.reserve)
+            << c.cardWidth << " at " << c.dpi << ", name " << c.nameWidth;
+    }
+    // Insets and the right text's band scale too.
+    const ColorCardLayout card = LayoutColorCard(RECT{0, 0, 533, 65}, false, true, 144, 90);
+    ExpectBox(card.swatch, {15, 9, 126, 56}, "swatch at 144");
+    ExpectBox(card.rightTextRect, {330, 32, 518, 62}, "contrast text at 144");
+    EXPECT_EQ(CardCornerRadius(144), 12);
+    EXPECT_EQ(SwatchCornerRadius(192), 10);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The viewer's two pages at 96, 120, 144 and 192 DPI and at small and large
+// widths, as plain numbers: at 96 DPI the card grid and the editor keep their
+// pixels; everywhere each text, measured with its font at that DPI, fits its
+// box or ends in an ellipsis, nothing runs into anything else, and card
+// names get the room the usage text does not need.
+#include <gtest/gtest.h>
+
+#include "../dashboard/fit_check.h"
+#include "core/ext_categories.h"
+#include "huelens/viewer_layout.h"
+#include "viewer_fixture.h"
+
+using namespace viewertest;
+using fitcheck::DpiFonts;
+using fitcheck::kDpis;
+
+namespace {
+
+void ExpectBox(const RECT& r, RECT expected, const std::string& what) {
+    EXPECT_EQ(r.left, expected.left) << what;
+    EXPECT_EQ(r.top, expected.top) << what;
+    EXPECT_EQ(r.right, expected.right) << what;
+    EXPECT_EQ(r.bottom, expected.bottom) << what;
+}
+
+// The usage texts as the dashboard shows them (the viewer's own table is
+// inside the plug-in): the longest of each length class is enough.
+const wchar_t* const kUsages[] = {L"UI: panel background", L"Audio: backup/version copies",
+                                  L"Images: backup/version copies", L"Backup & version markers"};
+
+const wchar_t kLongTitle[] = L"Solarized Osaka Night Extended Edition with Extra Contrast and Blue Tint";
+
+DashboardLayout Dashboard(int width, int dpi) {
+    return LayoutDashboard(width, dpi, kLongTitle, L"Unsaved changes - press Ctrl+S to save", kAttention,
+                           L"20 incomplete or invalid color value(s) were replaced with a fallback.");
+}
+
+}  // namespace
+
+TEST(ViewerLayout, At96DpiTheGridAndTheEditorKeepTheirPixels) {
+    const DashboardLayout page = Dashboard(760, 96);
+    ExpectBox(page.title.box, {20, 12, 740, 38}, "title");
+    ExpectBox(page.status.box, {20, 38, 740, 58}, "status");
+    ExpectBox(page.toggle.box, {520, 70, 740, 90}, "toggle");
+    EXPECT_EQ(page.sectionTitle.box.top, 70);
+    EXPECT_EQ(page.sectionRight, 740);
+    for (int i = 0; i < kDashboardCards; ++i) {
+        ExpectBox(page.cards[static_cast<size_t>(i)], CardRect(760, i), "card " + std::to_string(i));
+    }
+    ExpectBox(page.warning.box, {20, 631, 740, 655}, "warning");
+    EXPECT_EQ(page.pageHeight, 675);
+
+    const EditorLayout editor = LayoutEditor(760, 96);
+    ExpectBox(editor.title.box, {20, 13, 740, 43}, "editor title");
+    ExpectBox(editor.hint.box, {20, 42, 740, 65}, "hint");
+    ExpectBox(editor.back.box, {580, 77, 740, 97}, "back");
+    for (int i = 0; i < kEditorRows; ++i) {
+        const LONG y = 107 + 34 * i;
+        ExpectBox(editor.labels[static_cast<size_t>(i)].box, {20, y, 200, y + 34}, "label " + std::to_string(i));
+        ExpectBox(editor.edits[static_cast<size_t>(i)], {210, y + 5, 740, y + 29}, "edit " + std::to_string(i));
+    }
+    EXPECT_EQ(editor.pageHeight, 671);
+    // Never narrower than 50.
+    EXPECT_EQ(LayoutEditor(200, 96).edits[0].right - LayoutEditor(200, 96).edits[0].left, 50);
+}
+
+TEST(ViewerLayout, DashboardFitsAtEveryDpiAndWidth) {
+    const auto& fields = GetTermColorFields();
+    for (int dpi : kDpis) {
+        const DpiFonts fonts(16, dpi);
+        const int defaultWidth = MulDiv(760, dpi, 96);
+        for (int width : {400, 600, 760, defaultWidth}) {
+            const std::string at = std::to_string(dpi) + " DPI, " + std::to_string(width) + " wide";
+            const DashboardLayout page = Dashboard(width, dpi);
+            fitcheck::ExpectPageFits(fonts, {page.title, page.status, page.sectionTitle, page.toggle, page.warning}, at);
+            EXPECT_LT(page.sectionTitle.box.right, page.toggle.box.left) << at;
+            EXPECT_GT(page.warning.box.top, page.cards.back().bottom) << at;
+            EXPECT_EQ(page.pageHeight, page.warning.box.bottom + ScaleForDpi(20, dpi)) << at;
+            for (size_t i = 0; i < page.cards.size(); ++i) {
+                const RECT card = page.cards[i];
+                EXPECT_GT(card.top, page.sectionTitle.box.bottom) << at;
+                if (i >= 2) {
+                    EXPECT_GT(card.top, page.cards[i - 2].bottom) << at;
+                }
+                if (i % 2) {
+                    EXPECT_GT(card.left, page.cards[i - 1].right) << at;
+                }
+                EXPECT_LE(card.right, width - ScaleForDpi(20, dpi)) << at;
+                // At the default width of the DPI, names and hex codes are whole.
+                fitcheck::ExpectCardFits(fonts, card, FormatColorFieldName(fields[i].jsonKey),
+                                         kUsages[i % std::size(kUsages)], true, dpi, at,
+                                         width == defaultWidth || (dpi == 96 && width == 760));
+            }
+        }
+    }
+}
+
+// A light/dark pair's member link sits at the right of the status line,
+// which ends before it, at every DPI and width.
+TEST(ViewerLayout, PairMemberLinkKeepsClearOfTheStatusLine) {
+    for (int dpi : kDpis) {
+        const DpiFonts fonts(16, dpi);
+        for (int width : {400, 600, 760, MulDiv(760, dpi, 96)}) {
+            const std::string at = std::to_string(dpi) + " DPI, " + std::to_string(width) + " wide";
+            for (const wchar_t* link : {L"Dark member \u00BB", L"\u00AB Light member"}) {
+                const DashboardLayout page =
+                    LayoutDashboard(width, dpi, kLongTitle, L"Unsaved changes - press Ctrl+S to save", kAttention,
+                                    L"", link);
+                ASSERT_EQ(page.memberLink.text, link);
+                fitcheck::ExpectPageFits(fonts, {page.title, page.status, page.memberLink, page.sectionTitle,
+                                                 page.toggle},
+                                         at);
+                EXPECT_LT(page.status.box.right, page.memberLink.box.left) << at;
+                EXPECT_LE(page.memberLink.box.right, width - ScaleForDpi(20, dpi)) << at;
+            }
+        }
+    }
+    EXPECT_TRUE(Dashboard(760, 96).memberLink.text.empty());
+}
+
+TEST(ViewerLayout, EditorFitsAtEveryDpiAndItsEditsHoldTheirText) {
+    const auto& categories = GetAllExtCategories();
+    for (int dpi : kDpis) {
+        const DpiFonts fonts(16, dpi);
+        HFONT editFont = CreateUiFontForDpi(10, FW_NORMAL, dpi);
+        HGDIOBJ old = SelectObject(fonts.dc(), editFont);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(fonts.dc(), &metrics);
+        SelectObject(fonts.dc(), old);
+        DeleteObject(editFont);
+        for (int width : {400, 600, 760, MulDiv(760, dpi, 96)}) {
+            const std::string at = std::to_string(dpi) + " DPI, " + std::to_string(width) + " wide";
+            const EditorLayout page = LayoutEditor(width, dpi);
+            std::vector<PageText> texts = {page.title, page.hint, page.sectionTitle, page.back};
+            for (size_t i = 0; i < page.labels.size(); ++i) {
+                PageText label = page.labels[i];
+                label.text = ExtCategoryToKeyName(categories[i]);
+                texts.push_back(label);
+                const RECT edit = page.edits[i];
+                // The sunken border takes two pixels at each edge, the
+                // control one more inside: the letters need the rest.
+                EXPECT_GE(edit.bottom - edit.top - 6, metrics.tmHeight) << at << ", edit " << i;
+                EXPECT_GT(edit.left, label.box.right) << at;
+                EXPECT_GE(edit.top, label.box.top) << at;
+                EXPECT_LE(edit.bottom, label.box.bottom) << at;
+                EXPECT_GT(edit.top, page.sectionTitle.box.bottom) << at;
+            }
+            fitcheck::ExpectPageFits(fonts, texts, at);
+            EXPECT_EQ(page.pageHeight, page.labels.back().box.bottom + ScaleForDpi(20, dpi)) << at;
+        }
+    }
+}
