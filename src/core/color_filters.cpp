@@ -246,6 +246,10 @@ void SaveColorFilterCopy(const std::vector<std::wstring>& sectionEntries, const 
     if (copied.empty()) return;
     // The per-theme file is ours: Unicode, so masks outside the code page survive.
     EnsureUnicodeProfileFile(activeIniPath);
+    // A theme applied again mostly saves what it saved last time: a profile
+    // write rewrites the whole file, a read of it costs a fraction of that,
+    // and a file left as it is keeps exactly the bytes the write would give.
+    if (ReadProfileSection(activeIniPath, kSavedCopySection) == copied) return;
     ReplaceProfileSection(activeIniPath, kSavedCopySection, copied);
 }
 

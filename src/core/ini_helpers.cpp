@@ -53,7 +53,10 @@ std::vector<std::wstring> ReadProfileSection(const std::wstring& path, const std
     // A section that does not fit comes back as nSize - 2 characters with the
     // last entry cut mid-way (and an exact fit looks the same), so read again
     // with a larger buffer until the result stays clearly below the size.
-    size_t size = 65536;
+    // The first buffer holds a host's colour section with its filters; it is
+    // kept below the size that the heap takes straight from the system (under
+    // Wine that cost more than the read itself, at every read).
+    size_t size = 16384;
     for (;;) {
         std::wstring buffer(size, L'\0');
         const DWORD got = GetPrivateProfileSectionW(section.c_str(), buffer.data(), static_cast<DWORD>(size),
