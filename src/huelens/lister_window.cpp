@@ -99,26 +99,8 @@ int LineStep(const ListerState& state) { return ScaleForDpi(52, state.dpi); }
 
 void OnVScroll(HWND hwnd, ListerState* state, WPARAM wParam) {
     const int page = std::max(1, ClientHeight(hwnd) - LineStep(*state));
-    int y = state->scrollY;
-    switch (LOWORD(wParam)) {
-    case SB_LINEUP: y -= LineStep(*state); break;
-    case SB_LINEDOWN: y += LineStep(*state); break;
-    case SB_PAGEUP: y -= page; break;
-    case SB_PAGEDOWN: y += page; break;
-    case SB_TOP: y = 0; break;
-    case SB_BOTTOM: y = state->pageHeight; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        // The 32-bit position: the message's own is 16 bits only.
-        SCROLLINFO info{};
-        info.cbSize = sizeof(info);
-        info.fMask = SIF_TRACKPOS;
-        GetScrollInfo(hwnd, SB_VERT, &info);
-        y = info.nTrackPos;
-        break;
-    }
-    default: return;
-    }
+    int y = 0;
+    if (!VerticalScrollTarget(hwnd, wParam, state->scrollY, LineStep(*state), page, state->pageHeight, y)) return;
     ScrollTo(hwnd, state, y);
 }
 

@@ -137,25 +137,9 @@ void ScrollTo(HWND hDlg, ThemeDetailsView* view, int y) {
 void OnVScroll(HWND hDlg, ThemeDetailsView* view, WPARAM wParam) {
     const int line = ScaleForDpi(kRowPitch, view->dpi);
     const int page = std::max(1, ClientHeightOf(hDlg) - line);
-    int y = view->scrollY;
-    switch (LOWORD(wParam)) {
-    case SB_LINEUP: y -= line; break;
-    case SB_LINEDOWN: y += line; break;
-    case SB_PAGEUP: y -= page; break;
-    case SB_PAGEDOWN: y += page; break;
-    case SB_TOP: y = 0; break;
-    case SB_BOTTOM: y = ThemeDetailsClientHeight(true, view->dpi); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        SCROLLINFO info{};
-        info.cbSize = sizeof(info);
-        info.fMask = SIF_TRACKPOS;
-        GetScrollInfo(hDlg, SB_VERT, &info);
-        y = info.nTrackPos;
-        break;
-    }
-    default: return;
-    }
+    int y = 0;
+    if (!VerticalScrollTarget(hDlg, wParam, view->scrollY, line, page, ThemeDetailsClientHeight(true, view->dpi), y))
+        return;
     ScrollTo(hDlg, view, y);
 }
 
