@@ -230,16 +230,6 @@ TEST(Formats, ValueSyntaxOfEachFormat) {
     EXPECT_EQ(ReadWezTermToml(SyntaxCases()[1].text, L"stem").schemes.at(0).name, L"W");
 }
 
-// A settings file with comments, a trailing comma and three corpus schemes.
-std::string SettingsJson(const std::vector<std::wstring>& names) {
-    std::string text = "// settings of a terminal\n{\n  \"profiles\": { \"list\": [], },\n  \"schemes\": [\n";
-    for (const std::wstring& n : names) {
-        text += "    // " + Narrow(n) + "\n    " +
-                testhost::ReadBytes(CorpusFolder(L"windowsterminal") + L"\\" + n + L".json") + ",\n";
-    }
-    return text + "  ],\n}\n";
-}
-
 TEST(Formats, SettingsFileWithCommentsAndTrailingCommasGivesEachScheme) {
     const std::vector<std::wstring> names = {L"0x96f", L"Dracula", L"Ubuntu"};
     const std::string text = SettingsJson(names);

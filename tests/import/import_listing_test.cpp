@@ -125,15 +125,6 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusImport,
                                            FolderCase{L"wezterm", TwinRule::Equal, 605}),
                          [](const ::testing::TestParamInfo<FolderCase>& info) { return Narrow(info.param.folder); });
 
-std::string SettingsJson(const std::vector<std::wstring>& names) {
-    std::string text = "// exported settings\n{\n  \"defaultProfile\": \"x\",\n  \"schemes\": [\n";
-    for (const std::wstring& n : names) {
-        text += "    /* " + Narrow(n) + " */\n    " +
-                testhost::ReadBytes(CorpusFolder(L"windowsterminal") + L"\\" + n + L".json") + ",\n";
-    }
-    return text + "  ],\n}\n";
-}
-
 TEST_F(ImportListing, SettingsFileGivesOneThemePerScheme) {
     const std::vector<std::wstring> names = {L"0x96f", L"Dracula", L"Ubuntu", L"Solarized Dark Higher Contrast"};
     Put(L"settings.json", SettingsJson(names));

@@ -97,4 +97,15 @@ inline std::vector<std::wstring> Differences(const TermColors& imported, const T
 
 inline std::string Narrow(const std::wstring& w) { return testhost::WideToUtf8(w); }
 
+// A terminal's settings file with comments and trailing commas, holding
+// these corpus schemes in its "schemes" list.
+inline std::string SettingsJson(const std::vector<std::wstring>& names) {
+    std::string text = "// settings of a terminal\n{\n  \"profiles\": { \"list\": [], },\n  \"schemes\": [\n";
+    for (const std::wstring& n : names) {
+        text += "    /* " + Narrow(n) + " */\n    " +
+                testhost::ReadBytes(CorpusFolder(L"windowsterminal") + L"\\" + n + L".json") + ",\n";
+    }
+    return text + "  ],\n}\n";
+}
+
 }  // namespace importtest

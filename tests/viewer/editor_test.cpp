@@ -20,19 +20,6 @@ std::wstring Join(const std::vector<std::wstring>& tokens) {
 
 std::wstring DefaultText(ExtCategory category) { return Join(GetDefaultExtensionsForCategory(category)); }
 
-// The edit controls of the viewer, top to bottom.
-std::vector<HWND> Edits(HWND viewer) {
-    std::vector<HWND> edits;
-    for (HWND child = GetWindow(viewer, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t className[16] = {};
-        GetClassNameW(child, className, 16);
-        if (_wcsicmp(className, L"Edit") == 0) edits.push_back(child);
-    }
-    std::sort(edits.begin(), edits.end(),
-              [](HWND a, HWND b) { return testhost::RectInParent(a).top < testhost::RectInParent(b).top; });
-    return edits;
-}
-
 std::wstring TextOf(HWND edit) {
     wchar_t text[4096] = {};
     GetWindowTextW(edit, text, 4096);

@@ -18,18 +18,6 @@ using testhost::PressKey;
 
 namespace {
 
-std::vector<HWND> Edits(HWND viewer) {
-    std::vector<HWND> edits;
-    for (HWND child = GetWindow(viewer, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t className[16] = {};
-        GetClassNameW(child, className, 16);
-        if (_wcsicmp(className, L"Edit") == 0) edits.push_back(child);
-    }
-    std::sort(edits.begin(), edits.end(),
-              [](HWND a, HWND b) { return testhost::RectInParent(a).top < testhost::RectInParent(b).top; });
-    return edits;
-}
-
 SCROLLINFO ScrollInfo(HWND viewer) {
     SCROLLINFO info{};
     info.cbSize = sizeof(info);

@@ -6,6 +6,7 @@
 
 #include <colordlg.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -205,6 +206,19 @@ inline size_t CountOccurrences(const std::string& text, const std::string& what)
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
     return n;
+}
+
+// The edit controls of the viewer, top to bottom.
+inline std::vector<HWND> Edits(HWND viewer) {
+    std::vector<HWND> edits;
+    for (HWND child = GetWindow(viewer, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[16] = {};
+        GetClassNameW(child, className, 16);
+        if (_wcsicmp(className, L"Edit") == 0) edits.push_back(child);
+    }
+    std::sort(edits.begin(), edits.end(),
+              [](HWND a, HWND b) { return testhost::RectInParent(a).top < testhost::RectInParent(b).top; });
+    return edits;
 }
 
 }  // namespace viewertest
