@@ -17,6 +17,7 @@
 #include "core/formats/scheme_import.h"
 #include "sdk/fsplugin.h"
 #include "bench_util.h"
+#include "listing_exports.h"
 #include "testhost.h"
 
 namespace {
@@ -35,20 +36,6 @@ struct PoolCopy {
         copied = testhost::CopyFolderFiles(CorpusFolder(folder), pool, L"*");
     }
 };
-
-size_t ListOnce(const testhost::LoadedPlugin& p) {
-    const auto first = p.get<FsFindFirstWFn>("FsFindFirstW");
-    const auto next = p.get<FsFindNextWFn>("FsFindNextW");
-    const auto close = p.get<FsFindCloseFn>("FsFindClose");
-    WCHAR path[] = L"\\";
-    WIN32_FIND_DATAW fd;
-    HANDLE h = first(path, &fd);
-    if (h == INVALID_HANDLE_VALUE) return 0;
-    size_t n = 1;
-    while (next(h, &fd)) ++n;
-    close(h);
-    return n;
-}
 
 struct Figures {
     double firstMs = 0;
@@ -73,17 +60,17 @@ Figures Measure(const std::wstring& folder, const testhost::LoadedPlugin* refere
         // Logging off: the figures are the import's, not the log's.
         WritePrivateProfileStringW(L"Kolorix", L"DebugLogging", L"0", (copy.dir / L"Hueport.ini").c_str());
         double t = NowMs();
-        f.listed = ListOnce(plugin);
+        f.listed = ListingExports(plugin).ListOnce();
         firsts.push_back(NowMs() - t);
         if (round + 1 < copies) continue;
         std::vector<double> repeats, refs, idle;
         for (int i = 0; i < 9; ++i) {
             t = NowMs();
-            ListOnce(plugin);
+            ListingExports(plugin).ListOnce();
             repeats.push_back(NowMs() - t);
             if (reference) {
                 t = NowMs();
-                ListOnce(*reference);
+                ListingExports(*reference).ListOnce();
                 refs.push_back(NowMs() - t);
             }
             t = NowMs();
@@ -117,7 +104,7 @@ int wmain() {
     PoolCopy reference(L"windowsterminal");
     testhost::LoadedPlugin referencePlugin(L"Hueport", reference.dir.path());
     WritePrivateProfileStringW(L"Kolorix", L"DebugLogging", L"0", (reference.dir / L"Hueport.ini").c_str());
-    const size_t referenceListed = ListOnce(referencePlugin);
+    const size_t referenceListed = ListingExports(referencePlugin).ListOnce();
 
     std::printf("%-16s %6s %8s %12s %12s %12s %12s %12s\n", "folder", "files", "listed", "(a) first ms",
                 "(a) ms/file", "(b) ms/file", "(c) again ms", "(d) check ms");

@@ -17,6 +17,7 @@
 #include "core/theme_pool.h"
 #include "sdk/fsplugin.h"
 #include "bench_util.h"
+#include "listing_exports.h"
 #include "testhost.h"
 
 namespace {
@@ -39,27 +40,6 @@ struct PoolCopy {
         while (FindNextFileW(s, &fd));
         FindClose(s);
         return files;
-    }
-};
-
-struct Exports {
-    FsFindFirstWFn first = nullptr;
-    FsFindNextWFn next = nullptr;
-    FsFindCloseFn close = nullptr;
-    explicit Exports(const testhost::LoadedPlugin& p)
-        : first(p.get<FsFindFirstWFn>("FsFindFirstW")),
-          next(p.get<FsFindNextWFn>("FsFindNextW")),
-          close(p.get<FsFindCloseFn>("FsFindClose")) {}
-    bool ok() const { return first && next && close; }
-    size_t ListOnce() const {
-        WCHAR path[] = L"\\";
-        WIN32_FIND_DATAW fd;
-        HANDLE h = first(path, &fd);
-        if (h == INVALID_HANDLE_VALUE) return 0;
-        size_t n = 1;
-        while (next(h, &fd)) ++n;
-        close(h);
-        return n;
     }
 };
 
@@ -181,7 +161,7 @@ int wmain() {
         plugin.reset();
         copy.reset(new PoolCopy());
         plugin.reset(new testhost::LoadedPlugin(L"Hueport", copy->dir.path()));
-        Exports ex(*plugin);
+        ListingExports ex(*plugin);
         if (!plugin->ok() || !ex.ok()) {
             std::printf("plug-in not loadable\n");
             return 1;
@@ -192,7 +172,7 @@ int wmain() {
     }
     const double a = Median(as);
 
-    Exports ex(*plugin);
+    ListingExports ex(*plugin);
     const std::vector<std::wstring> files = copy->Files();
     const int rounds = 9;
     std::vector<double> bs, cs;
@@ -223,7 +203,7 @@ int wmain() {
     WritePrivateProfileStringW(L"Kolorix", L"DebugLogging", L"0", (copy->dir / L"Hueport.ini").c_str());
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, (copy->dir / L"Hueport.ini").c_str());
     plugin.reset(new testhost::LoadedPlugin(L"Hueport", copy->dir.path()));
-    Exports quiet(*plugin);
+    ListingExports quiet(*plugin);
     quiet.ListOnce();
     std::vector<double> ds;
     for (int i = 0; i < rounds; ++i) {

@@ -115,11 +115,9 @@ void OnMouseWheel(HWND hwnd, ListerState* state, WPARAM wParam) {
     ScrollTo(hwnd, state, state->scrollY - MulDiv(delta, step, WHEEL_DELTA));
 }
 
-// Layout, scroll range and the edit controls' font for a new DPI.
-void ApplyDpi(HWND hwnd, ListerState* state, int dpi) {
-    if (dpi == state->dpi) return;
-    state->dpi = dpi;
-    if (state->extensionEditFont) UpdateExtensionEditFont(state);
+// The page laid out again for the window's size and DPI: the scroll range,
+// the edit controls when the editor shows, and a repaint.
+void Relayout(HWND hwnd, ListerState* state) {
     UpdateScrollRange(hwnd, state);
     if (state->editingExtensions) {
         RECT client;
@@ -127,6 +125,14 @@ void ApplyDpi(HWND hwnd, ListerState* state, int dpi) {
         PositionExtensionEditControls(state, client);
     }
     InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// Layout, scroll range and the edit controls' font for a new DPI.
+void ApplyDpi(HWND hwnd, ListerState* state, int dpi) {
+    if (dpi == state->dpi) return;
+    state->dpi = dpi;
+    if (state->extensionEditFont) UpdateExtensionEditFont(state);
+    Relayout(hwnd, state);
 }
 
 // --- tooltips: the full text of what the page had to cut --------------------
@@ -409,14 +415,10 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SIZE:
         if (state) {
-            UpdateScrollRange(hwnd, state);
-            if (state->editingExtensions) {
-                RECT client;
-                GetClientRect(hwnd, &client);
-                PositionExtensionEditControls(state, client);
-            }
+            Relayout(hwnd, state);
+        } else {
+            InvalidateRect(hwnd, nullptr, FALSE);
         }
-        InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_DPICHANGED:
         if (!state) break;
