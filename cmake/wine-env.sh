@@ -33,11 +33,17 @@ hue_wine_prefix_ready() {
 # here, detached from the script's output, so no later program's caller waits
 # on a pipe they hold.
 hue_xvfb_pid=
+hue_server_pid=
 hue_anchor_fifo=
 hue_session_end() {
     /usr/lib/wine/wineserver -k >/dev/null 2>&1
     [ -n "$hue_xvfb_pid" ] && kill "$hue_xvfb_pid" >/dev/null 2>&1
     [ -n "$hue_anchor_fifo" ] && rm -f "$hue_anchor_fifo"
+}
+# hue_server_alive: whether the session's wine server still runs (a server
+# that ended is no longer a running process, even before it is reaped).
+hue_server_alive() {
+    [ -n "$hue_server_pid" ] && readlink "/proc/$hue_server_pid/cwd" >/dev/null 2>&1
 }
 hue_session_start() {
     trap hue_session_end EXIT
@@ -49,6 +55,8 @@ hue_session_start() {
     export DISPLAY=":$(head -n1 "$dispfile")"
     rm -f "$dispfile"
     /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null
+    # Remembered, so a script can tell whether it lasted the whole run.
+    hue_server_pid=$(pgrep -n -f '^/usr/lib/wine/wineserver')
     /usr/lib/wine/wine64 wineboot >/dev/null 2>&1 </dev/null
     # The wine server closes a desktop one second after the last program on it
     # ends (its explorer quits), and the next program to start brings up a new

@@ -10,10 +10,15 @@ hue_env_self="$here/wine-run.sh"
 hue_wine_prefix_ready || exit 1
 # Wine's background processes inherit the first program's output handles and
 # would hold a caller's pipe open (CTest would wait for them): the program
-# writes into a file, which is passed on when it ends. The file is removed
-# however the runner ends (CTest stops a test that runs out of time).
-out=$(mktemp "${TMPDIR:-/tmp}/hue-wine.XXXXXX") || exit 1
-trap 'rm -f "$out"' EXIT
+# writes into a file, which is passed on when it ends and then removed.
+# CTest ends a test that runs out of time with SIGKILL, which no trap sees:
+# the file then stays, beside a note of the command, in HUE_WINE_OUTPUT_DIR
+# (test.sh sets it and shows what such tests wrote before they were stopped).
+outdir=${HUE_WINE_OUTPUT_DIR:-${TMPDIR:-/tmp}}
+mkdir -p "$outdir" 2>/dev/null
+out=$(mktemp "$outdir/hue-wine.XXXXXX") || exit 1
+trap 'rm -f "$out" "$out.cmd"' EXIT
+[ -n "${HUE_WINE_OUTPUT_DIR:-}" ] && echo "$*" >"$out.cmd"
 trap 'exit 143' TERM INT HUP
 run() {
     "/usr/lib/wine/$loader" "$@" >"$out" 2>&1 </dev/null

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test of both presets and ends with one line "N passed, M failed",
 # x64 and x86 together. Installs what is missing first.
-#   x64: CTest under wine64, two at a time.
+#   x64: CTest under wine64, three at a time (the tests wait on windows and
+#        on the pauses the plug-ins make for the host: two keep the two
+#        processors only half busy).
 #   x86: CTest under wine32 where the kernel runs 32-bit programs; elsewhere
 #        every test program in one run of the emulated guest of scripts/x86vm/
 #        (its image is built once per machine, into /var/cache/x86vm).
@@ -37,6 +39,20 @@ hue_session_start
 # Programs that Wine did not start, each started once more (cmake/wine-run.sh).
 export HUE_LOST_STARTS="$root/build/lost-starts.log"
 rm -f "$HUE_LOST_STARTS"
+# What a test stopped by its timeout wrote before CTest killed it.
+export HUE_WINE_OUTPUT_DIR="$root/build/wine-output"
+rm -rf "$HUE_WINE_OUTPUT_DIR"
+
+# show_stopped_output: prints the output each killed test left behind.
+show_stopped_output() {
+    local cmd
+    for cmd in "$HUE_WINE_OUTPUT_DIR"/*.cmd; do
+        [ -e "$cmd" ] || continue
+        echo "--- stopped before it ended: $(cat "$cmd")"
+        tail -n 60 "${cmd%.cmd}"
+        echo "---"
+    done
+}
 
 passed=0
 failed=0
@@ -46,7 +62,13 @@ notes=()
 # test counts as failed.
 ctest_preset() {
     local preset=$1 log="build/$1/ctest.log" summary total bad skipped
-    ctest --preset "$preset" -j2 2>&1 | tee "$log"
+    ctest --preset "$preset" -j3 2>&1 | tee "$log"
+    show_stopped_output
+    # Programs still connected to a server that went away hang until their
+    # timeout; later ones start a server of their own. Either way it is said.
+    if ! hue_server_alive; then
+        notes+=("$preset: the wine server started for this run ended while the tests ran")
+    fi
     summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n1)
     if [ -z "$summary" ]; then
         echo "$preset: CTest gave no result"
