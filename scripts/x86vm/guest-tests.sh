@@ -74,11 +74,14 @@ run_program() {
     echo $? >"$results/$name.rc"
     echo "$name: exit code $(cat "$results/$name.rc"), $(( $(date +%s) - start )) s"
 }
-# Two programs at a time, as CTest runs two tests at a time on the host (the
-# guest has two processors, and one program keeps barely more than one
-# busy); the ones that take longest here first, the others after them.
+# Two programs at a time (the guest has two processors, and one program keeps
+# barely more than one busy); the ones that take longest here first, the
+# others after them, so the run does not end on a long one alone. Measured
+# here: import ~460 s (five whole-corpus listings), viewer ~240, hostcolors
+# and commands ~120, roundtrip ~100, badinput ~90, pool ~80, core ~70, the
+# others under 40.
 programs=()
-for name in test_viewer test_pool test_roundtrip test_hostcolors test_commands test_core test_badinput; do
+for name in test_import test_viewer test_hostcolors test_commands test_roundtrip test_badinput test_pool test_core; do
     [ -f "$bin/$name.exe" ] && programs+=("$bin/$name.exe")
 done
 for exe in "$bin"/test_*.exe; do
