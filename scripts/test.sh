@@ -10,7 +10,8 @@
 # A preset that could not be built, or whose programs could not be run at
 # all, is a failure, never a silence; so is a skipped test (nothing here may
 # skip: the corpus is part of the project). HUE_SOAK=1 (set by CI) runs the
-# endurance tests at their full counts.
+# endurance tests at their full counts. HUE_X86=guest runs the x86 tests in
+# the guest even where wine32 could run them, to check that path there too.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -132,12 +133,14 @@ echo "=== win32 ==="
 if not_built win32; then
     echo "win32: build failed"
     failed=$((failed + 1))
-elif scripts/kernel-runs-x86.sh; then
+elif [ "${HUE_X86:-}" != guest ] && scripts/kernel-runs-x86.sh; then
     x86_how="wine32 on this machine"
     ctest_preset win32
 else
-    x86_how="the emulated x86 guest (this kernel runs no 32-bit programs)"
-    echo "win32: this kernel runs no 32-bit programs: the x86 tests run in the emulated guest"
+    why="this kernel runs no 32-bit programs"
+    [ "${HUE_X86:-}" = guest ] && why="HUE_X86=guest"
+    x86_how="the emulated x86 guest ($why)"
+    echo "win32: $why: the x86 tests run in the emulated guest"
     results=build/win32/x86-results
     rm -rf "$results"
     if ! image_dir=$(scripts/x86vm/ensure-image.sh); then
