@@ -1,6 +1,7 @@
 #include "core/base_colors.h"
 
 #include <cwchar>
+#include "core/file_failures.h"
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
 
@@ -42,8 +43,12 @@ void WriteThemeColorsToTcColorsFile(const TermColors& colors, const std::wstring
     const wchar_t* section = darkSection ? L"ColorsDark" : L"Colors";
     g_lastColorWriteHadFailure = false;
     for (const BaseColorKey& row : kBaseColorKeys) {
-        if (!WriteProfileValue(tcColorsFile, section, row.hostKey, ColorValueText(colors.*row.member)))
+        if (!WriteProfileValue(tcColorsFile, section, row.hostKey, ColorValueText(colors.*row.member))) {
+            if (!g_lastColorWriteHadFailure)
+                NoteFileFailure(L"Basisfarbe nicht geschrieben ([" + std::wstring(section) + L"] " + row.hostKey + L")",
+                                tcColorsFile, GetLastError());
             g_lastColorWriteHadFailure = true;
+        }
     }
 }
 
@@ -69,19 +74,20 @@ bool DidLastColorWriteFail() { return g_lastColorWriteHadFailure; }
 
 std::wstring TitleTextForTheme(const std::wstring& displayName) { return L"$" + displayName; }
 
-void SetTcTitleBarTheme(const std::wstring& wincmdIniPath, const std::wstring& displayName) {
+bool SetTcTitleBarTheme(const std::wstring& wincmdIniPath, const std::wstring& displayName) {
     // The configuration file is changed here even when its colours live
     // elsewhere (a redirect the user made): it is kept before its first change
     // like every other host file, so the reset can give the user's own title
-    // text and settings back.
-    if (KolorixFileExists(wincmdIniPath)) {
-        // A copy that succeeds here must not hide from the start-up report a
-        // backup of this same run that failed before it.
-        const DWORD earlierError = g_lastBackupError;
-        BackupHostFileOnce(wincmdIniPath);
-        if (g_lastBackupError == 0) g_lastBackupError = earlierError;
-    }
-    WriteProfileValue(wincmdIniPath, L"Configuration", L"TitleExtraText", TitleTextForTheme(displayName));
+    // text and settings back. Without that copy it is not changed at all.
+    const DWORD earlierError = g_lastBackupError;
+    if (!BackupHostFileOnce(wincmdIniPath)) return false;
+    // A copy that succeeds here must not hide from the start-up report a
+    // backup of this same run that failed before it.
+    if (g_lastBackupError == 0) g_lastBackupError = earlierError;
+    if (WriteProfileValue(wincmdIniPath, L"Configuration", L"TitleExtraText", TitleTextForTheme(displayName)))
+        return true;
+    NoteFileFailure(L"Titel (TitleExtraText) nicht geschrieben", wincmdIniPath, GetLastError());
+    return false;
 }
 
 bool CheckBackupSafetyNetIntact(const std::wstring& wincmdIniPath) {

@@ -22,8 +22,10 @@ bool DidLastColorWriteFail();
 // spelling kept), the missing ones appended in table order.
 std::vector<std::wstring> SetBaseColorEntries(const std::vector<std::wstring>& entries, const TermColors& colors);
 
-// [Configuration] TitleExtraText = "$" + displayName in the configuration file.
-void SetTcTitleBarTheme(const std::wstring& wincmdIniPath, const std::wstring& displayName);
+// [Configuration] TitleExtraText = "$" + displayName in the configuration
+// file, after its backup. False (failure noted) when the backup or the write
+// failed.
+bool SetTcTitleBarTheme(const std::wstring& wincmdIniPath, const std::wstring& displayName);
 
 // [Configuration] TitleExtraText written by SetTcTitleBarTheme for a theme.
 std::wstring TitleTextForTheme(const std::wstring& displayName);

@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <map>
 #include <set>
+#include "core/file_failures.h"
 #include "core/ini_helpers.h"
 #include "core/theme_pairs.h"
 
@@ -219,7 +220,8 @@ std::vector<InvalidEntry> WriteAutoColorFilters(const std::wstring& targetFile, 
     const wchar_t* section = ColorSectionName(darkSection);
     FlushProfileCache(targetFile);
     const std::vector<std::wstring> entries = ReadProfileSection(targetFile, section);
-    ReplaceProfileSection(targetFile, section, BuildAutoColorFilterSection(entries, effective, colors));
+    if (!ReplaceProfileSection(targetFile, section, BuildAutoColorFilterSection(entries, effective, colors)))
+        NoteFileFailure(L"Farbfilter nicht geschrieben", targetFile, GetLastError());
     return warnings;
 }
 
@@ -236,21 +238,23 @@ std::vector<std::wstring> SelectMirroredEntries(const std::vector<std::wstring>&
     return copied;
 }
 
-void MirrorColorFilters(const std::wstring& tcColorsFile, bool darkSection, const std::wstring& activeIniPath) {
+bool MirrorColorFilters(const std::wstring& tcColorsFile, bool darkSection, const std::wstring& activeIniPath) {
     FlushProfileCache(tcColorsFile);
-    SaveColorFilterCopy(ReadProfileSection(tcColorsFile, ColorSectionName(darkSection)), activeIniPath);
+    return SaveColorFilterCopy(ReadProfileSection(tcColorsFile, ColorSectionName(darkSection)), activeIniPath);
 }
 
-void SaveColorFilterCopy(const std::vector<std::wstring>& sectionEntries, const std::wstring& activeIniPath) {
+bool SaveColorFilterCopy(const std::vector<std::wstring>& sectionEntries, const std::wstring& activeIniPath) {
     const std::vector<std::wstring> copied = SelectMirroredEntries(sectionEntries);
-    if (copied.empty()) return;
+    if (copied.empty()) return true;
     // The per-theme file is ours: Unicode, so masks outside the code page survive.
     EnsureUnicodeProfileFile(activeIniPath);
     // A theme applied again mostly saves what it saved last time: a profile
     // write rewrites the whole file, a read of it costs a fraction of that,
     // and a file left as it is keeps exactly the bytes the write would give.
-    if (ReadProfileSection(activeIniPath, kSavedCopySection) == copied) return;
-    ReplaceProfileSection(activeIniPath, kSavedCopySection, copied);
+    if (ReadProfileSection(activeIniPath, kSavedCopySection) == copied) return true;
+    if (ReplaceProfileSection(activeIniPath, kSavedCopySection, copied)) return true;
+    NoteFileFailure(L"Filterstand des Themes ([ColorFilters]) nicht gesichert", activeIniPath, GetLastError());
+    return false;
 }
 
 std::optional<std::vector<std::wstring>> MergeSavedColorEntries(const std::vector<std::wstring>& savedEntries,
@@ -285,15 +289,17 @@ std::vector<std::wstring> ReadSavedColorFilters(const std::wstring& activeIniPat
     return ReadProfileSection(activeIniPath, kSavedCopySection);
 }
 
-void RestoreSavedColorFiltersIfAny(const std::wstring& activeIniPath, const std::wstring& targetFile,
+bool RestoreSavedColorFiltersIfAny(const std::wstring& activeIniPath, const std::wstring& targetFile,
                                    bool darkSection) {
     const std::vector<std::wstring> saved = ReadSavedColorFilters(activeIniPath);
-    if (saved.empty()) return;
+    if (saved.empty()) return true;
     const wchar_t* section = ColorSectionName(darkSection);
     std::optional<std::vector<std::wstring>> merged =
         MergeSavedColorEntries(saved, ReadProfileSection(targetFile, section));
-    if (!merged) return;
-    ReplaceProfileSection(targetFile, section, *merged);
+    if (!merged) return true;
+    if (ReplaceProfileSection(targetFile, section, *merged)) return true;
+    NoteFileFailure(L"Gesicherte Farbfilter nicht wiederhergestellt", targetFile, GetLastError());
+    return false;
 }
 
 namespace {
@@ -385,10 +391,11 @@ std::vector<MovedColor> ReadMovedColors(const std::wstring& pluginIniPath) {
     return records;
 }
 
-void WriteMovedColors(const std::wstring& pluginIniPath, const std::vector<MovedColor>& records) {
+bool WriteMovedColors(const std::wstring& pluginIniPath, const std::vector<MovedColor>& records) {
     if (records.empty()) {
-        DeleteProfileSection(pluginIniPath, kMovedColorsSection);
-        return;
+        if (DeleteProfileSection(pluginIniPath, kMovedColorsSection)) return true;
+        NoteFileFailure(L"Liste verschobener Farben ([MovedColors]) nicht geschrieben", pluginIniPath, GetLastError());
+        return false;
     }
     std::vector<std::wstring> entries;
     for (size_t i = 0; i < records.size(); ++i) {
@@ -397,7 +404,9 @@ void WriteMovedColors(const std::wstring& pluginIniPath, const std::vector<Moved
                           EscapeIdentity(r.identity));
     }
     EnsureUnicodeProfileFile(pluginIniPath);
-    ReplaceProfileSection(pluginIniPath, kMovedColorsSection, entries);
+    if (ReplaceProfileSection(pluginIniPath, kMovedColorsSection, entries)) return true;
+    NoteFileFailure(L"Liste verschobener Farben ([MovedColors]) nicht geschrieben", pluginIniPath, GetLastError());
+    return false;
 }
 
 ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
@@ -505,8 +514,13 @@ int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF backgroun
     const std::vector<MovedColor> records = ReadMovedColors(pluginIniPath);
     const ContrastRepair repair =
         RepairLowContrastEntries(entries, background, records, generatedExtras, otherBackground);
-    if (repair.changed) ReplaceProfileSection(targetFile, L"Colors", repair.entries);
-    if (!SameMovedColors(records, repair.records)) WriteMovedColors(pluginIniPath, repair.records);
+    // Records first (see ApplyThemeColors): a failed section write after
+    // them loses nothing.
+    if (!SameMovedColors(records, repair.records) && !WriteMovedColors(pluginIniPath, repair.records)) return 0;
+    if (repair.changed && !ReplaceProfileSection(targetFile, L"Colors", repair.entries)) {
+        NoteFileFailure(L"Kontrastkorrektur der Farbfilter nicht geschrieben", targetFile, GetLastError());
+        return 0;
+    }
     return repair.mirroredCount;
 }
 

@@ -83,7 +83,7 @@ std::vector<std::wstring> BuildAutoColorFilterSection(const std::vector<std::wst
 
 // Writes the generated filters of the theme (overrides from activeIniPath)
 // into "Colors" (or "ColorsDark") of targetFile behind the user's own
-// filters. Returns the shared-token warnings; sets
+// filters (a failed write is noted). Returns the shared-token warnings; sets
 // g_lastExtensionOverrideDiagnostic.
 std::vector<InvalidEntry> WriteAutoColorFilters(const std::wstring& targetFile, bool darkSection,
                                                 const TermColors& colors, const std::wstring& activeIniPath);
@@ -96,10 +96,11 @@ std::vector<InvalidEntry> WriteAutoColorFilters(const std::wstring& targetFile, 
 std::vector<std::wstring> SelectMirroredEntries(const std::vector<std::wstring>& sectionEntries);
 
 // Copies the host's colour section of tcColorsFile into [ColorFilters] of
-// activeIniPath. A missing or empty section leaves the old copy.
-void MirrorColorFilters(const std::wstring& tcColorsFile, bool darkSection, const std::wstring& activeIniPath);
+// activeIniPath. A missing or empty section leaves the old copy. False
+// (failure noted) when the copy could not be written.
+bool MirrorColorFilters(const std::wstring& tcColorsFile, bool darkSection, const std::wstring& activeIniPath);
 // The same copy from a colour section already in hand.
-void SaveColorFilterCopy(const std::vector<std::wstring>& sectionEntries, const std::wstring& activeIniPath);
+bool SaveColorFilterCopy(const std::vector<std::wstring>& sectionEntries, const std::wstring& activeIniPath);
 // [ColorFilters] of activeIniPath: the theme's saved copy.
 std::vector<std::wstring> ReadSavedColorFilters(const std::wstring& activeIniPath);
 
@@ -112,7 +113,7 @@ std::optional<std::vector<std::wstring>> MergeSavedColorEntries(const std::vecto
                                                                 const std::vector<std::wstring>& targetEntries);
 
 // Lays [ColorFilters] of activeIniPath over the colour section of targetFile.
-void RestoreSavedColorFiltersIfAny(const std::wstring& activeIniPath, const std::wstring& targetFile,
+bool RestoreSavedColorFiltersIfAny(const std::wstring& activeIniPath, const std::wstring& targetFile,
                                    bool darkSection);
 
 // ---- Contrast repair ---------------------------------------------------------
@@ -132,7 +133,7 @@ struct MovedColor {
 // The records as kept in the plug-in settings file ([MovedColors], one entry
 // "<n>=<written>,<own>,<identity>" each) and back.
 std::vector<MovedColor> ReadMovedColors(const std::wstring& pluginIniPath);
-void WriteMovedColors(const std::wstring& pluginIniPath, const std::vector<MovedColor>& records);
+bool WriteMovedColors(const std::wstring& pluginIniPath, const std::vector<MovedColor>& records);
 bool SameMovedColors(const std::vector<MovedColor>& a, const std::vector<MovedColor>& b);
 
 // The repair of a colour section: every colour entry (key ending in

@@ -2,10 +2,12 @@
 
 #include <windows.h>
 #include <cwctype>
+#include <algorithm>
 #include <map>
 #include <set>
 #include "core/base_colors.h"
 #include "core/color_filters.h"
+#include "core/file_failures.h"
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
 #include "core/lang_config.h"
@@ -116,118 +118,369 @@ std::vector<std::wstring> BuildRestoredColorsSection(const std::vector<std::wstr
     return result;
 }
 
-bool IsGreatResetNeeded(const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath) {
-    if (KolorixFileExists(wincmdIniPath + kKolorixBackupSuffix)) return true;
-    for (bool dark : {false, true}) {
-        const std::wstring target = LocateTcColorsFile(wincmdIniPath, dark);
-        if (!IsSameFilePath(target, wincmdIniPath) && KolorixFileExists(target + kKolorixBackupSuffix)) return true;
+namespace {
+
+// A section the reset will write: entries empty removes it.
+struct SectionPlan {
+    std::wstring file;
+    std::wstring section;
+    std::vector<std::wstring> entries;
+};
+
+// What a section read back must equal: the entries with "=" (the profile
+// service drops the others when it writes).
+std::vector<std::wstring> Comparable(const std::vector<std::wstring>& entries) {
+    std::vector<std::wstring> out;
+    for (const std::wstring& e : entries) {
+        if (e.find(L'=') != std::wstring::npos) out.push_back(e);
     }
+    return out;
+}
+
+void AddUnique(std::vector<std::wstring>& files, const std::wstring& file) {
+    if (file.empty()) return;
+    for (const std::wstring& f : files) {
+        if (IsSameFilePath(f, file)) return;
+    }
+    files.push_back(file);
+}
+
+std::wstring OverrideFile(const std::wstring& pluginIniPath) {
+    return TrimIniInlineComment(ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 32768));
+}
+
+// The host files a reset looks at: the configuration file, the files its
+// colour sections name now, the user's colour file override, and every file
+// recorded as backed up (a redirect changed since still gets its colours
+// back).
+std::vector<std::wstring> FilesToRestore(const std::wstring& wincmdIniPath, const std::wstring& overrideFile) {
+    std::vector<std::wstring> files;
+    AddUnique(files, wincmdIniPath);
+    AddUnique(files, LocateTcColorsFile(wincmdIniPath, false));
+    AddUnique(files, LocateTcColorsFile(wincmdIniPath, true));
+    AddUnique(files, overrideFile);
+    for (const std::wstring& f : GetRecordedHostBackups()) AddUnique(files, f);
+    return files;
+}
+
+const wchar_t* const kColorSections[] = {L"Colors", L"ColorsDark"};
+
+bool IsColorSection(const std::wstring& name) {
+    for (const wchar_t* section : kColorSections) {
+        if (CompareStringOrdinal(name.c_str(), -1, section, -1, TRUE) == CSTR_EQUAL) return true;
+    }
+    return false;
+}
+
+// Whether every section of the file other than the colour sections holds
+// what the backup holds: then nothing of the user's lives in the file
+// beside the colours, and the backup's own bytes can come back whole (its
+// encoding included). Read failures answer false and set the read flag.
+bool OnlyColorsChanged(const std::wstring& file, const std::wstring& backup) {
+    std::vector<std::wstring> names = ReadProfileSectionNames(file);
+    if (LastProfileReadFailed()) return false;
+    const std::vector<std::wstring> backupNames = ReadProfileSectionNames(backup);
+    if (LastProfileReadFailed()) return false;
+    names.insert(names.end(), backupNames.begin(), backupNames.end());
+    for (const std::wstring& name : names) {
+        if (IsColorSection(name)) continue;
+        const std::vector<std::wstring> now = ReadProfileSection(file, name);
+        if (LastProfileReadFailed()) return false;
+        const std::vector<std::wstring> then = ReadProfileSection(backup, name);
+        if (LastProfileReadFailed()) return false;
+        if (Comparable(now) != Comparable(then)) return false;
+    }
+    return true;
+}
+
+std::string ReadWholeFile(const std::wstring& path, bool& ok) {
+    ok = false;
+    std::string bytes;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return bytes;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(h, &size) && size.QuadPart < (LONGLONG{1} << 30)) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD got = 0;
+        ok = bytes.empty() ||
+             (ReadFile(h, &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size());
+    }
+    CloseHandle(h);
+    return bytes;
+}
+
+// The backup's bytes over the file: written beside it and moved over it, so
+// the file is never left half-written.
+bool PutBackWholeFile(const std::wstring& file, const std::wstring& backup) {
+    const std::wstring temp = file + L".hueport-tmp";
+    if (!CopyFileW(backup.c_str(), temp.c_str(), FALSE)) return false;
+    if (!MoveFileExW(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        DeleteFileW(temp.c_str());
+        SetLastError(error);
+        return false;
+    }
+    FlushProfileCache(file);
+    return true;
+}
+
+}  // namespace
+
+bool g_lastGreatResetWroteFiles = false;
+
+bool IsGreatResetNeeded(const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath) {
+    SetHostBackupRecordFile(pluginIniPath);
     FlushProfileCache(pluginIniPath);
-    return !ReadActiveTheme(pluginIniPath).empty();
+    for (const std::wstring& file : FilesToRestore(wincmdIniPath, OverrideFile(pluginIniPath))) {
+        if (KolorixFileExists(file + kKolorixBackupSuffix)) return true;
+    }
+    return !GetRecordedHostBackups().empty() || !ReadActiveTheme(pluginIniPath).empty();
 }
 
 GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath) {
+    g_lastGreatResetWroteFiles = false;
     // Nothing was ever changed (or a reset has already put it all back):
     // writing now would only create files and backups of nothing.
     if (!IsGreatResetNeeded(wincmdIniPath, pluginIniPath)) return GreatResetResult::NothingToRestore;
     const std::wstring activeTheme = ReadActiveTheme(pluginIniPath);
+    const std::wstring overrideFile = OverrideFile(pluginIniPath);
+    // Every read below feeds a write: one the service could not make stops
+    // the reset before anything is written.
+    const auto checkRead = [&](const std::wstring& file) {
+        if (LastProfileReadFailed()) NoteFileFailure(L"Datei nicht lesbar", file, GetLastError());
+        return !LastProfileReadFailed();
+    };
 
-    // 1. The user's own filters from the file that holds "Colors" now, each
-    // with the user's own colour where the contrast repair moved it. Nothing
-    // is moved here: a reset that migrated a section would change, and back
-    // up, the very files it is restoring.
-    const std::wstring lightNow = LocateTcColorsFile(wincmdIniPath, false);
-    // The reset leaves the active theme like a selection of another one
-    // does: its saved filter set takes the host's state first, so filter
-    // edits made in the host since it was applied come back with it.
-    const std::wstring activeIni = GetActiveIniPath(PluginDirOf(pluginIniPath), activeTheme);
-    if (!activeTheme.empty() && !activeIni.empty() && KolorixFileExists(activeIni))
-        MirrorColorFilters(lightNow, false, activeIni);
+    // 1. Read. The file that holds "Colors" now, and the user's own filters
+    // in it, each with the user's own colour where the contrast repair moved
+    // it. Nothing is moved here: a reset that migrated a section would
+    // change, and back up, the very files it is restoring.
+    FlushProfileCache(wincmdIniPath);
+    const std::wstring lightNow = overrideFile.empty() ? LocateTcColorsFile(wincmdIniPath, false) : overrideFile;
+    if (!checkRead(wincmdIniPath)) return GreatResetResult::Failed;
     FlushProfileCache(lightNow);
     // Whole section: thousands of user filters must all come through.
+    const std::vector<std::wstring> lightSection = ReadProfileSection(lightNow, L"Colors");
+    if (!checkRead(lightNow)) return GreatResetResult::Failed;
     const std::vector<ForeignColorFilter> userFilters =
-        CollectUserColorFilters(ReadProfileSection(lightNow, L"Colors"), ReadMovedColors(pluginIniPath));
+        CollectUserColorFilters(lightSection, ReadMovedColors(pluginIniPath));
 
-    // 2. Redirected colour files back from their own backups. Never the
-    // configuration file itself: its backup is older than every other
-    // setting in it, and only its colour sections are restored.
-    std::vector<std::wstring> restoredFiles;
-    std::wstring restoredLightFile;
-    for (bool dark : {false, true}) {
-        const std::wstring target = LocateTcColorsFile(wincmdIniPath, dark);
-        if (IsSameFilePath(target, wincmdIniPath)) continue;
-        const std::wstring backup = target + kKolorixBackupSuffix;
-        if (KolorixFileExists(backup) && CopyFileW(backup.c_str(), target.c_str(), FALSE)) {
-            FlushProfileCache(target);
-            restoredFiles.push_back(target);
-            if (!dark) restoredLightFile = target;
+    // The reset leaves the active theme like a selection of another one
+    // does: its saved filter set takes the host's state first, so filter
+    // edits made in the host since it was applied come back with it. That
+    // copy is the theme's own; failing it does not keep the user's colours
+    // from coming back.
+    const std::wstring activeIni = GetActiveIniPath(PluginDirOf(pluginIniPath), activeTheme);
+    if (!activeTheme.empty() && !activeIni.empty() && KolorixFileExists(activeIni))
+        SaveColorFilterCopy(lightSection, activeIni);
+
+    // 2. Build every section as it must be: each colour section of each
+    // changed file back as its backup holds it (a section the backup lacks
+    // is removed), nothing else of those files.
+    std::vector<SectionPlan> plans;
+    std::vector<std::wstring> wholeFiles;     // colour files whose backup comes back byte for byte
+    std::vector<std::wstring> restoredFiles;  // files whose backup is used
+    std::vector<std::wstring> lostFiles;      // changed files whose backup is gone
+    bool titleFromBackup = false;
+    std::wstring backupTitle;
+    bool backupHasTitle = false;
+    for (const std::wstring& file : FilesToRestore(wincmdIniPath, overrideFile)) {
+        const std::wstring backup = file + kKolorixBackupSuffix;
+        if (!KolorixFileExists(backup)) {
+            if (HostFileBackupLost(file)) lostFiles.push_back(file);
+            continue;
+        }
+        restoredFiles.push_back(file);
+        FlushProfileCache(backup);
+        FlushProfileCache(file);
+        for (const wchar_t* section : kColorSections) {
+            const std::vector<std::wstring> wanted = ReadProfileSection(backup, section);
+            if (!checkRead(backup)) return GreatResetResult::Failed;
+            const std::vector<std::wstring> now = ReadProfileSection(file, section);
+            if (!checkRead(file)) return GreatResetResult::Failed;
+            plans.push_back({file, section, wanted});
+        }
+        if (!IsSameFilePath(file, wincmdIniPath)) {
+            if (OnlyColorsChanged(file, backup)) wholeFiles.push_back(file);
+            if (!checkRead(file)) return GreatResetResult::Failed;
+        }
+        if (IsSameFilePath(file, wincmdIniPath)) {
+            titleFromBackup = true;
+            backupHasTitle = FindEntryValue(ReadProfileSection(backup, L"Configuration"), L"TitleExtraText", backupTitle);
+            if (!checkRead(backup)) return GreatResetResult::Failed;
         }
     }
 
-    // 3. The colour sections and the title text of the configuration file
-    // from its backup.
-    const std::wstring backupPath = wincmdIniPath + kKolorixBackupSuffix;
-    const bool haveBackup = KolorixFileExists(backupPath);
-    if (haveBackup) {
-        FlushProfileCache(backupPath);
-        FlushProfileCache(wincmdIniPath);
-        for (bool dark : {false, true}) {
-            const wchar_t* section = dark ? L"ColorsDark" : L"Colors";
-            const std::vector<std::wstring> toWrite = BuildRestoredColorsSection(
-                ReadProfileSection(backupPath, section), dark ? std::vector<ForeignColorFilter>{} : userFilters);
-            // One write replaces the section whole; an empty result leaves
-            // it absent, as in the backup.
-            if (toWrite.empty()) {
-                DeleteProfileSection(wincmdIniPath, section);
-            } else {
-                ReplaceProfileSection(wincmdIniPath, section, toWrite);
+    // The user's own filters go where the host reads "Colors" after the
+    // reset: the override file, or the file the restored configuration
+    // file's section names, or the configuration file itself.
+    std::wstring finalLight = overrideFile;
+    if (finalLight.empty()) {
+        std::vector<std::wstring> wincmdColors;
+        bool planned = false;
+        for (const SectionPlan& p : plans) {
+            if (IsSameFilePath(p.file, wincmdIniPath) && p.section == L"Colors") {
+                wincmdColors = p.entries;
+                planned = true;
             }
         }
-        // The user's own title text comes back; only where the backup has
-        // none is the key removed.
+        if (!planned) wincmdColors = ReadProfileSection(wincmdIniPath, L"Colors");
+        std::wstring redirect;
+        finalLight = FindEntryValue(wincmdColors, L"RedirectSection", redirect) && !TrimIniInlineComment(redirect).empty()
+                         ? ResolveRedirectTargetPath(wincmdIniPath, TrimIniInlineComment(redirect))
+                         : wincmdIniPath;
+    }
+    if (!userFilters.empty()) {
+        bool merged = false;
+        for (SectionPlan& p : plans) {
+            if (p.section == L"Colors" && IsSameFilePath(p.file, finalLight)) {
+                p.entries = BuildRestoredColorsSection(p.entries, userFilters);
+                merged = true;
+            }
+        }
+        if (!merged && !IsSameFilePath(finalLight, lightNow)) {
+            FlushProfileCache(finalLight);
+            const std::vector<std::wstring> now = ReadProfileSection(finalLight, L"Colors");
+            if (!checkRead(finalLight)) return GreatResetResult::Failed;
+            plans.push_back({finalLight, L"Colors", BuildRestoredColorsSection(now, userFilters)});
+        }
+    }
+    // A colour file with nothing of the user's beside the colours, and no
+    // user filters to take in, gets its backup's bytes back whole.
+    std::vector<std::wstring> copies;
+    for (const std::wstring& file : wholeFiles) {
+        bool same = true;
+        for (const SectionPlan& p : plans) {
+            if (!IsSameFilePath(p.file, file)) continue;
+            if (Comparable(p.entries) != Comparable(ReadProfileSection(file + kKolorixBackupSuffix, p.section)))
+                same = false;
+        }
+        if (!same) continue;
+        bool okNow = false, okBackup = false;
+        const std::string now = ReadWholeFile(file, okNow);
+        const std::string then = ReadWholeFile(file + kKolorixBackupSuffix, okBackup);
+        if (!okBackup) {
+            NoteFileFailure(L"Datei nicht lesbar", file + kKolorixBackupSuffix, GetLastError());
+            return GreatResetResult::Failed;
+        }
+        if (!okNow || now != then) copies.push_back(file);
+        plans.erase(std::remove_if(plans.begin(), plans.end(),
+                                   [&](const SectionPlan& p) { return IsSameFilePath(p.file, file); }),
+                    plans.end());
+    }
+    // Sections that already hold what they must are not written again.
+    std::vector<SectionPlan> writes;
+    for (const SectionPlan& p : plans) {
+        FlushProfileCache(p.file);
+        const std::vector<std::wstring> now = ReadProfileSection(p.file, p.section);
+        if (!checkRead(p.file)) return GreatResetResult::Failed;
+        if (Comparable(now) != Comparable(p.entries)) writes.push_back(p);
+    }
+
+    // The title: the user's own text back from the backup; without a backup
+    // only the text this system wrote ("$" + the theme) is taken away, never
+    // a text of the user's.
+    enum class TitleStep { Keep, Write, Remove } titleStep = TitleStep::Keep;
+    FlushProfileCache(wincmdIniPath);
+    std::wstring titleNow;
+    const bool hasTitleNow =
+        FindEntryValue(ReadProfileSection(wincmdIniPath, L"Configuration"), L"TitleExtraText", titleNow);
+    if (!checkRead(wincmdIniPath)) return GreatResetResult::Failed;
+    if (titleFromBackup) {
+        if (backupHasTitle && (!hasTitleNow || titleNow != backupTitle)) titleStep = TitleStep::Write;
+        if (!backupHasTitle && hasTitleNow) titleStep = TitleStep::Remove;
+    } else if (!activeTheme.empty() && hasTitleNow && TrimWs(titleNow) == TitleTextForTheme(activeTheme)) {
+        titleStep = TitleStep::Remove;
+    }
+
+    // 3. Write, each write checked; the first failure stops the reset.
+    for (const std::wstring& file : copies) {
+        if (!PutBackWholeFile(file, file + kKolorixBackupSuffix)) {
+            NoteFileFailure(L"Farbdatei nicht aus ihrer Sicherung zurueckgeholt", file, GetLastError());
+            return GreatResetResult::Failed;
+        }
+        g_lastGreatResetWroteFiles = true;
+    }
+    for (const SectionPlan& p : writes) {
+        const bool ok = p.entries.empty() ? DeleteProfileSection(p.file, p.section)
+                                          : ReplaceProfileSection(p.file, p.section, p.entries);
+        if (!ok) {
+            NoteFileFailure(L"Abschnitt [" + p.section + L"] nicht zurueckgeschrieben", p.file, GetLastError());
+            return GreatResetResult::Failed;
+        }
+        g_lastGreatResetWroteFiles = true;
+    }
+    if (titleStep != TitleStep::Keep) {
+        const bool ok = titleStep == TitleStep::Write
+                            ? WriteProfileValue(wincmdIniPath, L"Configuration", L"TitleExtraText", backupTitle)
+                            : DeleteProfileKey(wincmdIniPath, L"Configuration", L"TitleExtraText");
+        if (!ok) {
+            NoteFileFailure(L"Titel (TitleExtraText) nicht zurueckgesetzt", wincmdIniPath, GetLastError());
+            return GreatResetResult::Failed;
+        }
+        g_lastGreatResetWroteFiles = true;
+    }
+
+    // 4. Read back: only what the files now hold counts as restored.
+    for (const std::wstring& file : copies) {
+        bool okNow = false, okBackup = false;
+        const std::string now = ReadWholeFile(file, okNow);
+        const std::string then = ReadWholeFile(file + kKolorixBackupSuffix, okBackup);
+        if (!okNow || !okBackup || now != then) {
+            NoteFileFailure(L"Farbdatei nach dem Zurueckholen nicht gleich ihrer Sicherung", file, GetLastError());
+            return GreatResetResult::Failed;
+        }
+    }
+    for (const SectionPlan& p : writes) {
+        FlushProfileCache(p.file);
+        const std::vector<std::wstring> now = ReadProfileSection(p.file, p.section);
+        if (!checkRead(p.file)) return GreatResetResult::Failed;
+        if (Comparable(now) != Comparable(p.entries)) {
+            NoteFileFailure(L"Abschnitt [" + p.section + L"] nach dem Zurueckschreiben nicht wie gesichert", p.file, 0);
+            return GreatResetResult::Failed;
+        }
+    }
+    if (titleStep != TitleStep::Keep) {
+        FlushProfileCache(wincmdIniPath);
         std::wstring title;
-        if (FindEntryValue(ReadProfileSection(backupPath, L"Configuration"), L"TitleExtraText", title)) {
-            WriteProfileValue(wincmdIniPath, L"Configuration", L"TitleExtraText", title);
-        } else {
-            DeleteProfileKey(wincmdIniPath, L"Configuration", L"TitleExtraText");
-        }
-    } else if (!activeTheme.empty()) {
-        // No backup to ask: only the text this system wrote is taken away.
-        FlushProfileCache(wincmdIniPath);
-        if (ReadProfileString(wincmdIniPath, L"Configuration", L"TitleExtraText", L"", 520) ==
-            TitleTextForTheme(activeTheme))
-            DeleteProfileKey(wincmdIniPath, L"Configuration", L"TitleExtraText");
-    }
-
-    // When "Colors" still names a colour file that was just put back from
-    // its backup (no configuration backup, or a redirect the user had made
-    // before), that file is where the host reads the filters: the user's own
-    // go there, or the restore would have dropped them.
-    if (!userFilters.empty() && !restoredLightFile.empty()) {
-        FlushProfileCache(wincmdIniPath);
-        if (IsSameFilePath(LocateTcColorsFile(wincmdIniPath, false), restoredLightFile)) {
-            const std::vector<std::wstring> restored = ReadProfileSection(restoredLightFile, L"Colors");
-            const std::vector<std::wstring> merged = BuildRestoredColorsSection(restored, userFilters);
-            // Left byte for byte as its backup had it when nothing is to add.
-            if (merged != restored) ReplaceProfileSection(restoredLightFile, L"Colors", merged);
+        const bool has = FindEntryValue(ReadProfileSection(wincmdIniPath, L"Configuration"), L"TitleExtraText", title);
+        if (!checkRead(wincmdIniPath)) return GreatResetResult::Failed;
+        if (titleStep == TitleStep::Write ? (!has || title != backupTitle) : has) {
+            NoteFileFailure(L"Titel (TitleExtraText) nach dem Zuruecksetzen nicht wie erwartet", wincmdIniPath, 0);
+            return GreatResetResult::Failed;
         }
     }
 
-    // 4. The active theme. The records of moved colours stay: saved filter
-    // sets may still bring a moved value back, and it must then be known as
-    // the system's, not taken for the user's.
+    // 5. Commit. The active theme first: while it is still recorded, the
+    // backups stay and a repeated reset does the same again. The records of
+    // moved colours stay: saved filter sets may still bring a moved value
+    // back, and it must then be known as the system's, not taken for the
+    // user's.
     EnsureUnicodeProfileFile(pluginIniPath);
-    WriteProfileValue(pluginIniPath, L"Kolorix", L"ActiveTheme", L"");
-    DeleteProfileKey(pluginIniPath, L"Kolorix", L"WindowTitleBase");
-
-    // 5. The backups restored from have done their job: kept under numbered
+    if (!WriteProfileValue(pluginIniPath, L"Kolorix", L"ActiveTheme", L"") ||
+        !DeleteProfileKey(pluginIniPath, L"Kolorix", L"WindowTitleBase")) {
+        NoteFileFailure(L"ActiveTheme nicht geleert", pluginIniPath, GetLastError());
+        return GreatResetResult::Failed;
+    }
+    // The backups restored from have done their job: kept under numbered
     // names, so the next first change takes fresh ones and the next reset
     // returns to the state right before that change, edits made since this
-    // reset included.
-    if (haveBackup) RetireHostFileBackup(wincmdIniPath);
-    for (const std::wstring& file : restoredFiles) RetireHostFileBackup(file);
-
-    return haveBackup || !restoredFiles.empty() ? GreatResetResult::ColorsRestored : GreatResetResult::NoBackup;
+    // reset included. One that cannot be renamed still holds the state just
+    // restored, and the next first change keeps using it.
+    std::vector<std::wstring> forget = lostFiles;
+    for (const std::wstring& file : restoredFiles) {
+        if (RetireHostFileBackup(file)) {
+            forget.push_back(file);
+        } else {
+            NoteFileFailure(L"Sicherung nach dem Reset nicht umbenannt (bleibt gueltig)", file + kKolorixBackupSuffix,
+                            GetLastError());
+        }
+    }
+    // A backup kept under its name or a record left behind is said in the
+    // log (noted); the colours are back all the same.
+    ForgetRecordedHostBackups(forget);
+    return restoredFiles.empty() ? GreatResetResult::NoBackup : GreatResetResult::ColorsRestored;
 }
 
 void ResetTheme(const std::wstring& pluginDir, const std::wstring& displayName) {

@@ -22,20 +22,30 @@ enum class GreatResetResult {
     NothingToRestore,  // no backup and no active theme: nothing was written
     ColorsRestored,    // the colours came back from a backup
     NoBackup,          // no backup: only the title text and the theme were cleared
+    Failed,            // a read or write failed (noted): the active theme and the backups stay
 };
+
+// Whether the last PerformGreatReset wrote into any host file (the host must
+// then reload, even after a failure later on).
+extern bool g_lastGreatResetWroteFiles;
 
 // Whether the reset has anything to give back: a ".bak-kolorix" backup of
 // the configuration file or of a colour file its sections redirect to, or an
 // active theme. Reads only.
 bool IsGreatResetNeeded(const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath);
 
-// Saves the active theme's filter set (as leaving it would), restores
-// "Colors" and "ColorsDark" from the ".bak-kolorix" backups, keeps the
-// user's own filters (with their own colours, not those the contrast repair
-// moved), gives the title text its backed-up value, clears ActiveTheme and
-// WindowTitleBase, and retires the backups it restored from
-// (RetireHostFileBackup), so the next first change takes fresh ones. Never
-// moves a section. Writes nothing when IsGreatResetNeeded is false.
+// Saves the active theme's filter set (as leaving it would), then reads
+// everything it needs, builds each section in pure steps, writes them and
+// reads them back: "Colors" and "ColorsDark" of every changed host file
+// (the configuration file, the colour files, the user's override file) as
+// their ".bak-kolorix" backups hold them, with the user's own filters (their
+// own colours, not those the contrast repair moved) where the host reads
+// them afterwards, and the title text as backed up (without a backup, only
+// the text this system wrote is removed). Only when all of that is read back
+// as planned does it clear ActiveTheme and WindowTitleBase and retire the
+// backups it restored from (RetireHostFileBackup), so the next first change
+// takes fresh ones. Never moves a section. Writes nothing when
+// IsGreatResetNeeded is false; stops at the first failure (noted).
 GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath);
 
 // FontBrightness and BackgroundBrightness of the theme's settings file to "0".

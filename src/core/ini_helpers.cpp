@@ -10,6 +10,27 @@ std::wstring TrimIniInlineComment(const std::wstring& raw) {
     return s.substr(b, e - b);
 }
 
+bool g_lastProfileReadFailed = false;
+
+namespace {
+
+// A read that returns nothing is a missing file, section or key (error 0, or
+// "not found") unless the service could not read the file at all: held
+// locked by another program, access denied. Such a read must not pass for
+// an empty section that a rewrite would then write over the real one.
+void NoteReadResult(DWORD got) {
+    if (got != 0) {
+        g_lastProfileReadFailed = false;
+        return;
+    }
+    const DWORD error = GetLastError();
+    g_lastProfileReadFailed = error != 0 && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
+bool LastProfileReadFailed() { return g_lastProfileReadFailed; }
+
 void FlushProfileCache(const std::wstring& path) {
     // All three null: the service forgets its cached copy of the file. It
     // answers FALSE with no error; that is not a failure.
@@ -44,8 +65,10 @@ std::vector<std::wstring> ReadProfileSectionLimited(const std::wstring& path, co
                                                     size_t bufferChars) {
     if (bufferChars < 3) bufferChars = 3;  // smaller buffers are written past on some systems
     std::wstring buffer(bufferChars, L'\0');
+    SetLastError(0);
     const DWORD got = GetPrivateProfileSectionW(section.c_str(), buffer.data(), static_cast<DWORD>(bufferChars),
                                                 path.c_str());
+    NoteReadResult(got);
     return ParseSectionBuffer(buffer.data(), got);
 }
 
@@ -59,8 +82,10 @@ std::vector<std::wstring> ReadProfileSection(const std::wstring& path, const std
     size_t size = 16384;
     for (;;) {
         std::wstring buffer(size, L'\0');
+        SetLastError(0);
         const DWORD got = GetPrivateProfileSectionW(section.c_str(), buffer.data(), static_cast<DWORD>(size),
                                                     path.c_str());
+        NoteReadResult(got);
         if (got + 2 < size) return ParseSectionBuffer(buffer.data(), got);
         if (size >= (size_t{1} << 30)) return ParseSectionBuffer(buffer.data(), got);
         size *= 4;
@@ -81,8 +106,12 @@ std::wstring ReadProfileString(const std::wstring& path, const std::wstring& sec
                                const std::wstring& defaultValue, size_t bufferChars) {
     if (bufferChars < 2) bufferChars = 2;
     std::wstring buffer(bufferChars, L'\0');
+    SetLastError(0);
     const DWORD got = GetPrivateProfileStringW(section.c_str(), key.c_str(), defaultValue.c_str(), buffer.data(),
                                                static_cast<DWORD>(bufferChars), path.c_str());
+    // A default value comes back on a failed read too: only an empty result
+    // tells the two apart through the error code.
+    NoteReadResult(got == 0 || GetLastError() == 0 ? got : 0);
     buffer.resize(got);
     return buffer;
 }
@@ -144,4 +173,16 @@ bool CreateUnicodeProfileFile(const std::wstring& path, const std::wstring& sect
     CloseHandle(h);
     if (!ok) DeleteFileW(path.c_str());
     return ok != FALSE;
+}
+
+std::vector<std::wstring> ReadProfileSectionNames(const std::wstring& path) {
+    size_t size = 4096;
+    for (;;) {
+        std::wstring buffer(size, L'\0');
+        SetLastError(0);
+        const DWORD got = GetPrivateProfileSectionNamesW(buffer.data(), static_cast<DWORD>(size), path.c_str());
+        NoteReadResult(got);
+        if (got + 2 < size || size >= (size_t{1} << 26)) return ParseSectionBuffer(buffer.data(), got);
+        size *= 4;
+    }
 }

@@ -9,6 +9,13 @@
 // raw cut at its first ";" and trimmed of spaces and tabs.
 std::wstring TrimIniInlineComment(const std::wstring& raw);
 
+// Whether the last ReadProfileSection(Limited) or ReadProfileString could not
+// read the file at all (held locked, access denied), as opposed to finding
+// no such file, section or key. A section that feeds a rewrite is checked
+// this way before anything is written.
+extern bool g_lastProfileReadFailed;
+bool LastProfileReadFailed();
+
 // Drops the profile service's cached copy of the file, so the next read sees
 // what another process wrote.
 void FlushProfileCache(const std::wstring& path);
@@ -22,6 +29,9 @@ std::vector<std::wstring> ReadProfileSection(const std::wstring& path, const std
 // like the platform's own read. Only for callers that probe presence.
 std::vector<std::wstring> ReadProfileSectionLimited(const std::wstring& path, const std::wstring& section,
                                                     size_t bufferChars);
+
+// The names of every section of the file, in file order.
+std::vector<std::wstring> ReadProfileSectionNames(const std::wstring& path);
 
 // Double-NUL list <-> entries. Parsing stops at the first empty entry.
 std::vector<std::wstring> ParseSectionBuffer(const wchar_t* buffer, size_t charsStored);

@@ -46,7 +46,7 @@ std::wstring PluginDirOf(const std::wstring& pluginIniPath) {
     return sep == std::wstring::npos ? L"." : pluginIniPath.substr(0, sep);
 }
 
-void WriteActiveTheme(const std::wstring& pluginIniPath, const std::wstring& displayName) {
+bool WriteActiveTheme(const std::wstring& pluginIniPath, const std::wstring& displayName) {
     auto isBlank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
     auto isQuote = [](wchar_t c) { return c == L'"' || c == L'\''; };
     const bool trimmedOnRead =
@@ -56,8 +56,8 @@ void WriteActiveTheme(const std::wstring& pluginIniPath, const std::wstring& dis
     // A settings file created by a profile write would be ANSI and lose a
     // theme name outside the code page.
     EnsureUnicodeProfileFile(pluginIniPath);
-    WriteProfileValue(pluginIniPath, kPluginIniSection, L"ActiveTheme",
-                      trimmedOnRead ? L"\"" + displayName + L"\"" : displayName);
+    return WriteProfileValue(pluginIniPath, kPluginIniSection, L"ActiveTheme",
+                             trimmedOnRead ? L"\"" + displayName + L"\"" : displayName);
 }
 
 std::wstring ReadActiveTheme(const std::wstring& pluginIniPath) {

@@ -37,8 +37,8 @@ std::wstring PluginDirOf(const std::wstring& pluginIniPath);
 // typed by hand after ";" is cut off only when no theme bears the whole
 // text), and a name that the profile service would trim (blanks at either
 // end, one pair of outer quotes) is stored inside double quotes, which the
-// read strips again.
-void WriteActiveTheme(const std::wstring& pluginIniPath, const std::wstring& displayName);
+// read strips again. False when the write failed.
+bool WriteActiveTheme(const std::wstring& pluginIniPath, const std::wstring& displayName);
 std::wstring ReadActiveTheme(const std::wstring& pluginIniPath);
 
 // What the start-up needs from the settings file.

@@ -3,6 +3,7 @@
 #include "core/base_colors.h"
 #include "core/color_filters.h"
 #include "core/color_reset.h"
+#include "core/file_failures.h"
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
 #include "core/plugin_paths.h"
@@ -12,11 +13,13 @@
 #include <optional>
 
 volatile LONG g_kolorixInitDone = 0;
+bool g_lastThemeApplied = false;
 
 std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const std::wstring& lightColorsFile,
                                            const std::wstring& displayName, const std::wstring& wincmdIniPath,
                                            bool autoColorFilters, const std::wstring& langFilePath,
                                            const std::wstring& languageSection) {
+    g_lastThemeApplied = false;
     LoadedTheme loaded = LoadTheme(pluginDir, displayName, langFilePath, languageSection);
     // A light/dark pair fills both colour sets from its two members. Only a
     // file without any of the twenty colours can be one, so a theme's file
@@ -37,15 +40,17 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
     // Only the base colours follow the host's dark mode; the filters always
     // live in "Colors" of the light colour file.
     const bool tcIsDark = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) != 0;
-    std::wstring baseColorsTarget = lightColorsFile;
-    if (tcIsDark) {
-        const std::wstring darkTarget = ResolveTcColorsFile(wincmdIniPath, true);
-        if (!darkTarget.empty()) baseColorsTarget = darkTarget;
-    }
     // The base colours in the light section travel with the one rewrite of
-    // that section below; anywhere else they are six value writes.
+    // that section below; anywhere else they are six value writes. A dark
+    // colour file that cannot be made safe (no backup, a failed move) stops
+    // the application before anything is written.
     const bool baseInLightSection = !tcIsDark;
-    if (!baseInLightSection) WriteThemeColorsToTcColorsFile(loaded.colors, baseColorsTarget, true);
+    if (!baseInLightSection) {
+        const std::wstring darkTarget = ResolveTcColorsFile(wincmdIniPath, true);
+        if (darkTarget.empty()) return warnings;
+        WriteThemeColorsToTcColorsFile(loaded.colors, darkTarget, true);
+        if (DidLastColorWriteFail()) return warnings;
+    }
 
     // The light colour section is read once (the host may have rewritten the
     // file since we last read it; read whole, so every user filter survives),
@@ -93,29 +98,37 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
             section = std::move(repair.entries);
             rewrite = true;
         }
-        if (!SameMovedColors(records, repair.records)) WriteMovedColors(pluginIniPath, repair.records);
+        // The records go first: they keep every record the section as it is
+        // now needs, so a section write that fails after them loses nothing,
+        // while a moved colour written without its record would later be
+        // taken for the user's own.
+        if (!SameMovedColors(records, repair.records) && !WriteMovedColors(pluginIniPath, repair.records))
+            return warnings;
         fixedCount = repair.mirroredCount;
     }
 
-    bool written = true;
     if (rewrite) {
-        written = ReplaceProfileSection(lightColorsFile, L"Colors", section);
+        const bool written = ReplaceProfileSection(lightColorsFile, L"Colors", section);
         if (baseInLightSection) g_lastColorWriteHadFailure = !written;
+        if (!written) {
+            NoteFileFailure(L"Farbabschnitt [Colors] nicht geschrieben", lightColorsFile, GetLastError());
+            return warnings;
+        }
     } else if (baseInLightSection) {
         // Nothing else changes the section: the six values alone, written
         // where they stand, leave the rest of it exactly as it was.
         WriteThemeColorsToTcColorsFile(loaded.colors, lightColorsFile, false);
-        written = !DidLastColorWriteFail();
+        if (DidLastColorWriteFail()) return warnings;
     }
+    g_lastThemeApplied = true;
 
     if (fixedCount > 0) {
         warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(fixedCount),
                             L"Farbfilter mit zu wenig Kontrast automatisch auf die andere Helligkeitsseite gespiegelt"});
     }
 
-    // The theme keeps the section as the host now has it; after a failed
-    // write that is what the file still holds.
-    if (written && (rewrite || !baseInLightSection)) {
+    // The theme keeps the section as the host now has it.
+    if (rewrite || !baseInLightSection) {
         SaveColorFilterCopy(section, activeIniPath);
     } else {
         MirrorColorFilters(lightColorsFile, false, activeIniPath);
@@ -132,9 +145,18 @@ std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const
 
     const KolorixStartupState state = ReadKolorixStartupState(pluginIniPath);
 
+    // Without the host's configuration file nothing of the host's is known
+    // or written; the pool is prepared all the same.
+    if (wincmdIniPath.empty()) {
+        ListAvailableThemes(pluginDir);
+        return {};
+    }
+
     if (state.greatResetRequested) {
-        PerformGreatReset(wincmdIniPath, pluginIniPath);
-        WriteProfileValue(pluginIniPath, L"Kolorix", L"GreatReset", L"0");
+        // A reset that failed stays requested: the next start tries again.
+        if (PerformGreatReset(wincmdIniPath, pluginIniPath) != GreatResetResult::Failed &&
+            !WriteProfileValue(pluginIniPath, L"Kolorix", L"GreatReset", L"0"))
+            NoteFileFailure(L"GreatReset=0 nicht geschrieben", pluginIniPath, GetLastError());
         return {};
     }
 
@@ -148,9 +170,11 @@ std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const
 
     ListAvailableThemes(pluginDir);  // prepares icons and per-theme files
 
-    if (state.activeTheme.empty()) return {};
+    // Without a known, safe colour file (its backup could not be made) the
+    // host's files stay as they are; the failure is noted.
+    if (state.activeTheme.empty() || lightColorsFile.empty()) return {};
 
-    SetTcTitleBarTheme(wincmdIniPath, state.activeTheme);
+    if (!SetTcTitleBarTheme(wincmdIniPath, state.activeTheme)) return {};
 
     // The host already shows this theme; with hand-made filters, whatever
     // the user changed in the host since it was applied is what the theme's
@@ -160,7 +184,7 @@ std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const
         const std::wstring activeIniPath = GetActiveIniPath(pluginDir, state.activeTheme);
         if (!activeIniPath.empty()) {
             EnsureActiveIniExists(pluginDir, state.activeTheme);
-            MirrorColorFilters(lightColorsFile, false, activeIniPath);
+            if (!MirrorColorFilters(lightColorsFile, false, activeIniPath)) return {};
         }
     }
 

@@ -9,6 +9,10 @@
 // 0 until the first InitializeKolorix of this process, 1 after; changed only
 // by an interlocked compare-exchange.
 extern volatile LONG g_kolorixInitDone;
+// Whether the last ApplyThemeColors wrote the theme's colours into the host's
+// files (every write of the colour sections succeeded). Failures are noted
+// (file_failures.h); nothing is written after the first one.
+extern bool g_lastThemeApplied;
 
 // Loads the theme (with its brightness steps), writes its six base colours
 // into the colour section the host shows ("ColorsDark" of the dark colour

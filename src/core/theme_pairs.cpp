@@ -1,4 +1,6 @@
 #include "core/theme_pairs.h"
+#include "core/theme_apply.h"
+#include "core/file_failures.h"
 
 #include <cmath>
 #include <cwchar>
@@ -235,11 +237,14 @@ bool TryApplyThemePair(const std::wstring& pluginDir, const std::wstring& lightC
 
     // Both looks at once, whatever the host shows now: that is the point of
     // a pair. The dark section is resolved (and moved on first use, after
-    // its backup) like the light one.
+    // its backup) like the light one. Each step stops the pair at its first
+    // failed write (noted); nothing is written without its backup.
+    const std::wstring darkColorsFile = ResolveTcColorsFile(wincmdIniPath, true);
+    if (darkColorsFile.empty()) return true;
     WriteThemeColorsToTcColorsFile(light.colors, lightColorsFile, false);
-    const bool lightWriteFailed = DidLastColorWriteFail();
-    WriteThemeColorsToTcColorsFile(dark.colors, ResolveTcColorsFile(wincmdIniPath, true), true);
-    if (lightWriteFailed) g_lastColorWriteHadFailure = true;
+    if (DidLastColorWriteFail()) return true;
+    WriteThemeColorsToTcColorsFile(dark.colors, darkColorsFile, true);
+    if (DidLastColorWriteFail()) return true;
 
     // The filters exist once, in "Colors" of the light colour file: made from
     // the member shown now (with that member's extension lists), readable on
@@ -248,6 +253,7 @@ bool TryApplyThemePair(const std::wstring& pluginDir, const std::wstring& lightC
     const LoadedTheme& shown = hostDark ? dark : light;
     const LoadedTheme& other = hostDark ? light : dark;
     const std::wstring shownIni = GetActiveIniPath(pluginDir, shown.displayName);
+    const size_t failuresBefore = GetFileFailures().size();
     if (autoColorFilters) {
         const std::vector<InvalidEntry> dupWarnings =
             WriteAutoColorFilters(lightColorsFile, false, shown.colors, shownIni);
@@ -255,11 +261,14 @@ bool TryApplyThemePair(const std::wstring& pluginDir, const std::wstring& lightC
     } else {
         RestoreSavedColorFiltersIfAny(pairIni, lightColorsFile, false);
     }
+    if (GetFileFailures().size() != failuresBefore) return true;
     const std::vector<std::wstring> generatedExtras =
         BuildEffectiveColorFilters(LoadExtensionCategoryOverrides(shownIni)).ownOverridePatterns;
     const int fixedCount = RepairColorFilterContrast(lightColorsFile, shown.colors.background,
                                                      PluginIniPathIn(pluginDir), &generatedExtras,
                                                      &other.colors.background);
+    if (GetFileFailures().size() != failuresBefore) return true;
+    g_lastThemeApplied = true;
     if (fixedCount > 0) {
         warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(fixedCount),
                             L"Farbfilter mit zu wenig Kontrast zu einem der beiden Hintergruende des Paars "

@@ -6,6 +6,7 @@
 #include "core/color_filters.h"
 #include "core/color_reset.h"
 #include "core/ext_categories.h"
+#include "core/file_failures.h"
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
 #include "core/plugin_paths.h"
@@ -58,6 +59,13 @@ void RunGreatReset(HWND mainWin, const std::wstring& wincmdIniPath, const std::w
             DebugLog("WARNUNG: Great Reset durchgefuehrt, ABER keine wincmd.ini.bak-kolorix gefunden - Farben blieben "
                      "unveraendert! Nur Titel und ActiveTheme= wurden zurueckgesetzt.");
             break;
+        case GreatResetResult::Failed:
+            // The theme stays active and every backup stays where it is: the
+            // reset can simply be opened again once the file is free.
+            DebugLog("FEHLER: Great Reset abgebrochen - die Farben sind NICHT (vollstaendig) wiederhergestellt. "
+                     "ActiveTheme und alle Sicherungen bleiben erhalten; '! Reset' kann wiederholt werden.");
+            if (!g_lastGreatResetWroteFiles) return;
+            break;
     }
     // The host does not notice a removed redirect while it runs.
     DebugLog("Reset: erzwungener kompletter TC-Neustart (unabhaengig von ColorFilterReloadMethod - "
@@ -99,33 +107,50 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
     // either, so it must lead to the restart too.
     g_freshColorMigrationJustHappened = false;
 
-    // The theme being left keeps the filter state it had: saved before the
-    // new name is recorded and before anything is written to the host. With
-    // hand-made filters the theme opened again is "left" too: its saved set
-    // is restored below, and without this copy the filter edits the user made
-    // in the host since it was applied would be undone.
+    // The theme being left keeps the filter state it had: saved before
+    // anything is written to the host. With hand-made filters the theme
+    // opened again is "left" too: its saved set is restored below, and
+    // without this copy the filter edits the user made in the host since it
+    // was applied would be undone; so with them a failed copy stops here.
     const bool autoColorFilters = ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoColorFilters", 1) != 0;
     const std::wstring oldActiveTheme = ReadActiveTheme(pluginIniPath);
+    const std::wstring colorIniPathOverride =
+        ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 260);
     if (!oldActiveTheme.empty() && (oldActiveTheme != displayName || !autoColorFilters)) {
         const std::wstring oldActiveIni = GetActiveIniPath(pluginDir, oldActiveTheme);
         if (oldActiveIni.empty()) {
             // A hand-edited name that is no file name has no settings file.
             DebugLogW(L"Alter Stand NICHT gesichert (kein einfacher Dateiname): ", oldActiveTheme);
         } else {
-            MirrorColorFilters(ResolveTcColorsFile(wincmdIniPath, false), false, oldActiveIni);
-            DebugLogW(L"Alten Stand gesichert fuer: ", oldActiveTheme);
+            const std::wstring lightNow = ResolveLightColorsFile(wincmdIniPath, colorIniPathOverride);
+            if (lightNow.empty()) {
+                DebugLog("FEHLER: Farbdatei von TC nicht sicher erreichbar - Theme NICHT angewendet, nichts an TCs "
+                         "Farben geaendert.");
+                return;
+            }
+            if (MirrorColorFilters(lightNow, false, oldActiveIni)) {
+                DebugLogW(L"Alten Stand gesichert fuer: ", oldActiveTheme);
+            } else if (!autoColorFilters) {
+                DebugLogW(L"FEHLER: Alter Filterstand NICHT gesichert - Theme NICHT angewendet (sonst gingen die "
+                          L"Filteraenderungen verloren): ",
+                          oldActiveTheme);
+                return;
+            } else {
+                DebugLogW(L"Alter Stand NICHT gesichert: ", oldActiveTheme);
+            }
         }
     }
-
-    WriteActiveTheme(pluginIniPath, displayName);
-
-    const std::wstring colorIniPathOverride =
-        ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 260);
 
     const std::wstring lightColorsFile = ResolveLightColorsFile(wincmdIniPath, colorIniPathOverride);
     const std::wstring redirect = GetLastResolvedRedirectValue();
     DebugLogW(L"DIAGNOSE - RedirectSection= vorgefunden (leer = Migration sollte jetzt ausl\u00f6sen): ",
               redirect.empty() ? std::wstring(L"(leer)") : redirect);
+    if (lightColorsFile.empty()) {
+        // Nothing is written without its backup: the colours stay as they are.
+        DebugLog("FEHLER: Farbdatei von TC nicht sicher erreichbar (Sicherung oder Umzug fehlgeschlagen) - Theme "
+                 "NICHT angewendet, nichts an TCs Farben geaendert.");
+        return;
+    }
     DebugLog("AutoColorFilters=%d (%s)", autoColorFilters ? 1 : 0,
              autoColorFilters ? "automatisch generieren" : "manuell - Restore-Versuch folgt");
 
@@ -139,16 +164,18 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
                  length != 0 ? "ETWAS" : "NICHTS", static_cast<unsigned long>(length));
     }
 
-    SetTcTitleBarTheme(wincmdIniPath, displayName);
+    bool applied = false;
+    std::vector<InvalidEntry> warnings;
+    if (SetTcTitleBarTheme(wincmdIniPath, displayName)) {
+        const bool tcIsDark = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) != 0;
+        DebugLog("Dunkelmodus beim Schreiben: TC DarkMode=%d -> Basisfarben-Ziel: %s", tcIsDark ? 1 : 0,
+                 tcIsDark ? "[ColorsDark] (umgeleitete Datei, falls vorhanden)" : "[Colors]");
+        warnings = ApplyThemeColors(pluginDir, lightColorsFile, displayName, wincmdIniPath, autoColorFilters, L"",
+                                    L"deu");
+        applied = g_lastThemeApplied;
+    }
 
-    const bool tcIsDark = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) != 0;
-    DebugLog("Dunkelmodus beim Schreiben: TC DarkMode=%d -> Basisfarben-Ziel: %s", tcIsDark ? 1 : 0,
-             tcIsDark ? "[ColorsDark] (umgeleitete Datei, falls vorhanden)" : "[Colors]");
-
-    const std::vector<InvalidEntry> warnings =
-        ApplyThemeColors(pluginDir, lightColorsFile, displayName, wincmdIniPath, autoColorFilters, L"", L"deu");
-
-    if (autoColorFilters) {
+    if (autoColorFilters && applied) {
         DebugLogW(L"DIAGNOSE - Endungs-Ueberschreibung [ExtensionCategories]: ", GetLastExtensionOverrideDiagnostic());
     }
     if (DidLastColorWriteFail()) {
@@ -156,10 +183,25 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
                  "einer anderen TC-Instanz gesperrt) - die Farben sind moeglicherweise nur teilweise oder gar nicht "
                  "aktualisiert worden.");
     }
-    DebugLog("Farben angewendet. Warnungen: %d", static_cast<int>(warnings.size()));
+    // The theme is recorded as the active one only once its colours are in
+    // the host's files: the start-up re-applies what this names.
+    if (applied) {
+        if (WriteActiveTheme(pluginIniPath, displayName)) {
+            DebugLog("Farben angewendet. Warnungen: %d", static_cast<int>(warnings.size()));
+        } else {
+            DebugLog("FEHLER: Farben geschrieben, aber ActiveTheme NICHT gespeichert - beim naechsten Start wird das "
+                     "bisherige Theme wieder angewendet.");
+        }
+    } else {
+        DebugLog("FEHLER: Theme NICHT angewendet - die Farben von TC sind nicht (vollstaendig) geaendert, das "
+                 "bisherige Theme bleibt eingetragen. Warnungen: %d",
+                 static_cast<int>(warnings.size()));
+    }
     LogThemeWarnings(warnings);
-    DebugLog("Hinweis: TC uebernimmt die neue Farbe erst nach einem Gang durch Konfigurieren-Einstellungen-Farben "
-             "(z.B. Hell/Dunkel kurz umschalten) - reines Schreiben der Datei reicht TC nicht.");
+    if (applied) {
+        DebugLog("Hinweis: TC uebernimmt die neue Farbe erst nach einem Gang durch Konfigurieren-Einstellungen-Farben "
+                 "(z.B. Hell/Dunkel kurz umschalten) - reines Schreiben der Datei reicht TC nicht.");
+    }
     LogElapsed("Plugin-Arbeit (bis Farben geschrieben, vor Reload-Mechanismus)", started);
 
     if (WasFreshColorMigrationJustPerformed()) {
@@ -170,6 +212,7 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
         LogElapsed("Gesamt (inkl. Neustart-Anstoss)", started);
         return;
     }
+    if (!applied) return;
 
     TryForceColorReload(mainWin, pluginIniPath, wincmdIniPath);
     // Gives the host time to process the reload before its title changes.
@@ -184,12 +227,18 @@ int OpenEntry(HWND mainWin, const std::wstring& displayName) {
     const std::wstring wincmdIniPath = GetWincmdIniPath();
     EnsureDebugLoggingState(pluginIniPath, LogPath());
     const LARGE_INTEGER started = StartTimer();
+    ClearFileFailures();
+    SetHostBackupRecordFile(pluginIniPath);
 
-    if (displayName == GetResetEntryName()) {
+    if (wincmdIniPath.empty()) {
+        DebugLog(displayName == GetResetEntryName() ? "=== FsExecuteFileW (Reset) ===" : "=== FsExecuteFileW (Themeauswahl) ===");
+        LogUnknownHostIni();
+    } else if (displayName == GetResetEntryName()) {
         RunGreatReset(mainWin, wincmdIniPath, pluginIniPath);
     } else {
         SelectTheme(mainWin, displayName, pluginDir, pluginIniPath, wincmdIniPath, started);
     }
+    LogFileFailures();
     FlushDebugLog();
     return FS_EXEC_OK;
 }
@@ -206,6 +255,16 @@ void LogThemeWarnings(const std::vector<InvalidEntry>& warnings) {
     for (const InvalidEntry& w : warnings) {
         DebugLogW(L"  Warnung - ", w.key + L": " + w.reason + L" (Rohwert: " + w.rawValue + L")");
     }
+}
+
+void LogFileFailures() {
+    for (const std::wstring& failure : GetFileFailures()) DebugLogW(L"FEHLER: ", failure);
+    ClearFileFailures();
+}
+
+void LogUnknownHostIni() {
+    DebugLog("FEHLER: TC-Konfigurationsdatei unbekannt - weder COMMANDER_INI noch COMMANDER_PATH ist gesetzt. Es wird "
+             "nichts an TCs Dateien geschrieben.");
 }
 
 void LogRejectedEntryName(const char* exportName, const std::wstring& name) {

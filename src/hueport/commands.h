@@ -14,6 +14,12 @@ std::wstring DisplayNameFromRemoteName(const wchar_t* remoteName);
 // One log line per warning: "  Warnung - <key>: <reason> (Rohwert: <raw>)".
 void LogThemeWarnings(const std::vector<InvalidEntry>& warnings);
 
+// One "FEHLER: ..." line for each failed file operation noted since the
+// last call (file_failures.h), then forgets them.
+void LogFileFailures();
+// The line for a host whose configuration file cannot be known.
+void LogUnknownHostIni();
+
 // Logs that an entry name from the host was turned away because it is not a
 // plain file name (it could name a file outside the pool).
 void LogRejectedEntryName(const char* exportName, const std::wstring& name);

@@ -14,6 +14,7 @@
 #include <vector>
 #include "core/base_colors.h"
 #include "core/ext_categories.h"
+#include "core/file_failures.h"
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
 #include "core/plugin_paths.h"
@@ -63,6 +64,8 @@ int FsInitCommon(int /*PluginNr*/) {
     const std::wstring pluginIniPath = GetPluginIniPath();
     const std::wstring wincmdIniPath = GetWincmdIniPath();
     EnsureDebugLoggingState(pluginIniPath, GetOwnModuleDirectory() + L"Hueport_debug.log");
+    ClearFileFailures();
+    SetHostBackupRecordFile(pluginIniPath);
 
     DebugLog("=== FsInit ===");
     DebugLog("Build #%d (%s)", kBuildNumber, BuildTimeText().c_str());
@@ -80,7 +83,8 @@ int FsInitCommon(int /*PluginNr*/) {
     // Runs before the core start-up: when this resolution moves the light
     // colour section, the core start-up finds the redirect already in place.
     std::wstring targetFileForLog;
-    if (!state.activeTheme.empty()) {
+    if (wincmdIniPath.empty()) LogUnknownHostIni();
+    if (!state.activeTheme.empty() && !wincmdIniPath.empty()) {
         // A light/dark pair has no colours of its own: the member the host
         // shows now stands for it.
         const ThemePairCheck pair = CheckThemePair(pluginDir, state.activeTheme);
@@ -93,9 +97,10 @@ int FsInitCommon(int /*PluginNr*/) {
         DebugLog("Berechneter Hintergrund: #%02X%02X%02X", GetRValue(bg), GetGValue(bg), GetBValue(bg));
 
         targetFileForLog = ResolveTcColorsFile(wincmdIniPath, false);
-        DebugLogW(L"Zieldatei: ", targetFileForLog);
+        DebugLogW(L"Zieldatei: ", targetFileForLog.empty() ? std::wstring(L"(nicht sicher erreichbar)") : targetFileForLog);
         const std::wstring targetBackupCheck = targetFileForLog + kKolorixBackupSuffix;
-        if (GetFileAttributesW(targetBackupCheck.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (targetFileForLog.empty()) {
+        } else if (GetFileAttributesW(targetBackupCheck.c_str()) == INVALID_FILE_ATTRIBUTES) {
             DebugLogW(L"Keine gesonderte Zieldatei-Sicherung vorhanden (normal, wenn Hueport die Umleitung selbst neu "
                       L"angelegt hat): ",
                       targetBackupCheck);
@@ -108,7 +113,7 @@ int FsInitCommon(int /*PluginNr*/) {
     // Without an active theme nothing of the host's is changed, so there is
     // nothing the reset would have to restore and the warning would not be
     // true (a redirect the user made has no backup before the first change).
-    if (!state.activeTheme.empty() && !CheckBackupSafetyNetIntact(wincmdIniPath)) {
+    if (!state.activeTheme.empty() && !wincmdIniPath.empty() && !CheckBackupSafetyNetIntact(wincmdIniPath)) {
         DebugLog("WARNUNG: wincmd.ini hat eine Farbumleitung (RedirectSection=), aber wincmd.ini.bak-kolorix fehlt - "
                  "'! Reset' kann die Farben aktuell NICHT wiederherstellen.");
     }
@@ -119,6 +124,7 @@ int FsInitCommon(int /*PluginNr*/) {
              static_cast<int>(GetAllExtCategories().size()));
     DebugLog("InitializeKolorix abgeschlossen. Warnungen: %d", static_cast<int>(warnings.size()));
     LogThemeWarnings(warnings);
+    LogFileFailures();
 
     if (GetLastBackupError() != 0) {
         DebugLog("WARNUNG: Eine Sicherung (.bak-kolorix) ist fehlgeschlagen! GetLastError=%lu - kein '! Reset' fuer "

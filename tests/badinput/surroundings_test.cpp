@@ -159,15 +159,19 @@ TEST_F(BadSurroundings, LockedConfigurationFile) {
     }
     const auto diff = testhost::DiffTrees(before, Files());
     const auto log = NewLogLines();
-    EXPECT_TRUE(Contains(log, kWriteFailed)) << Joined(log);
-    EXPECT_TRUE(Unexpected(diff, {L"plugin\\Hueport.ini"}).empty()) << Joined(diff);
+    // Where the colours live cannot be read: nothing is written anywhere,
+    // the theme is not recorded as applied, and the log says so.
+    EXPECT_TRUE(AnyStartsWith(log, L"FEHLER: ")) << Joined(log);
+    EXPECT_FALSE(AnyStartsWith(log, L"Farben angewendet")) << Joined(log);
+    EXPECT_TRUE(diff.empty()) << Joined(diff);
     EXPECT_TRUE(HasUserFilters(Section(ColorIni(), L"Colors"))) << "the colour file lost its filters";
     EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"RedirectSection"), L"color.ini");
+    EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"ActiveTheme"), L"Harbor");
     EXPECT_FALSE(Restarted()) << "nothing was moved, so no restart is needed";
-    std::printf("bad surroundings: wincmd.ini locked during start-up, listing and selection: %zu file(s) changed "
-                "(plug-in settings only), colour file kept %s, write failure logged: %s\n",
+    std::printf("bad surroundings: wincmd.ini locked during start-up, listing and selection: %zu file(s) changed, "
+                "colour file kept %s, failure logged: %s\n",
                 diff.size(), HasUserFilters(Section(ColorIni(), L"Colors")) ? "whole" : "NOT whole",
-                Contains(log, kWriteFailed) ? "yes" : "no");
+                AnyStartsWith(log, L"FEHLER: ") ? "yes" : "no");
 }
 
 // The colour file locked: its colours cannot be written; the host's
@@ -211,12 +215,10 @@ TEST_F(BadSurroundings, MissingConfigurationFile) {
     StartListAndSelectDracula();
     const auto diff = testhost::DiffTrees(before, Files());
     const auto log = LogLines();
-    EXPECT_TRUE(Contains(log, L"WARNUNG: Eine Sicherung (.bak-kolorix) ist fehlgeschlagen! GetLastError=2 - kein "
-                              L"'! Reset' fuer die betroffene Datei moeglich."))
-        << Joined(log);
-    // The new configuration file (the redirect the move wrote) is kept
-    // before the title text goes into it, like any host file.
-    EXPECT_EQ(Section(env.wincmdIni() + L".bak-kolorix", L"Colors"), std::vector<std::wstring>{L"RedirectSection=color.ini"});
+    EXPECT_FALSE(AnyStartsWith(log, L"WARNUNG: Eine Sicherung (.bak-kolorix) ist fehlgeschlagen!")) << Joined(log);
+    // A file that was not there is kept as an empty backup: the reset
+    // takes away what was written into it.
+    EXPECT_EQ(testhost::ReadBytes(env.wincmdIni() + L".bak-kolorix"), "");
     const auto colors = Section(ColorIni(), L"Colors");
     EXPECT_TRUE(HasUserFilters(colors)) << "the colour file lost the user's filters:" << Joined(colors);
     EXPECT_EQ(Value(ColorIni(), L"Colors", L"BackColor"), cmdtest::HostColor(L"#282A36"));
@@ -377,6 +379,18 @@ private:
     testhost::FileTree Snapshot() const {
         testhost::FileTree t = Files();
         t.erase(L"host\\restarts.log");
+        // The settings file records the backed-up host files by full path,
+        // and each scene has a folder of its own: compared with that folder
+        // written as a placeholder.
+        auto settings = t.find(L"plugin\\Hueport.ini");
+        if (settings != t.end()) {
+            std::string& bytes = settings->second.bytes;
+            const std::wstring rootPath = root.path();
+            const std::string rootBytes(reinterpret_cast<const char*>(rootPath.data()), rootPath.size() * sizeof(wchar_t));
+            for (size_t at = bytes.find(rootBytes); at != std::string::npos; at = bytes.find(rootBytes, at))
+                bytes.replace(at, rootBytes.size(), "<\0r\0>\0");
+            settings->second.size = bytes.size();
+        }
         return t;
     }
 };

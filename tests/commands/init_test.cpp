@@ -103,8 +103,9 @@ TEST_F(Init, ActiveThemeIsAppliedOnceAndASecondInitChangesOnlyTheLog) {
              L"Theme-Hintergrund L=14.9% (informativ - Ziel ist immer [Colors], kein Dunkelmodus-Sonderfall mehr)",
              L"Berechneter Hintergrund: #1E1E2E",
              L"Zieldatei: " + ColorIni(),
-             L"Keine gesonderte Zieldatei-Sicherung vorhanden (normal, wenn Hueport die Umleitung selbst neu angelegt "
-             L"hat): " + ColorIni() + L".bak-kolorix",
+             // The colour file is kept right after the colours moved in.
+             L"Sicherung der Zieldatei (fuer eine evtl. schon vorher bestehende Umleitung) vorhanden: " + ColorIni() +
+                 L".bak-kolorix",
              L"Zieldatei [Colors] BackColor= (nach dem Schreiben): " + HostColor(L"#1E1E2E"),
          }) {
         EXPECT_TRUE(Contains(log, line)) << testhost::WideToUtf8(line);

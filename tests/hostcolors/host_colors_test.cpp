@@ -25,10 +25,20 @@ TEST(WincmdIniPath, FollowsTheHostsEnvironment) {
         EXPECT_EQ(GetWincmdIniPath(), L"C:\\Tools\\FileManager\\wincmd.ini");
     }
     {
+        // Neither variable: the file is unknown, and no bare name may send
+        // the writes somewhere else.
         ScopedEnv ini(L"COMMANDER_INI", nullptr);
         ScopedEnv path(L"COMMANDER_PATH", nullptr);
-        // The second rule's result is taken as it is, unexpanded text and all.
-        EXPECT_EQ(GetWincmdIniPath(), L"%COMMANDER_PATH%\\wincmd.ini");
+        EXPECT_EQ(GetWincmdIniPath(), L"");
+    }
+    {
+        // Paths beyond the classic 260 characters come through whole.
+        const std::wstring deep = L"C:\\" + std::wstring(300, L'd') + L"\\tc";
+        ScopedEnv ini(L"COMMANDER_INI", nullptr);
+        ScopedEnv path(L"COMMANDER_PATH", deep.c_str());
+        EXPECT_EQ(GetWincmdIniPath(), deep + L"\\wincmd.ini");
+        ScopedEnv ini2(L"COMMANDER_INI", (deep + L"\\my.ini").c_str());
+        EXPECT_EQ(GetWincmdIniPath(), deep + L"\\my.ini");
     }
 }
 
@@ -44,12 +54,15 @@ TEST(RedirectTarget, ResolvesLikeTheHost) {
         {L"%HUE_COLORS_DIR%\\c.ini", L"E:\\colours\\c.ini"},
         {L"D:\\x\\c.ini", L"D:\\x\\c.ini"},
         {L"\\\\server\\share\\c.ini", L"\\\\server\\share\\c.ini"},
-        {L"\\c.ini", L"C:\\Tools\\FileManager\\\\c.ini"},
+        // A path from the root of the drive, as Windows reads it.
+        {L"\\Tools\\c.ini", L"C:\\Tools\\c.ini"},
+        {L"..\\c.ini", L"C:\\Tools\\FileManager\\..\\c.ini"},
     };
     for (const auto& c : cases) EXPECT_EQ(ResolveRedirectTargetPath(ini, c.raw), c.expected) << c.raw;
     EXPECT_EQ(GetWincmdIniDir(L"wincmd.ini"), L".");
     EXPECT_EQ(GetWincmdIniDir(L"C:/Tools/FileManager/wincmd.ini"), L"C:/Tools/FileManager");
     EXPECT_EQ(ResolveRedirectTargetPath(L"wincmd.ini", L"c.ini"), L".\\c.ini");
+    EXPECT_EQ(ResolveRedirectTargetPath(L"\\\\srv\\share\\tc\\wincmd.ini", L"\\c.ini"), L"\\\\srv\\share\\c.ini");
 }
 
 TEST(ColorMigration, MovesTheSectionOnceBehindBackups) {
@@ -107,14 +120,25 @@ TEST(ColorMigration, RedirectWithCommentAndExistingBackupsAreKept) {
     EXPECT_EQ(testhost::ReadBytes(ini + L".bak-kolorix"), "first");
 }
 
-TEST(ColorMigration, OverrideIsTakenAsItIs) {
+TEST(ColorMigration, OverrideIsTakenAsItIsBehindItsBackup) {
     TempDir dir;
     const std::wstring ini = dir / L"wincmd.ini";
     hc::WriteIni(ini, hc::SampleWincmdIni());
+    hc::WriteIni(dir / L"mine.ini", L"[Colors]\nBackColor=12345\n");
+    const std::string mine = testhost::ReadBytes(dir / L"mine.ini");
     const hc::IniSnapshot before = hc::Snapshot(ini);
-    EXPECT_EQ(ResolveLightColorsFile(ini, L"%X%\\c.ini"), L"%X%\\c.ini");
+    EXPECT_EQ(ResolveLightColorsFile(ini, dir / L"mine.ini"), dir / L"mine.ini");
+    EXPECT_EQ(testhost::ReadBytes(dir / L"mine.ini.bak-kolorix"), mine);
     EXPECT_EQ(hc::Snapshot(ini), before);
     EXPECT_FALSE(testhost::FileExists(ini + L".bak-kolorix"));
+    // One that does not exist yet gets an empty backup: the reset takes
+    // the colours written into it away again.
+    EXPECT_EQ(ResolveLightColorsFile(ini, dir / L"new.ini"), dir / L"new.ini");
+    EXPECT_EQ(testhost::ReadBytes(dir / L"new.ini.bak-kolorix"), "");
+    // One whose backup cannot be made is not used at all.
+    CreateDirectoryW((dir / L"held.ini.bak-kolorix").c_str(), nullptr);
+    hc::WriteIni(dir / L"held.ini", L"[Colors]\nBackColor=1\n");
+    EXPECT_EQ(ResolveLightColorsFile(ini, dir / L"held.ini"), L"");
     EXPECT_EQ(ResolveLightColorsFile(ini, L""), dir / L"color.ini");
 }
 
@@ -128,13 +152,29 @@ TEST(ColorMigration, MissingSectionStillLeavesARedirect) {
     EXPECT_EQ(hc::Value(ini, L"Configuration", L"DarkMode"), L"0");
 }
 
-TEST(ColorMigration, MissingConfigurationFileRecordsTheFailedBackup) {
+TEST(ColorMigration, MissingConfigurationFileGetsAnEmptyBackup) {
     TempDir dir;
     const std::wstring ini = dir / L"wincmd.ini";
-    g_lastBackupError = 0;
+    g_lastBackupError = 12345;
     EXPECT_EQ(ResolveTcColorsFile(ini, false), dir / L"color.ini");
-    EXPECT_EQ(GetLastBackupError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-    EXPECT_FALSE(testhost::FileExists(ini + L".bak-kolorix"));
+    EXPECT_EQ(GetLastBackupError(), 0u);
+    EXPECT_EQ(testhost::ReadBytes(ini + L".bak-kolorix"), "");
+}
+
+TEST(ColorMigration, NoBackupNoMove) {
+    // A folder in the backup's place (or a host folder that takes no new
+    // file): the colours stay where they are, nothing is written.
+    TempDir dir;
+    const std::wstring ini = dir / L"wincmd.ini";
+    hc::WriteIni(ini, hc::SampleWincmdIni());
+    const std::string bytes = testhost::ReadBytes(ini);
+    CreateDirectoryW((ini + L".bak-kolorix").c_str(), nullptr);
+    g_freshColorMigrationJustHappened = false;
+    EXPECT_EQ(ResolveTcColorsFile(ini, false), L"");
+    EXPECT_NE(GetLastBackupError(), 0u);
+    EXPECT_FALSE(WasFreshColorMigrationJustPerformed());
+    EXPECT_EQ(testhost::ReadBytes(ini), bytes);
+    EXPECT_FALSE(testhost::FileExists(dir / L"color.ini"));
 }
 
 TEST(ColorMigration, SectionsBeyond64KCharactersMoveWhole) {
@@ -158,8 +198,9 @@ TEST(ColorMigration, LockedColourFileLeavesTheColoursInPlace) {
     {
         hc::FileLock lock(dir / L"color.ini");
         ASSERT_TRUE(lock.ok());
-        // The host still finds its colours where they were.
-        EXPECT_EQ(ResolveTcColorsFile(ini, false), ini);
+        // No colour file to write: the host still finds its colours where
+        // they were, and nothing is to be written.
+        EXPECT_EQ(ResolveTcColorsFile(ini, false), L"");
         EXPECT_EQ(hc::Snapshot(ini), before);
     }
     // Once the file is free the move happens.
@@ -167,7 +208,7 @@ TEST(ColorMigration, LockedColourFileLeavesTheColoursInPlace) {
     EXPECT_EQ(hc::Section(dir / L"color.ini", L"Colors"), before.at(L"colors"));
 }
 
-TEST(ColorMigration, LockedRedirectTargetRecordsTheFailedBackup) {
+TEST(ColorMigration, LockedRedirectTargetIsNotUsedWithoutItsBackup) {
     TempDir dir;
     const std::wstring ini = dir / L"wincmd.ini";
     hc::WriteIni(ini, L"[Colors]\nRedirectSection=color.ini\n");
@@ -175,20 +216,18 @@ TEST(ColorMigration, LockedRedirectTargetRecordsTheFailedBackup) {
     hc::FileLock lock(dir / L"color.ini");
     ASSERT_TRUE(lock.ok());
     g_lastBackupError = 0;
-    EXPECT_EQ(ResolveTcColorsFile(ini, false), dir / L"color.ini");
+    EXPECT_EQ(ResolveTcColorsFile(ini, false), L"");
     EXPECT_NE(GetLastBackupError(), 0u);
     EXPECT_FALSE(testhost::FileExists(dir / L"color.ini.bak-kolorix"));
 }
 
-TEST(ColorMigration, RedirectToAMissingFileIsFollowedWithoutBackup) {
+TEST(ColorMigration, RedirectToAMissingFileGetsAnEmptyBackup) {
     TempDir dir;
     const std::wstring ini = dir / L"wincmd.ini";
     hc::WriteIni(ini, L"[Colors]\nRedirectSection=gone.ini\n");
-    g_lastBackupError = 12345;
     EXPECT_EQ(ResolveTcColorsFile(ini, false), dir / L"gone.ini");
-    EXPECT_EQ(GetLastBackupError(), 12345u);
     EXPECT_FALSE(testhost::FileExists(dir / L"gone.ini"));
-    EXPECT_FALSE(testhost::FileExists(dir / L"gone.ini.bak-kolorix"));
+    EXPECT_EQ(testhost::ReadBytes(dir / L"gone.ini.bak-kolorix"), "");
 }
 
 TEST(ColorMigration, UnicodeConfigurationGivesAUnicodeColourFile) {
