@@ -15,7 +15,10 @@
 //
 // HUE_FAULTS=all fails every call; by default each call that changes a file
 // (writes, opens, copies, moves, deletes, new folders) is failed on its own,
-// and of the calls that only read, the first of each (function, file) pair.
+// and of the calls that only read, the first of each function on each file
+// (profile reads: on each section and key). A read failed again later in
+// the same call takes the same path in the code as its first failure, and
+// it halves the time a run takes.
 // HUE_EMULATED=1 (the x86 guest) fails writes and the first read per
 // function only.
 #include "../commands/commands_fixture.h"
@@ -103,6 +106,15 @@ std::string Shorten(const std::wstring& text, size_t limit = 160) {
         s += c == '\n' ? ' ' : c;
     }
     return s.size() > limit ? s.substr(0, limit) + "..." : s;
+}
+
+// A file's content in short: its size and an FNV-1a hash of its bytes.
+std::wstring Fingerprint(const std::string& bytes) {
+    unsigned long long h = 1469598103934665603ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    wchar_t text[64];
+    swprintf(text, 64, L"%zu bytes #%016llx", bytes.size(), h);
+    return text;
 }
 
 // What a run ends in, by label ("wincmd.ini [Colors]" -> its entries).
@@ -327,7 +339,7 @@ public:
         s[L"TitleExtraText"] = Value(ini, L"Configuration", L"TitleExtraText");
         s[L"ActiveTheme"] = Value(PluginIni(), L"Kolorix", L"ActiveTheme");
         for (auto& [name, f] : PoolFiles()) {
-            if (EndsWith(name, L".json")) s[L"theme " + name] = testhost::Utf8ToWide(f.bytes);
+            if (EndsWith(name, L".json")) s[L"theme " + name] = Fingerprint(f.bytes);
         }
         for (auto& [name, f] : testhost::SnapshotTree(PoolDir() + L"\\imported")) s[L"imported " + name] = L"present";
         return s;
@@ -436,7 +448,7 @@ public:
             FlushProfileCache(ini);
             s[L"[ExtensionCategories]"] = Joined(ReadProfileSection(ini, L"ExtensionCategories"), false);
         }
-        s[L"Harbor.json"] = testhost::Utf8ToWide(testhost::ReadBytes(PoolFile(L"Harbor")));
+        s[L"Harbor.json"] = Fingerprint(testhost::ReadBytes(PoolFile(L"Harbor")));
         return s;
     }
     State SettledState() override {
@@ -517,7 +529,8 @@ std::vector<int> CallPoints(const std::vector<FileCall>& calls) {
         if (!fail) {
             // A read: the first of its function on this file (in the guest:
             // the first of its function).
-            const std::wstring key = testhost::Utf8ToWide(c.function) + L"|" + (Emulated() ? L"" : c.path);
+            const std::wstring key =
+                testhost::Utf8ToWide(c.function) + L"|" + (Emulated() ? L"" : c.path + L"|" + c.detail);
             fail = seen.insert(key).second;
         }
         if (fail) points.push_back(c.number);
