@@ -19,8 +19,8 @@
 // (profile reads: on each section and key). A read failed again later in
 // the same call takes the same path in the code as its first failure, and
 // it halves the time a run takes.
-// HUE_EMULATED=1 (the x86 guest) fails writes and the first read per
-// function only.
+// HUE_EMULATED=1 (the x86 guest, some 15 times slower) fails five of those
+// per scenario, spread over the call.
 #include "../commands/commands_fixture.h"
 #include "../import/import_util.h"
 #include "../viewer/viewer_fixture.h"
@@ -519,6 +519,10 @@ bool ChangesFiles(const std::string& function) {
     return kChanging.count(function) != 0;
 }
 
+// In the emulated x86 guest a run takes some 15 times as long: a few call
+// points per scenario there, the full sweep on x64.
+constexpr size_t kEmulatedPoints = 5;
+
 // Which calls to fail (1-based), from the fault-free run's calls.
 std::vector<int> CallPoints(const std::vector<FileCall>& calls) {
     const std::wstring mode = EnvValue(L"HUE_FAULTS");
@@ -529,11 +533,16 @@ std::vector<int> CallPoints(const std::vector<FileCall>& calls) {
         if (!fail) {
             // A read: the first of its function on this file (in the guest:
             // the first of its function).
-            const std::wstring key =
-                testhost::Utf8ToWide(c.function) + L"|" + (Emulated() ? L"" : c.path + L"|" + c.detail);
+            const std::wstring key = testhost::Utf8ToWide(c.function) + L"|" + c.path + L"|" + c.detail;
             fail = seen.insert(key).second;
         }
         if (fail) points.push_back(c.number);
+    }
+    if (Emulated() && mode != L"all" && points.size() > kEmulatedPoints) {
+        // Spread evenly over the call, so each of its phases is met.
+        std::vector<int> spread;
+        for (size_t i = 0; i < kEmulatedPoints; ++i) spread.push_back(points[i * points.size() / kEmulatedPoints]);
+        points = spread;
     }
     return points;
 }
