@@ -220,6 +220,10 @@ std::vector<InvalidEntry> WriteAutoColorFilters(const std::wstring& targetFile, 
     const wchar_t* section = ColorSectionName(darkSection);
     FlushProfileCache(targetFile);
     const std::vector<std::wstring> entries = ReadProfileSection(targetFile, section);
+    if (LastProfileReadFailed()) {
+        NoteFileFailure(L"Farbabschnitt nicht lesbar - Farbfilter nicht geschrieben", targetFile, GetLastError());
+        return warnings;
+    }
     if (!ReplaceProfileSection(targetFile, section, BuildAutoColorFilterSection(entries, effective, colors)))
         NoteFileFailure(L"Farbfilter nicht geschrieben", targetFile, GetLastError());
     return warnings;
@@ -240,7 +244,12 @@ std::vector<std::wstring> SelectMirroredEntries(const std::vector<std::wstring>&
 
 bool MirrorColorFilters(const std::wstring& tcColorsFile, bool darkSection, const std::wstring& activeIniPath) {
     FlushProfileCache(tcColorsFile);
-    return SaveColorFilterCopy(ReadProfileSection(tcColorsFile, ColorSectionName(darkSection)), activeIniPath);
+    const std::vector<std::wstring> entries = ReadProfileSection(tcColorsFile, ColorSectionName(darkSection));
+    if (LastProfileReadFailed()) {
+        NoteFileFailure(L"Farbabschnitt nicht lesbar - Filterstand nicht gesichert", tcColorsFile, GetLastError());
+        return false;
+    }
+    return SaveColorFilterCopy(entries, activeIniPath);
 }
 
 bool SaveColorFilterCopy(const std::vector<std::wstring>& sectionEntries, const std::wstring& activeIniPath) {
@@ -294,8 +303,13 @@ bool RestoreSavedColorFiltersIfAny(const std::wstring& activeIniPath, const std:
     const std::vector<std::wstring> saved = ReadSavedColorFilters(activeIniPath);
     if (saved.empty()) return true;
     const wchar_t* section = ColorSectionName(darkSection);
-    std::optional<std::vector<std::wstring>> merged =
-        MergeSavedColorEntries(saved, ReadProfileSection(targetFile, section));
+    const std::vector<std::wstring> target = ReadProfileSection(targetFile, section);
+    if (LastProfileReadFailed()) {
+        NoteFileFailure(L"Farbabschnitt nicht lesbar - gesicherte Farbfilter nicht wiederhergestellt", targetFile,
+                        GetLastError());
+        return false;
+    }
+    std::optional<std::vector<std::wstring>> merged = MergeSavedColorEntries(saved, target);
     if (!merged) return true;
     if (ReplaceProfileSection(targetFile, section, *merged)) return true;
     NoteFileFailure(L"Gesicherte Farbfilter nicht wiederhergestellt", targetFile, GetLastError());
@@ -510,8 +524,18 @@ bool SameMovedColors(const std::vector<MovedColor>& a, const std::vector<MovedCo
 int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF background, const std::wstring& pluginIniPath,
                               const std::vector<std::wstring>* generatedExtras, const COLORREF* otherBackground) {
     const std::vector<std::wstring> entries = ReadProfileSection(targetFile, L"Colors");
+    if (LastProfileReadFailed()) {
+        NoteFileFailure(L"Farbabschnitt nicht lesbar - Kontrastkorrektur nicht geschrieben", targetFile,
+                        GetLastError());
+        return 0;
+    }
     if (entries.empty()) return 0;
     const std::vector<MovedColor> records = ReadMovedColors(pluginIniPath);
+    if (LastProfileReadFailed()) {
+        NoteFileFailure(L"Liste verschobener Farben nicht lesbar - Kontrastkorrektur nicht geschrieben", pluginIniPath,
+                        GetLastError());
+        return 0;
+    }
     const ContrastRepair repair =
         RepairLowContrastEntries(entries, background, records, generatedExtras, otherBackground);
     // Records first (see ApplyThemeColors): a failed section write after

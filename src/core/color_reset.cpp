@@ -153,11 +153,14 @@ std::wstring OverrideFile(const std::wstring& pluginIniPath) {
 // colour sections name now, the user's colour file override, and every file
 // recorded as backed up (a redirect changed since still gets its colours
 // back).
-std::vector<std::wstring> FilesToRestore(const std::wstring& wincmdIniPath, const std::wstring& overrideFile) {
+std::vector<std::wstring> FilesToRestore(const std::wstring& wincmdIniPath, const std::wstring& overrideFile,
+                                         bool& readOk) {
     std::vector<std::wstring> files;
     AddUnique(files, wincmdIniPath);
     AddUnique(files, LocateTcColorsFile(wincmdIniPath, false));
+    readOk = !LastProfileReadFailed();
     AddUnique(files, LocateTcColorsFile(wincmdIniPath, true));
+    readOk = readOk && !LastProfileReadFailed();
     AddUnique(files, overrideFile);
     for (const std::wstring& f : GetRecordedHostBackups()) AddUnique(files, f);
     return files;
@@ -232,9 +235,12 @@ bool g_lastGreatResetWroteFiles = false;
 bool IsGreatResetNeeded(const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath) {
     SetHostBackupRecordFile(pluginIniPath);
     FlushProfileCache(pluginIniPath);
-    for (const std::wstring& file : FilesToRestore(wincmdIniPath, OverrideFile(pluginIniPath))) {
+    bool readOk = true;
+    for (const std::wstring& file : FilesToRestore(wincmdIniPath, OverrideFile(pluginIniPath), readOk)) {
         if (KolorixFileExists(file + kKolorixBackupSuffix)) return true;
     }
+    // A configuration file that cannot be read may well name changed files.
+    if (!readOk) return true;
     return !GetRecordedHostBackups().empty() || !ReadActiveTheme(pluginIniPath).empty();
 }
 
@@ -263,8 +269,9 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
     // Whole section: thousands of user filters must all come through.
     const std::vector<std::wstring> lightSection = ReadProfileSection(lightNow, L"Colors");
     if (!checkRead(lightNow)) return GreatResetResult::Failed;
-    const std::vector<ForeignColorFilter> userFilters =
-        CollectUserColorFilters(lightSection, ReadMovedColors(pluginIniPath));
+    const std::vector<MovedColor> moved = ReadMovedColors(pluginIniPath);
+    if (!checkRead(pluginIniPath)) return GreatResetResult::Failed;
+    const std::vector<ForeignColorFilter> userFilters = CollectUserColorFilters(lightSection, moved);
 
     // The reset leaves the active theme like a selection of another one
     // does: its saved filter set takes the host's state first, so filter
@@ -285,7 +292,13 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
     bool titleFromBackup = false;
     std::wstring backupTitle;
     bool backupHasTitle = false;
-    for (const std::wstring& file : FilesToRestore(wincmdIniPath, overrideFile)) {
+    bool filesKnown = true;
+    const std::vector<std::wstring> files = FilesToRestore(wincmdIniPath, overrideFile, filesKnown);
+    if (!filesKnown) {
+        NoteFileFailure(L"Datei nicht lesbar", wincmdIniPath, GetLastError());
+        return GreatResetResult::Failed;
+    }
+    for (const std::wstring& file : files) {
         const std::wstring backup = file + kKolorixBackupSuffix;
         if (!KolorixFileExists(backup)) {
             if (HostFileBackupLost(file)) lostFiles.push_back(file);

@@ -190,6 +190,10 @@ bool MoveSectionIntoColorFile(const std::wstring& wincmdIniPath, const wchar_t* 
     FlushProfileCache(wincmdIniPath);
     // Whole section, however long: a move must not drop the user's filters.
     const std::vector<std::wstring> entries = ReadProfileSection(wincmdIniPath, section);
+    if (LastProfileReadFailed()) {
+        NoteFileFailure(L"Farbabschnitt nicht lesbar - nichts verschoben", wincmdIniPath, GetLastError());
+        return false;
+    }
 
     const bool targetExisted = KolorixFileExists(target);
     // A colour file created by a profile write would be in the ANSI code page
@@ -220,6 +224,10 @@ bool MoveSectionIntoColorFile(const std::wstring& wincmdIniPath, const wchar_t* 
     // below points to those colours. Writing the empty list over them would
     // throw away the user's colours and filters.
     const bool keepTargetSection = entries.empty() && !ReadProfileSection(target, section).empty();
+    if (LastProfileReadFailed()) {
+        NoteFileFailure(L"Farbdatei nicht lesbar - nichts verschoben", target, GetLastError());
+        return false;
+    }
     if (!keepTargetSection && !ReplaceProfileSection(target, section, entries)) {
         NoteFileFailure(L"Farben nicht in die Farbdatei geschrieben", target, GetLastError());
         return false;
@@ -358,6 +366,13 @@ std::wstring ResolveTcColorsFile(const std::wstring& wincmdIniPath, bool darkSec
     FlushProfileCache(wincmdIniPath);
     const std::wstring value = ReadRedirectValue(wincmdIniPath, darkSection);
     g_lastResolvedRedirectValue = value;
+    // A read that failed must not pass for "no redirect": a migration would
+    // then move an empty section over the colours where they really live.
+    if (LastProfileReadFailed()) {
+        NoteFileFailure(L"TC-Konfigurationsdatei nicht lesbar (von einem anderen Programm gesperrt?)", wincmdIniPath,
+                        GetLastError());
+        return std::wstring();
+    }
 
     if (!value.empty()) {
         // The file the user's redirect names is kept before its first change;

@@ -119,7 +119,10 @@ std::wstring ReadProfileString(const std::wstring& path, const std::wstring& sec
 int ReadProfileInt(const std::wstring& path, const std::wstring& section, const std::wstring& key,
                    int defaultValue) {
     // The platform hands back negative numbers as their unsigned form.
-    return static_cast<int>(GetPrivateProfileIntW(section.c_str(), key.c_str(), defaultValue, path.c_str()));
+    SetLastError(0);
+    const int value = static_cast<int>(GetPrivateProfileIntW(section.c_str(), key.c_str(), defaultValue, path.c_str()));
+    NoteReadResult(0);
+    return value;
 }
 
 bool WriteProfileValue(const std::wstring& path, const std::wstring& section, const std::wstring& key,

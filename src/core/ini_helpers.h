@@ -9,7 +9,8 @@
 // raw cut at its first ";" and trimmed of spaces and tabs.
 std::wstring TrimIniInlineComment(const std::wstring& raw);
 
-// Whether the last ReadProfileSection(Limited) or ReadProfileString could not
+// Whether the last ReadProfileSection(Limited), ReadProfileString or
+// ReadProfileInt could not
 // read the file at all (held locked, access denied), as opposed to finding
 // no such file, section or key. A section that feeds a rewrite is checked
 // this way before anything is written.

@@ -4,16 +4,31 @@
 
 #include <cwctype>
 
+bool g_lastFileReadFailed = false;
+
 std::wstring ReadFileAsUtf8(const std::wstring& path) {
+    g_lastFileReadFailed = false;
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return {};
+    if (h == INVALID_HANDLE_VALUE) {
+        // A file that is not there is no failure; one that is there and
+        // cannot be opened (held locked, access denied) is.
+        const DWORD error = GetLastError();
+        g_lastFileReadFailed = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
+                               error != ERROR_INVALID_NAME;
+        return {};
+    }
     std::string bytes;
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(h, &size) && size.QuadPart > 0 && size.QuadPart < 0x7FFFFFFF) {
+    if (!GetFileSizeEx(h, &size)) {
+        g_lastFileReadFailed = true;
+    } else if (size.QuadPart > 0 && size.QuadPart < 0x7FFFFFFF) {
         bytes.resize(static_cast<size_t>(size.QuadPart));
         DWORD got = 0;
-        if (!ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
+        if (!ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) {
+            got = 0;
+            g_lastFileReadFailed = true;
+        }
         bytes.resize(got);
     }
     CloseHandle(h);

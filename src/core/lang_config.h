@@ -8,6 +8,9 @@ using LangStrings = std::map<std::wstring, std::wstring>;
 // The whole file as text: UTF-8 (byte-order mark skipped), malformed bytes
 // become U+FFFD; empty on any failure.
 std::wstring ReadFileAsUtf8(const std::wstring& path);
+// Whether the last ReadFileAsUtf8 met a file it could not read (held locked,
+// access denied, a failed read), as opposed to no file at all.
+extern bool g_lastFileReadFailed;
 
 // Without leading/trailing space, tab, CR and LF.
 std::wstring TrimWs(const std::wstring& s);

@@ -32,6 +32,13 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
     }
     std::vector<InvalidEntry> warnings = std::move(loaded.invalidEntries);
     if (lightColorsFile.empty()) return warnings;
+    // A theme file held locked (or failing to read) would be applied as the
+    // fallback colours: the host keeps its colours instead.
+    if (loaded.unreadable) {
+        NoteFileFailure(L"Theme-Datei nicht lesbar - Theme nicht angewendet",
+                        GetThemeFilePath(pluginDir, displayName), 0);
+        return warnings;
+    }
     // A name that cannot stand as a file names no theme and has no settings
     // file to keep the filters in: the host's colours stay as they are.
     const std::wstring activeIniPath = GetActiveIniPath(pluginDir, displayName);
@@ -40,6 +47,11 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
     // Only the base colours follow the host's dark mode; the filters always
     // live in "Colors" of the light colour file.
     const bool tcIsDark = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) != 0;
+    if (LastProfileReadFailed()) {
+        NoteFileFailure(L"TC-Konfigurationsdatei nicht lesbar (DarkMode) - nichts geschrieben", wincmdIniPath,
+                        GetLastError());
+        return warnings;
+    }
     // The base colours in the light section travel with the one rewrite of
     // that section below; anywhere else they are six value writes. A dark
     // colour file that cannot be made safe (no backup, a failed move) stops
@@ -62,6 +74,10 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
     std::vector<std::wstring> section = baseInLightSection ? SetBaseColorEntries(asRead, loaded.colors) : asRead;
     bool rewrite = false;
 
+    if (LastProfileReadFailed()) {
+        NoteFileFailure(L"Farbabschnitt [Colors] nicht lesbar - nichts geschrieben", lightColorsFile, GetLastError());
+        return warnings;
+    }
     // LoadTheme has just read the theme's settings file fresh (or made it).
     const ExtCategoryOverrides overrides = ReadExtensionCategoryOverrides(activeIniPath);
     const EffectiveColorFilters effective = BuildEffectiveColorFilters(overrides);
@@ -92,6 +108,13 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
     if (!section.empty()) {
         const std::wstring pluginIniPath = PluginIniPathIn(pluginDir);
         const std::vector<MovedColor> records = ReadMovedColors(pluginIniPath);
+        // Without the records a colour moved earlier would pass for the
+        // user's own, and the user's real one be forgotten.
+        if (LastProfileReadFailed()) {
+            NoteFileFailure(L"Liste verschobener Farben nicht lesbar - nichts geschrieben", pluginIniPath,
+                            GetLastError());
+            return warnings;
+        }
         ContrastRepair repair =
             RepairLowContrastEntries(section, loaded.colors.background, records, &effective.ownOverridePatterns);
         if (repair.changed) {
@@ -174,7 +197,6 @@ std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const
     // host's files stay as they are; the failure is noted.
     if (state.activeTheme.empty() || lightColorsFile.empty()) return {};
 
-    if (!SetTcTitleBarTheme(wincmdIniPath, state.activeTheme)) return {};
 
     // The host already shows this theme; with hand-made filters, whatever
     // the user changed in the host since it was applied is what the theme's
@@ -188,6 +210,9 @@ std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const
         }
     }
 
-    return ApplyThemeColors(pluginDir, lightColorsFile, state.activeTheme, wincmdIniPath, state.autoColorFilters,
-                            langFilePath, languageSection);
+    std::vector<InvalidEntry> warnings = ApplyThemeColors(pluginDir, lightColorsFile, state.activeTheme, wincmdIniPath,
+                                                          state.autoColorFilters, langFilePath, languageSection);
+    // The title names the theme only once its colours are there.
+    if (g_lastThemeApplied) SetTcTitleBarTheme(wincmdIniPath, state.activeTheme);
+    return warnings;
 }

@@ -55,6 +55,9 @@ struct LoadedTheme {
     TermColors colors;
     bool isDark = false;
     std::vector<InvalidEntry> invalidEntries;
+    // The theme file is there but could not be read: its colours are the
+    // fallbacks, and they must not be written as the theme's.
+    bool unreadable = false;
 };
 
 constexpr double kMinContrastLightness = 0.3;

@@ -9,6 +9,7 @@
 #include "core/ext_categories.h"
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
+#include "core/lang_config.h"
 #include "core/plugin_paths.h"
 #include "core/theme_icons.h"
 #include "core/theme_pool.h"
@@ -217,7 +218,14 @@ bool TryApplyThemePair(const std::wstring& pluginDir, const std::wstring& lightC
                        std::vector<InvalidEntry>& warnings) {
     const std::wstring pairPath = GetThemeFilePath(pluginDir, displayName);
     if (pairPath.empty()) return false;
-    const ThemePairCheck check = CheckThemePairText(pluginDir, displayName, ReadJsonFileAsUtf8(pairPath));
+    const std::wstring pairText = ReadJsonFileAsUtf8(pairPath);
+    if (g_lastFileReadFailed) {
+        // Read a moment ago, unreadable now: neither a pair nor a theme can
+        // be told, and nothing is written.
+        NoteFileFailure(L"Theme-Datei nicht lesbar - nicht angewendet", pairPath, 0);
+        return true;
+    }
+    const ThemePairCheck check = CheckThemePairText(pluginDir, displayName, pairText);
     if (!check.isPair) return false;
     if (!check.ok) {
         warnings.push_back({L"Theme-Paar", displayName, check.problem});
@@ -229,6 +237,13 @@ bool TryApplyThemePair(const std::wstring& pluginDir, const std::wstring& lightC
     AppendMemberWarnings(light, warnings);
     AppendMemberWarnings(dark, warnings);
     if (lightColorsFile.empty()) return true;
+    for (const LoadedTheme* member : {&light, &dark}) {
+        if (member->unreadable) {
+            NoteFileFailure(L"Theme-Datei eines Paar-Mitglieds nicht lesbar - Paar nicht angewendet",
+                            GetThemeFilePath(pluginDir, member->displayName), 0);
+            return true;
+        }
+    }
 
     // The pair's own settings file keeps the pair's saved filter set, as a
     // theme's does.
@@ -250,6 +265,10 @@ bool TryApplyThemePair(const std::wstring& pluginDir, const std::wstring& lightC
     // the member shown now (with that member's extension lists), readable on
     // both backgrounds where the lightness scale allows.
     const bool hostDark = HostShowsDarkColors(wincmdIniPath);
+    if (LastProfileReadFailed()) {
+        NoteFileFailure(L"TC-Konfigurationsdatei nicht lesbar (DarkMode)", wincmdIniPath, GetLastError());
+        return true;
+    }
     const LoadedTheme& shown = hostDark ? dark : light;
     const LoadedTheme& other = hostDark ? light : dark;
     const std::wstring shownIni = GetActiveIniPath(pluginDir, shown.displayName);

@@ -220,6 +220,7 @@ LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstr
     // missing file (fallbacks with warnings) and touches nothing on disk.
     const std::wstring themePath = GetThemeFilePath(pluginDir, displayName);
     const std::wstring content = themePath.empty() ? std::wstring() : ReadJsonFileAsUtf8(themePath);
+    result.unreadable = !themePath.empty() && g_lastFileReadFailed;
     const TermColors parsed = ParseTermColors(content, lang, result.invalidEntries);
     result.isDark = ClassifyIsDark(parsed.background);
 

@@ -82,6 +82,7 @@ bool CheckPairBeforeSelection(const std::wstring& pluginDir, const std::wstring&
     if (!pair.isPair) return true;
     if (!pair.ok) {
         DebugLogW(L"", pair.problem);
+        DebugLogW(L"FEHLER: Theme-Paar NICHT angewendet, nichts geschrieben: ", displayName);
         return false;
     }
     const bool hostDark = HostShowsDarkColors(wincmdIniPath);
@@ -164,16 +165,14 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
                  length != 0 ? "ETWAS" : "NICHTS", static_cast<unsigned long>(length));
     }
 
-    bool applied = false;
-    std::vector<InvalidEntry> warnings;
-    if (SetTcTitleBarTheme(wincmdIniPath, displayName)) {
-        const bool tcIsDark = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) != 0;
-        DebugLog("Dunkelmodus beim Schreiben: TC DarkMode=%d -> Basisfarben-Ziel: %s", tcIsDark ? 1 : 0,
-                 tcIsDark ? "[ColorsDark] (umgeleitete Datei, falls vorhanden)" : "[Colors]");
-        warnings = ApplyThemeColors(pluginDir, lightColorsFile, displayName, wincmdIniPath, autoColorFilters, L"",
-                                    L"deu");
-        applied = g_lastThemeApplied;
-    }
+    const bool tcIsDark = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) != 0;
+    DebugLog("Dunkelmodus beim Schreiben: TC DarkMode=%d -> Basisfarben-Ziel: %s", tcIsDark ? 1 : 0,
+             tcIsDark ? "[ColorsDark] (umgeleitete Datei, falls vorhanden)" : "[Colors]");
+    const std::vector<InvalidEntry> warnings =
+        ApplyThemeColors(pluginDir, lightColorsFile, displayName, wincmdIniPath, autoColorFilters, L"", L"deu");
+    const bool applied = g_lastThemeApplied;
+    // The title names the theme only once its colours are there.
+    const bool titled = applied && SetTcTitleBarTheme(wincmdIniPath, displayName);
 
     if (autoColorFilters && applied) {
         DebugLogW(L"DIAGNOSE - Endungs-Ueberschreibung [ExtensionCategories]: ", GetLastExtensionOverrideDiagnostic());
@@ -186,11 +185,15 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
     // The theme is recorded as the active one only once its colours are in
     // the host's files: the start-up re-applies what this names.
     if (applied) {
-        if (WriteActiveTheme(pluginIniPath, displayName)) {
-            DebugLog("Farben angewendet. Warnungen: %d", static_cast<int>(warnings.size()));
-        } else {
+        if (!WriteActiveTheme(pluginIniPath, displayName)) {
             DebugLog("FEHLER: Farben geschrieben, aber ActiveTheme NICHT gespeichert - beim naechsten Start wird das "
                      "bisherige Theme wieder angewendet.");
+        } else if (!titled) {
+            DebugLog("FEHLER: Farben geschrieben, aber der Titel (TitleExtraText) NICHT - er folgt beim naechsten "
+                     "Start. Warnungen: %d",
+                     static_cast<int>(warnings.size()));
+        } else {
+            DebugLog("Farben angewendet. Warnungen: %d", static_cast<int>(warnings.size()));
         }
     } else {
         DebugLog("FEHLER: Theme NICHT angewendet - die Farben von TC sind nicht (vollstaendig) geaendert, das "

@@ -174,12 +174,12 @@ TEST_F(BadSurroundings, LockedConfigurationFile) {
                 AnyStartsWith(log, L"FEHLER: ") ? "yes" : "no");
 }
 
-// The colour file locked: its colours cannot be written; the host's
-// configuration only gets its title text, the log reports the failure.
+// The colour file locked: its colours cannot be read or written; no host
+// file changes (not even the title), the theme stays the old one, the log
+// reports the failure.
 TEST_F(BadSurroundings, LockedColourFile) {
     PrepareRedirectedHostWithHarborActive();
     const testhost::FileTree before = Files();
-    const auto wincmdBefore = Sections(env.wincmdIni());
     const auto harborSavedBefore = Section(ActiveIni(L"Harbor"), L"ColorFilters");
     {
         FileLock lock(ColorIni());
@@ -188,19 +188,16 @@ TEST_F(BadSurroundings, LockedColourFile) {
     }
     const auto diff = testhost::DiffTrees(before, Files());
     const auto log = NewLogLines();
-    EXPECT_TRUE(Contains(log, kWriteFailed)) << Joined(log);
-    EXPECT_TRUE(Unexpected(diff, {L"plugin\\Hueport.ini", L"host\\wincmd.ini"}).empty()) << Joined(diff);
-    auto wincmdAfter = Sections(env.wincmdIni());
-    EXPECT_EQ(Value(env.wincmdIni(), L"Configuration", L"TitleExtraText"), L"$Dracula");
-    wincmdAfter[L"Configuration"] = Without(wincmdAfter[L"Configuration"], L"TitleExtraText");
-    auto wincmdExpected = wincmdBefore;
-    wincmdExpected[L"Configuration"] = Without(wincmdExpected[L"Configuration"], L"TitleExtraText");
-    EXPECT_EQ(wincmdAfter, wincmdExpected) << "entries other than the title text changed";
+    EXPECT_TRUE(AnyStartsWith(log, L"FEHLER: ")) << Joined(log);
+    EXPECT_FALSE(AnyStartsWith(log, L"Farben angewendet")) << Joined(log);
+    EXPECT_TRUE(Unexpected(diff, {L"plugin\\Hueport.ini"}).empty()) << Joined(diff);
+    EXPECT_EQ(Value(env.wincmdIni(), L"Configuration", L"TitleExtraText"), L"$Harbor");
+    EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"ActiveTheme"), L"Harbor");
     EXPECT_EQ(Section(ActiveIni(L"Harbor"), L"ColorFilters"), harborSavedBefore);
     EXPECT_FALSE(Restarted());
     std::printf("bad surroundings: color.ini locked during start-up, listing and selection: %zu file(s) changed "
-                "(title text and plug-in settings), write failure logged: %s\n",
-                diff.size(), Contains(log, kWriteFailed) ? "yes" : "no");
+                "(plug-in settings only), failure logged: %s\n",
+                diff.size(), AnyStartsWith(log, L"FEHLER: ") ? "yes" : "no");
 }
 
 // The configuration file gone, with its backup (the host makes a new one

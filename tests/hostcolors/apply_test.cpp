@@ -9,6 +9,8 @@
 #include "core/host_colors.h"
 #include "core/theme_apply.h"
 #include "core/theme_pool.h"
+#include "core/file_failures.h"
+#include "core/theme_apply.h"
 #include "hostcolors_util.h"
 
 using testhost::TempDir;
@@ -220,7 +222,8 @@ TEST(ApplyTheme, LockedColourFileIsReportedAndNothingElseIsDamaged) {
         hc::FileLock lock(light);
         ASSERT_TRUE(lock.ok());
         host.Apply(light, L"Dusk");
-        EXPECT_TRUE(DidLastColorWriteFail());
+        EXPECT_FALSE(g_lastThemeApplied);
+        EXPECT_TRUE(HadFileFailure());
     }
     EXPECT_EQ(testhost::ReadBytes(light), lightBytes);
     EXPECT_EQ(hc::Snapshot(host.ini), iniBefore);
