@@ -237,7 +237,9 @@ bool IsGreatResetNeeded(const std::wstring& wincmdIniPath, const std::wstring& p
     FlushProfileCache(pluginIniPath);
     bool readOk = true;
     for (const std::wstring& file : FilesToRestore(wincmdIniPath, OverrideFile(pluginIniPath), readOk)) {
-        if (KolorixFileExists(file + kKolorixBackupSuffix)) return true;
+        bool exists = false;
+        // A backup that cannot be looked up may well be there.
+        if (!ProbeFileExists(file + kKolorixBackupSuffix, exists) || exists) return true;
     }
     // A configuration file that cannot be read may well name changed files.
     if (!readOk) return true;
@@ -249,14 +251,16 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
     // Nothing was ever changed (or a reset has already put it all back):
     // writing now would only create files and backups of nothing.
     if (!IsGreatResetNeeded(wincmdIniPath, pluginIniPath)) return GreatResetResult::NothingToRestore;
-    const std::wstring activeTheme = ReadActiveTheme(pluginIniPath);
-    const std::wstring overrideFile = OverrideFile(pluginIniPath);
     // Every read below feeds a write: one the service could not make stops
     // the reset before anything is written.
     const auto checkRead = [&](const std::wstring& file) {
         if (LastProfileReadFailed()) NoteFileFailure(L"Datei nicht lesbar", file, GetLastError());
         return !LastProfileReadFailed();
     };
+    const std::wstring activeTheme = ReadActiveTheme(pluginIniPath);
+    if (!checkRead(pluginIniPath)) return GreatResetResult::Failed;
+    const std::wstring overrideFile = OverrideFile(pluginIniPath);
+    if (!checkRead(pluginIniPath)) return GreatResetResult::Failed;
 
     // 1. Read. The file that holds "Colors" now, and the user's own filters
     // in it, each with the user's own colour where the contrast repair moved
@@ -300,7 +304,12 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
     }
     for (const std::wstring& file : files) {
         const std::wstring backup = file + kKolorixBackupSuffix;
-        if (!KolorixFileExists(backup)) {
+        bool backupExists = false;
+        if (!ProbeFileExists(backup, backupExists)) {
+            NoteFileFailure(L"Sicherung nicht pruefbar", backup, GetLastError());
+            return GreatResetResult::Failed;
+        }
+        if (!backupExists) {
             if (HostFileBackupLost(file)) lostFiles.push_back(file);
             continue;
         }
@@ -310,8 +319,6 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
         for (const wchar_t* section : kColorSections) {
             const std::vector<std::wstring> wanted = ReadProfileSection(backup, section);
             if (!checkRead(backup)) return GreatResetResult::Failed;
-            const std::vector<std::wstring> now = ReadProfileSection(file, section);
-            if (!checkRead(file)) return GreatResetResult::Failed;
             plans.push_back({file, section, wanted});
         }
         if (!IsSameFilePath(file, wincmdIniPath)) {
@@ -338,7 +345,10 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
                 planned = true;
             }
         }
-        if (!planned) wincmdColors = ReadProfileSection(wincmdIniPath, L"Colors");
+        if (!planned) {
+            wincmdColors = ReadProfileSection(wincmdIniPath, L"Colors");
+            if (!checkRead(wincmdIniPath)) return GreatResetResult::Failed;
+        }
         std::wstring redirect;
         finalLight = FindEntryValue(wincmdColors, L"RedirectSection", redirect) && !TrimIniInlineComment(redirect).empty()
                          ? ResolveRedirectTargetPath(wincmdIniPath, TrimIniInlineComment(redirect))

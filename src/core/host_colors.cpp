@@ -195,7 +195,11 @@ bool MoveSectionIntoColorFile(const std::wstring& wincmdIniPath, const wchar_t* 
         return false;
     }
 
-    const bool targetExisted = KolorixFileExists(target);
+    bool targetExisted = false;
+    if (!ProbeFileExists(target, targetExisted)) {
+        NoteFileFailure(L"Farbdatei nicht pruefbar - nichts verschoben", target, GetLastError());
+        return false;
+    }
     // A colour file created by a profile write would be in the ANSI code page
     // and lose every character outside it; the host reads its configuration
     // file as UTF-16 when it is one, so the new colour file follows suit.
@@ -267,15 +271,33 @@ bool HostFileBackupLost(const std::wstring& path) {
     return !KolorixFileExists(path + kKolorixBackupSuffix) && IsRecorded(RecordedPaths(g_hostBackupRecordFile), path);
 }
 
+bool ProbeFileExists(const std::wstring& path, bool& exists) {
+    const DWORD attrs = GetFileAttributesW(path.c_str());
+    if (attrs != INVALID_FILE_ATTRIBUTES) {
+        exists = !(attrs & FILE_ATTRIBUTE_DIRECTORY);
+        return true;
+    }
+    const DWORD error = GetLastError();
+    exists = false;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
+}
+
 bool BackupHostFileOnce(const std::wstring& path) {
     const std::wstring backup = path + kKolorixBackupSuffix;
-    if (KolorixFileExists(backup)) return true;
+    bool backupExists = false, fileExists = false;
+    if (!ProbeFileExists(backup, backupExists) || (!backupExists && !ProbeFileExists(path, fileExists))) {
+        // Whether there is a file to keep cannot be told: an empty "backup"
+        // of a file that is there would lose it at the reset.
+        g_lastBackupError = GetLastError() != 0 ? GetLastError() : ERROR_GEN_FAILURE;
+        NoteFileFailure(L"Sicherung (.bak-kolorix) nicht pruefbar - nichts geschrieben", backup, g_lastBackupError);
+        return false;
+    }
+    if (backupExists) return true;
     // The backup of a file changed before is gone (the user deleted it): the
     // file holds this system's colours by now, and a copy of it would later
     // be "restored" as if it were the user's own state.
     if (IsRecorded(RecordedPaths(g_hostBackupRecordFile), path)) return true;
-    const bool existed = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    const bool copied = existed ? CopyFileW(path.c_str(), backup.c_str(), TRUE) != FALSE : CreateEmptyBackup(backup);
+    const bool copied = fileExists ? CopyFileW(path.c_str(), backup.c_str(), TRUE) != FALSE : CreateEmptyBackup(backup);
     if (!copied) {
         g_lastBackupError = GetLastError();
         if (g_lastBackupError == 0) g_lastBackupError = ERROR_GEN_FAILURE;

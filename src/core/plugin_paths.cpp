@@ -76,10 +76,15 @@ KolorixStartupState ReadKolorixStartupState(const std::wstring& pluginIniPath) {
     FlushProfileCache(pluginIniPath);
     KolorixStartupState s;
     s.activeTheme = ReadActiveTheme(pluginIniPath);
+    s.unreadable = LastProfileReadFailed();
     s.resetRequested = ReadProfileInt(pluginIniPath, kPluginIniSection, L"ResetTheme", 0) != 0;
+    s.unreadable = s.unreadable || LastProfileReadFailed();
     s.greatResetRequested = ReadProfileInt(pluginIniPath, kPluginIniSection, L"GreatReset", 0) != 0;
+    s.unreadable = s.unreadable || LastProfileReadFailed();
     s.autoColorFilters = ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoColorFilters", 1) != 0;
+    s.unreadable = s.unreadable || LastProfileReadFailed();
     s.colorIniPathOverride =
         TrimIniInlineComment(ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 260));
+    s.unreadable = s.unreadable || LastProfileReadFailed();
     return s;
 }

@@ -48,6 +48,9 @@ struct KolorixStartupState {
     bool greatResetRequested = false;
     bool autoColorFilters = true;
     std::wstring colorIniPathOverride;
+    // The settings file is there but could not be read: the values above
+    // are defaults, not the user's settings.
+    bool unreadable = false;
 };
 
 // Reads afresh (the cache is dropped first: the user edits the file by hand);

@@ -167,6 +167,12 @@ std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const
     if (InterlockedCompareExchange(&g_kolorixInitDone, 1, 0) != 0) return {};
 
     const KolorixStartupState state = ReadKolorixStartupState(pluginIniPath);
+    // Defaults in place of the user's settings could apply a theme instead
+    // of a requested reset: nothing is done at this start.
+    if (state.unreadable) {
+        NoteFileFailure(L"Einstellungsdatei nicht lesbar - beim Start nichts angewendet", pluginIniPath, 0);
+        return {};
+    }
 
     // Without the host's configuration file nothing of the host's is known
     // or written; the pool is prepared all the same.

@@ -114,9 +114,19 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
     // without this copy the filter edits the user made in the host since it
     // was applied would be undone; so with them a failed copy stops here.
     const bool autoColorFilters = ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoColorFilters", 1) != 0;
+    bool settingsUnreadable = LastProfileReadFailed();
     const std::wstring oldActiveTheme = ReadActiveTheme(pluginIniPath);
+    settingsUnreadable = settingsUnreadable || LastProfileReadFailed();
     const std::wstring colorIniPathOverride =
         ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 260);
+    settingsUnreadable = settingsUnreadable || LastProfileReadFailed();
+    if (settingsUnreadable) {
+        // Defaults in place of the user's settings would write elsewhere, or
+        // the wrong filters.
+        DebugLogW(L"FEHLER: Einstellungsdatei nicht lesbar - Theme NICHT angewendet, nichts geschrieben: ",
+                  pluginIniPath);
+        return;
+    }
     if (!oldActiveTheme.empty() && (oldActiveTheme != displayName || !autoColorFilters)) {
         const std::wstring oldActiveIni = GetActiveIniPath(pluginDir, oldActiveTheme);
         if (oldActiveIni.empty()) {
