@@ -387,7 +387,8 @@ std::wstring UnescapeIdentity(const std::wstring& text) {
 
 std::vector<MovedColor> ReadMovedColors(const std::wstring& pluginIniPath) {
     std::vector<MovedColor> records;
-    FlushProfileCache(pluginIniPath);
+    // No cache flush: only this plug-in writes the records, and the profile
+    // service notices a file changed by hand by its modification time.
     for (const std::wstring& entry : ReadProfileSection(pluginIniPath, kMovedColorsSection)) {
         const std::wstring value = SplitProfileEntry(entry).value;
         const size_t first = value.find(L',');

@@ -144,8 +144,9 @@ bool CreateActiveIni(const std::wstring& iniPath) {
 bool CreateActiveIniIfMissing(const std::wstring& pluginDir, const std::wstring& displayName) {
     const std::wstring iniPath = GetActiveIniPath(pluginDir, displayName);
     if (iniPath.empty()) return false;
-    CreateDirectoryW(GetActiveDir(pluginDir).c_str(), nullptr);
+    // Mostly there already: one look-up instead of a folder creation too.
     if (PathExists(iniPath)) return false;
+    CreateDirectoryW(GetActiveDir(pluginDir).c_str(), nullptr);
     return CreateActiveIni(iniPath);
 }
 

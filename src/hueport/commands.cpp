@@ -127,31 +127,8 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
                   pluginIniPath);
         return;
     }
-    if (!oldActiveTheme.empty() && (oldActiveTheme != displayName || !autoColorFilters)) {
-        const std::wstring oldActiveIni = GetActiveIniPath(pluginDir, oldActiveTheme);
-        if (oldActiveIni.empty()) {
-            // A hand-edited name that is no file name has no settings file.
-            DebugLogW(L"Alter Stand NICHT gesichert (kein einfacher Dateiname): ", oldActiveTheme);
-        } else {
-            const std::wstring lightNow = ResolveLightColorsFile(wincmdIniPath, colorIniPathOverride);
-            if (lightNow.empty()) {
-                DebugLog("FEHLER: Farbdatei von TC nicht sicher erreichbar - Theme NICHT angewendet, nichts an TCs "
-                         "Farben geaendert.");
-                return;
-            }
-            if (MirrorColorFilters(lightNow, false, oldActiveIni)) {
-                DebugLogW(L"Alten Stand gesichert fuer: ", oldActiveTheme);
-            } else if (!autoColorFilters) {
-                DebugLogW(L"FEHLER: Alter Filterstand NICHT gesichert - Theme NICHT angewendet (sonst gingen die "
-                          L"Filteraenderungen verloren): ",
-                          oldActiveTheme);
-                return;
-            } else {
-                DebugLogW(L"Alter Stand NICHT gesichert: ", oldActiveTheme);
-            }
-        }
-    }
-
+    // Resolved once for the whole selection (the first one moves the
+    // section into its colour file, behind the backups).
     const std::wstring lightColorsFile = ResolveLightColorsFile(wincmdIniPath, colorIniPathOverride);
     const std::wstring redirect = GetLastResolvedRedirectValue();
     DebugLogW(L"DIAGNOSE - RedirectSection= vorgefunden (leer = Migration sollte jetzt ausl\u00f6sen): ",
@@ -161,6 +138,24 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
         DebugLog("FEHLER: Farbdatei von TC nicht sicher erreichbar (Sicherung oder Umzug fehlgeschlagen) - Theme "
                  "NICHT angewendet, nichts an TCs Farben geaendert.");
         return;
+    }
+
+    if (!oldActiveTheme.empty() && (oldActiveTheme != displayName || !autoColorFilters)) {
+        const std::wstring oldActiveIni = GetActiveIniPath(pluginDir, oldActiveTheme);
+        if (oldActiveIni.empty()) {
+            // A hand-edited name that is no file name has no settings file.
+            DebugLogW(L"Alter Stand NICHT gesichert (kein einfacher Dateiname): ", oldActiveTheme);
+        } else if (MirrorColorFilters(lightColorsFile, false, oldActiveIni)) {
+            DebugLogW(L"Alten Stand gesichert fuer: ", oldActiveTheme);
+        } else if (!autoColorFilters) {
+            DebugLogW(L"FEHLER: Alter Filterstand NICHT gesichert - Theme NICHT angewendet (sonst gingen die "
+                      L"Filteraenderungen verloren): ",
+                      oldActiveTheme);
+            if (WasFreshColorMigrationJustPerformed()) RestartTcCompletely(mainWin);
+            return;
+        } else {
+            DebugLogW(L"Alter Stand NICHT gesichert: ", oldActiveTheme);
+        }
     }
     DebugLog("AutoColorFilters=%d (%s)", autoColorFilters ? 1 : 0,
              autoColorFilters ? "automatisch generieren" : "manuell - Restore-Versuch folgt");
