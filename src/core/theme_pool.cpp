@@ -138,12 +138,6 @@ struct KnownPool {
 SRWLOCK g_knownPoolLock = SRWLOCK_INIT;
 KnownPool g_knownPool;
 
-bool IsResetName(const std::wstring& name) {
-    // Letter case aside: "! reset.ico" would be the reset entry's icon file.
-    return CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), GetResetEntryName(), -1, TRUE) ==
-           CSTR_EQUAL;
-}
-
 bool SameFileTime(const FILETIME& a, const FILETIME& b) {
     return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
 }
@@ -172,6 +166,11 @@ LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstr
 }  // namespace
 
 const wchar_t* GetResetEntryName() { return L"! Reset"; }
+
+bool IsResetEntryName(const std::wstring& name) {
+    return CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), GetResetEntryName(), -1, TRUE) ==
+           CSTR_EQUAL;
+}
 
 bool IsPlainFileName(const std::wstring& name) {
     if (name.empty() || name == L"." || name == L"..") return false;
@@ -410,10 +409,10 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
         // "." or ".." would mean a folder to the host, not an entry; the
         // reset entry's name is the system's own (a theme of that name is
         // renamed by the import step, and left out until it is).
-        if (!IsPlainFileName(displayName) || IsResetName(displayName)) continue;
+        if (!IsPlainFileName(displayName) || IsResetEntryName(displayName)) continue;
 
         const std::wstring shortName = ShortenedThemeName(displayName);
-        if (!shortName.empty() && !IsResetName(shortName)) {
+        if (!shortName.empty() && !IsResetEntryName(shortName)) {
             const std::wstring shortPath = GetThemeFilePath(pluginDir, shortName);
             if (!PathExists(shortPath) &&
                 MoveFileExW((poolDir + L"\\" + hit.fileName).c_str(), shortPath.c_str(), 0)) {

@@ -371,11 +371,14 @@ TEST_F(ImportListing, DeviceAndResetNamesGetOtherNames) {
                                    SchemeObject("aux.theme", 0x121212), SchemeObject("COM\xC2\xB9", 0x131313),
                                    SchemeObject("lpt\xC2\xB3.y", 0x141414), SchemeObject("! Reset", 0x151515)}));
     Put(L"! Reset.json", SchemeObject("Mine", 0x161616));
+    // Exported from Windows Terminal: the short name would be the reset's.
+    Put(L"! Reset-windows-terminal.json", SchemeObject("Exported", 0x171717));
     std::vector<std::wstring> listed = List();
     std::sort(listed.begin(), listed.end());
-    const std::vector<std::wstring> expected = {L"! Reset",     L"! Reset (Theme)", L"! Reset (Windows Terminal)",
-                                                L"COM\u00B9_",  L"CON_.x",          L"NUL_.dark",
-                                                L"aux_.theme",  L"lpt\u00B3_.y"};
+    const std::vector<std::wstring> expected = {
+        L"! Reset",     L"! Reset (Theme)", L"! Reset (Windows Terminal)", L"! Reset-windows-terminal",
+        L"COM\u00B9_",  L"CON_.x",          L"NUL_.dark",                  L"aux_.theme",
+        L"lpt\u00B3_.y"};
     EXPECT_EQ(listed, expected);
     int background = 0x101010;
     for (const wchar_t* name : {L"CON_.x", L"NUL_.dark", L"aux_.theme", L"COM\u00B9_", L"lpt\u00B3_.y",

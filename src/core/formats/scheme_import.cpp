@@ -105,13 +105,6 @@ bool WriteNewFile(const std::wstring& path, const std::string& bytes) {
     return false;
 }
 
-bool IsResetEntryName(const std::wstring& name) {
-    // Letter case aside: the file system would take "! reset.ico" for the
-    // reset entry's icon.
-    return CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), GetResetEntryName(), -1, TRUE) ==
-           CSTR_EQUAL;
-}
-
 enum class Placed { Written, Existing, Failed };
 
 // <name>.json; when a theme of that name has other colours,
@@ -173,7 +166,6 @@ size_t DeviceNameEnd(const std::wstring& name) {
         return stem.size();
     return std::wstring::npos;
 }
-
 
 std::string ToUtf8(const std::wstring& w) {
     if (w.empty()) return std::string();
