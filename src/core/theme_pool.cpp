@@ -95,17 +95,17 @@ public:
         FindClose(h);
     }
     bool Has(const std::wstring& name) const { return names_.count(UpperCase(name)) != 0; }
-    // A file of another size than expected; a folder of that name has none.
-    bool HasWithOtherSize(const std::wstring& name, ULONGLONG size) const {
+    enum class Match { kMissing, kSame, kOther };
+    // A file of that size and last write time, one of another size or time,
+    // or none; a folder of that name counts as the same (it is left alone).
+    Match FileMatch(const std::wstring& name, ULONGLONG size, const FILETIME& time) const {
         const auto it = names_.find(UpperCase(name));
-        return it != names_.end() && !it->second.isFolder && it->second.size != size;
-    }
-    // A file whose last write time is not this one.
-    bool HasWithOtherTime(const std::wstring& name, const FILETIME& time) const {
-        const auto it = names_.find(UpperCase(name));
-        return it != names_.end() && !it->second.isFolder &&
-               (it->second.lastWriteTime.dwLowDateTime != time.dwLowDateTime ||
-                it->second.lastWriteTime.dwHighDateTime != time.dwHighDateTime);
+        if (it == names_.end()) return Match::kMissing;
+        const Found& f = it->second;
+        if (f.isFolder) return Match::kSame;
+        const bool same = f.size == size && f.lastWriteTime.dwLowDateTime == time.dwLowDateTime &&
+                          f.lastWriteTime.dwHighDateTime == time.dwHighDateTime;
+        return same ? Match::kSame : Match::kOther;
     }
 
 private:
@@ -430,9 +430,9 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
         // replaced, or a theme that had this name before) and is drawn again.
         const std::wstring iconName = displayName + L".ico";
         item.themeTime = hit.lastWriteTime;
-        item.iconBroken = active.HasWithOtherSize(iconName, kIconFileSize) ||
-                          active.HasWithOtherTime(iconName, hit.lastWriteTime);
-        item.iconMissing = item.iconBroken || !active.Has(iconName);
+        const FolderNames::Match icon = active.FileMatch(iconName, kIconFileSize, hit.lastWriteTime);
+        item.iconBroken = icon == FolderNames::Match::kOther;
+        item.iconMissing = icon != FolderNames::Match::kSame;
 
         ThemeListEntry entry;
         entry.displayName = displayName;
