@@ -6,7 +6,8 @@
 using LangStrings = std::map<std::wstring, std::wstring>;
 
 // The whole file as text: UTF-8 (byte-order mark skipped), malformed bytes
-// become U+FFFD; empty on any failure.
+// become U+FFFD, or UTF-16 when it starts with its byte-order mark; empty on
+// any failure.
 std::wstring ReadFileAsUtf8(const std::wstring& path);
 // The same, false when the file cannot be opened or read (held open by
 // another program without sharing, missing): not the same as an empty file.
