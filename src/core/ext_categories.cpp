@@ -252,11 +252,11 @@ ExtCategoryOverrides ReadExtensionCategoryOverrides(const std::wstring& activeIn
     return ParseExtensionCategoryEntries(ReadProfileSection(activeIniPath, kSectionName));
 }
 
-void SaveExtensionCategoryOverrides(const std::wstring& activeIniPath, const ExtCategoryOverrides& allCategories) {
+bool SaveExtensionCategoryOverrides(const std::wstring& activeIniPath, const ExtCategoryOverrides& allCategories) {
     // A file created by a profile write is ANSI and would lose masks outside
     // the code page; the per-theme file is ours, so make it Unicode first.
     EnsureUnicodeProfileFile(activeIniPath);
-    ReplaceProfileSection(activeIniPath, kSectionName, BuildExtensionCategoryEntries(allCategories));
+    return ReplaceProfileSection(activeIniPath, kSectionName, BuildExtensionCategoryEntries(allCategories));
 }
 
 std::vector<std::wstring> GetDefaultExtensionsForCategory(ExtCategory cat) {

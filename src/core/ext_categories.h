@@ -77,8 +77,9 @@ ExtCategoryOverrides LoadExtensionCategoryOverrides(const std::wstring& activeIn
 // just read the file fresh itself.
 ExtCategoryOverrides ReadExtensionCategoryOverrides(const std::wstring& activeIniPath);
 // Replaces [ExtensionCategories] with all sixteen keys. Tokens are written
-// as given: callers pass validated tokens.
-void SaveExtensionCategoryOverrides(const std::wstring& activeIniPath, const ExtCategoryOverrides& allCategories);
+// as given: callers pass validated tokens. False when the file was not
+// written (held open by another program, a folder that takes no file).
+bool SaveExtensionCategoryOverrides(const std::wstring& activeIniPath, const ExtCategoryOverrides& allCategories);
 
 // The built-in tokens of cat, row by row, not de-duplicated across rows.
 std::vector<std::wstring> GetDefaultExtensionsForCategory(ExtCategory cat);

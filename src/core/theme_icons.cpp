@@ -52,7 +52,8 @@ void PutU32(std::string& out, size_t at, uint32_t v) {
 // move or flush to disk is needed (under Wine each new name looked up costs
 // a search of the folder, which for the icon folder of a large pool took
 // longer than drawing the icon).
-bool WriteIconFile(const std::wstring& path, const std::string& bytes, IconWrite mode) {
+bool WriteIconFile(const std::wstring& path, const std::string& bytes, IconWrite mode,
+                   const FILETIME* stamp = nullptr) {
     const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
                                  mode == IconWrite::kReplace ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                  nullptr);
@@ -60,6 +61,8 @@ bool WriteIconFile(const std::wstring& path, const std::string& bytes, IconWrite
     DWORD written = 0;
     bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
               written == bytes.size();
+    // After the last write, so no write moves the time on again.
+    if (ok && stamp) ok = SetFileTime(h, nullptr, nullptr, stamp) != FALSE;
     ok = CloseHandle(h) && ok;
     if (!ok) DeleteFileW(path.c_str());
     return ok;
@@ -201,12 +204,12 @@ std::vector<uint8_t> RenderIconPixels(IconCanvas& canvas, const TermColors& firs
 }
 
 bool WriteIcon(IconCanvas& canvas, const std::wstring& path, const std::wstring& displayName,
-               const TermColors& first, const TermColors* second, IconWrite mode) {
+               const TermColors& first, const TermColors* second, IconWrite mode, const FILETIME* stamp = nullptr) {
     std::vector<std::vector<uint8_t>> images;
     images.reserve(NUM_SIZES);
     for (int size : kIconSizes) images.push_back(RenderIconPixels(canvas, first, second, displayName, size));
     BuildIconFileBytesInto(canvas.fileBuffer(), images);
-    return WriteIconFile(path, canvas.fileBuffer(), mode);
+    return WriteIconFile(path, canvas.fileBuffer(), mode, stamp);
 }
 
 }  // namespace
@@ -276,10 +279,18 @@ bool EnsureThumbnailIconExists(IconCanvas& canvas, const std::wstring& pluginDir
 }
 
 bool WriteThumbnailIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
-                        const TermColors& colors, IconWrite mode) {
+                        const TermColors& colors, IconWrite mode, const FILETIME* themeFileTime) {
     const std::wstring path = GetThumbnailIconPath(pluginDir, displayName);
     if (path.empty()) return false;
-    return WriteIcon(canvas, path, displayName, colors, nullptr, mode);
+    return WriteIcon(canvas, path, displayName, colors, nullptr, mode, themeFileTime);
+}
+
+bool StampThumbnailIcon(const std::wstring& iconPath, const FILETIME& themeFileTime) {
+    const HANDLE h = CreateFileW(iconPath.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = SetFileTime(h, nullptr, nullptr, &themeFileTime) != FALSE;
+    return CloseHandle(h) && ok;
 }
 
 bool WritePairThumbnailIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,

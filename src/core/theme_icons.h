@@ -98,8 +98,14 @@ bool EnsureThumbnailIconExists(IconCanvas& canvas, const std::wstring& pluginDir
 // only where no file or folder of that name exists, kReplace also over a
 // file. True only when this call wrote the file.
 enum class IconWrite { kNewOnly, kReplace };
+// themeFileTime, when given, becomes the icon file's last write time: the
+// listing takes an icon whose time differs from its theme file's for one
+// drawn from another version of the file, and draws it again.
 bool WriteThumbnailIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
-                        const TermColors& colors, IconWrite mode);
+                        const TermColors& colors, IconWrite mode, const FILETIME* themeFileTime = nullptr);
+// Sets an existing icon file's last write time to its theme file's (see
+// WriteThumbnailIcon). False when the file could not be opened or changed.
+bool StampThumbnailIcon(const std::wstring& iconPath, const FILETIME& themeFileTime);
 
 // The same for a pair's split icon (kNewOnly: only where no file or folder
 // of that name exists).

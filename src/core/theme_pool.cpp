@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include "core/formats/pool_import_hook.h"
 #include "core/ini_helpers.h"
@@ -88,20 +89,29 @@ public:
         HANDLE h = FindFirstFileExW((dir + L"\\*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
                                     FIND_FIRST_EX_LARGE_FETCH);
         if (h == INVALID_HANDLE_VALUE) return;
-        do names_[UpperCase(fd.cFileName)] = Found{FileSizeOf(fd), (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+        do names_[UpperCase(fd.cFileName)] =
+            Found{FileSizeOf(fd), fd.ftLastWriteTime, (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
         while (FindNextFileW(h, &fd));
         FindClose(h);
     }
     bool Has(const std::wstring& name) const { return names_.count(UpperCase(name)) != 0; }
-    // A file of another size than expected; a folder of that name has none.
-    bool HasWithOtherSize(const std::wstring& name, ULONGLONG size) const {
+    enum class Match { kMissing, kSame, kOther };
+    // A file of that size and last write time, one of another size or time,
+    // or none; a folder of that name counts as the same (it is left alone).
+    Match FileMatch(const std::wstring& name, ULONGLONG size, const FILETIME& time) const {
         const auto it = names_.find(UpperCase(name));
-        return it != names_.end() && !it->second.isFolder && it->second.size != size;
+        if (it == names_.end()) return Match::kMissing;
+        const Found& f = it->second;
+        if (f.isFolder) return Match::kSame;
+        const bool same = f.size == size && f.lastWriteTime.dwLowDateTime == time.dwLowDateTime &&
+                          f.lastWriteTime.dwHighDateTime == time.dwHighDateTime;
+        return same ? Match::kSame : Match::kOther;
     }
 
 private:
     struct Found {
         ULONGLONG size;
+        FILETIME lastWriteTime;
         bool isFolder;
     };
     std::map<std::wstring, Found> names_;
@@ -152,11 +162,16 @@ bool CreateActiveIniIfMissing(const std::wstring& pluginDir, const std::wstring&
 
 LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstring& displayName,
                                   const std::wstring& langFilePath, const std::wstring& languageSection,
-                                  bool freshSettings);
+                                  bool freshSettings, const std::wstring* themeText = nullptr);
 
 }  // namespace
 
 const wchar_t* GetResetEntryName() { return L"! Reset"; }
+
+bool IsResetEntryName(const std::wstring& name) {
+    return CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), GetResetEntryName(), -1, TRUE) ==
+           CSTR_EQUAL;
+}
 
 bool IsPlainFileName(const std::wstring& name) {
     if (name.empty() || name == L"." || name == L"..") return false;
@@ -209,9 +224,10 @@ LoadedTheme LoadTheme(const std::wstring& pluginDir, const std::wstring& display
 namespace {
 
 // freshSettings: the settings file was made just now, so it holds 0 and 0.
+// themeText: the theme file's text when the caller has read it already.
 LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstring& displayName,
                                   const std::wstring& langFilePath, const std::wstring& languageSection,
-                                  bool freshSettings) {
+                                  bool freshSettings, const std::wstring* themeText) {
     const LangStrings lang = langFilePath.empty() ? LangStrings() : LoadLanguageSection(langFilePath, languageSection);
 
     LoadedTheme result;
@@ -220,8 +236,9 @@ LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstr
     // A name that is not a plain file name names no theme: it reads like a
     // missing file (fallbacks with warnings) and touches nothing on disk.
     const std::wstring themePath = GetThemeFilePath(pluginDir, displayName);
-    const std::wstring content = themePath.empty() ? std::wstring() : ReadJsonFileAsUtf8(themePath);
-    result.unreadable = !themePath.empty() && g_lastFileReadFailed;
+    const std::wstring content =
+        themeText ? *themeText : themePath.empty() ? std::wstring() : ReadJsonFileAsUtf8(themePath);
+    result.unreadable = !themeText && !themePath.empty() && g_lastFileReadFailed;
     const TermColors parsed = ParseTermColors(content, lang, result.invalidEntries);
     result.isDark = ClassifyIsDark(parsed.background);
 
@@ -258,11 +275,23 @@ struct NewThemeWork {
     bool iconMissing = false;
     bool iconBroken = false;
     bool pairIconLeft = false;  // may be a light/dark pair: its icon waits for the others
+    FILETIME themeTime{};       // the theme file's last write time, which its icon carries
 };
 
 void PrepareNewTheme(const std::wstring& pluginDir, NewThemeWork& item, ThemeListEntry& entry,
                      std::unique_ptr<IconCanvas>& canvas) {
     const std::wstring& displayName = entry.displayName;
+    // A theme file held open by another program (or still being copied) is
+    // not drawn from fallback colours: it stays new and iconless, and the
+    // listing after it can be read prepares it.
+    std::wstring text;
+    const std::wstring themePath = GetThemeFilePath(pluginDir, displayName);
+    if (themePath.empty() || !TryReadFileAsUtf8(themePath, text)) {
+        item.iconMissing = false;
+        std::vector<InvalidEntry> ignored;
+        entry.isDark = ClassifyIsDark(ParseTermColors(std::wstring(), LangStrings(), ignored).background);
+        return;
+    }
     // The search has told what exists: under Wine every look-up of a missing
     // name searches the whole folder (1,200 files for 600 themes), so the new
     // files are simply created, failing safely should one have appeared
@@ -272,7 +301,7 @@ void PrepareNewTheme(const std::wstring& pluginDir, NewThemeWork& item, ThemeLis
         const std::wstring iniPath = GetActiveIniPath(pluginDir, displayName);
         freshSettings = !iniPath.empty() && CreateActiveIni(iniPath);
     }
-    const LoadedTheme theme = LoadThemeWithSettings(pluginDir, displayName, L"", L"deu", freshSettings);
+    const LoadedTheme theme = LoadThemeWithSettings(pluginDir, displayName, L"", L"deu", freshSettings, &text);
     entry.isDark = theme.isDark;
     if (!item.iconMissing) return;
     // A light/dark pair's icon shows both members. Only a file without any
@@ -285,7 +314,7 @@ void PrepareNewTheme(const std::wstring& pluginDir, NewThemeWork& item, ThemeLis
     }
     if (!canvas) canvas.reset(new IconCanvas());
     WriteThumbnailIcon(*canvas, pluginDir, displayName, theme.colors,
-                       item.iconBroken ? IconWrite::kReplace : IconWrite::kNewOnly);
+                       item.iconBroken ? IconWrite::kReplace : IconWrite::kNewOnly, &item.themeTime);
 }
 
 // New themes are independent of each other: a first listing of a large pool
@@ -332,9 +361,12 @@ void PrepareNewThemes(const std::wstring& pluginDir, std::vector<NewThemeWork>& 
         const ThemeListEntry& entry = list[item.entryIndex];
         if (!canvas) canvas.reset(new IconCanvas());
         const IconWrite mode = item.iconBroken ? IconWrite::kReplace : IconWrite::kNewOnly;
-        if (!DrawThemePairIcon(*canvas, pluginDir, entry.displayName, mode)) {
+        if (DrawThemePairIcon(*canvas, pluginDir, entry.displayName, mode)) {
+            // A refused pair has no icon to carry the time: nothing to do.
+            StampThumbnailIcon(GetThumbnailIconPath(pluginDir, entry.displayName), item.themeTime);
+        } else {
             const LoadedTheme theme = LoadThemeWithSettings(pluginDir, entry.displayName, L"", L"deu", false);
-            WriteThumbnailIcon(*canvas, pluginDir, entry.displayName, theme.colors, mode);
+            WriteThumbnailIcon(*canvas, pluginDir, entry.displayName, theme.colors, mode, &item.themeTime);
         }
     }
 }
@@ -351,15 +383,18 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
 
     // Schemes in other formats become themes first, so this listing shows
     // them; the import works on what these searches found.
+    std::set<std::wstring> notThemes;  // upper-cased file names
     if (g_poolImport) {
         PoolSearchResult forImport;
         for (const PoolHit& hit : found) forImport.files.push_back(PoolFile{hit.fileName, hit.size});
         forImport.activeHas = [&active](const std::wstring& name) { return active.Has(name); };
-        if (g_poolImport(poolDir, forImport)) found = SearchPool(poolDir);
+        const PoolImportResult imported = g_poolImport(poolDir, forImport);
+        for (const std::wstring& name : imported.notThemes) notThemes.insert(UpperCase(name));
+        if (imported.changed) found = SearchPool(poolDir);
     }
     std::vector<PoolHit> hits;
     for (PoolHit& hit : found) {
-        if (IsThemeFileName(hit.fileName)) hits.push_back(std::move(hit));
+        if (IsThemeFileName(hit.fileName) && !notThemes.count(UpperCase(hit.fileName))) hits.push_back(std::move(hit));
     }
     bool activeDirReady = false;
 
@@ -373,11 +408,13 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
     std::vector<NewThemeWork> work;
     for (const PoolHit& hit : hits) {
         std::wstring displayName = DisplayNameFromFileName(hit.fileName);
-        // "." or ".." would mean a folder to the host, not an entry.
-        if (!IsPlainFileName(displayName)) continue;
+        // "." or ".." would mean a folder to the host, not an entry; the
+        // reset entry's name is the system's own (a theme of that name is
+        // renamed by the import step, and left out until it is).
+        if (!IsPlainFileName(displayName) || IsResetEntryName(displayName)) continue;
 
         const std::wstring shortName = ShortenedThemeName(displayName);
-        if (!shortName.empty()) {
+        if (!shortName.empty() && !IsResetEntryName(shortName)) {
             const std::wstring shortPath = GetThemeFilePath(pluginDir, shortName);
             if (!PathExists(shortPath) &&
                 MoveFileExW((poolDir + L"\\" + hit.fileName).c_str(), shortPath.c_str(), 0)) {
@@ -390,9 +427,14 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
         // An icon is written whole or not at all; one of another size than
         // every icon has is what an interrupted write could leave, and is
         // drawn again.
+        // An icon also carries its theme file's last write time: one with
+        // another time was drawn from another version of the file (edited,
+        // replaced, or a theme that had this name before) and is drawn again.
         const std::wstring iconName = displayName + L".ico";
-        item.iconBroken = active.HasWithOtherSize(iconName, kIconFileSize);
-        item.iconMissing = item.iconBroken || !active.Has(iconName);
+        item.themeTime = hit.lastWriteTime;
+        const FolderNames::Match icon = active.FileMatch(iconName, kIconFileSize, hit.lastWriteTime);
+        item.iconBroken = icon == FolderNames::Match::kOther;
+        item.iconMissing = icon != FolderNames::Match::kSame;
 
         ThemeListEntry entry;
         entry.displayName = displayName;

@@ -20,6 +20,9 @@ struct ThemeListEntry {
 
 // "! Reset": the entry that restores the host's colours. Compared exactly.
 const wchar_t* GetResetEntryName();
+// Whether a theme would take the reset entry's name: letter case aside, as
+// the file system would take "! reset.ico" for the reset entry's icon.
+bool IsResetEntryName(const std::wstring& name);
 
 // True when name can stand as one file name inside a folder: not empty, no
 // "\", "/", ":", "?", "*", quotation mark, "<", ">", "|" or control character

@@ -14,9 +14,6 @@
 
 namespace {
 
-// What one edit hands back at saving, without its terminator.
-constexpr int kEditTextBuffer = 2048;
-
 // The system edit class's procedure, from the first edit control this module
 // created; every edit control shares it.
 WNDPROC g_originalEditProc = nullptr;
@@ -57,6 +54,7 @@ void EnterExtensionEditMode(HWND hwnd, ListerState* state) {
     EnsureExtensionEditControls(hwnd, state);
     // Read afresh every time: text typed and discarded before is gone.
     LoadExtensionEditValues(state);
+    state->extensionSaveFailed = false;
     state->editingExtensions = true;
     state->cardCount = 0;  // the hidden cards take no clicks
     state->scrollY = 0;
@@ -70,8 +68,17 @@ void EnterExtensionEditMode(HWND hwnd, ListerState* state) {
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-void ExitExtensionEditMode(HWND hwnd, ListerState* state, bool save) {
-    if (save) SaveExtensionEditValues(state);
+const wchar_t kExtensionSaveFailedText[] = L"File extensions NOT saved - the settings file could not be written";
+
+bool ExitExtensionEditMode(HWND hwnd, ListerState* state, bool save) {
+    if (save && !SaveExtensionEditValues(state)) {
+        // The typed lists stay in the fields: the user may close the other
+        // program and press Ctrl+S again.
+        state->extensionSaveFailed = true;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return false;
+    }
+    state->extensionSaveFailed = false;
     // A hidden edit keeps the keyboard focus: hand it to the viewer window,
     // which then takes the next Ctrl+S or Esc itself.
     const bool hadFocus = FocusIsInEditor(state) || GetFocus() == hwnd;
@@ -83,6 +90,7 @@ void ExitExtensionEditMode(HWND hwnd, ListerState* state, bool save) {
     state->focusIndex = kFocusToggle;
     if (hadFocus) SetFocus(hwnd);
     InvalidateRect(hwnd, nullptr, FALSE);
+    return true;
 }
 
 void FocusExtensionEdit(ListerState* state, int index) {
@@ -119,6 +127,9 @@ void EnsureExtensionEditControls(HWND hwnd, ListerState* state) {
         state->extensionEdits[i] = edit;
         if (!edit) continue;
         SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(state->extensionEditFont), TRUE);
+        // Lists of any length the settings file can hold (the default limit
+        // is 30,000 characters).
+        SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
         if (!g_originalEditProc) {
             g_originalEditProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(edit, GWLP_WNDPROC));
         }
@@ -143,24 +154,35 @@ void LoadExtensionEditValues(ListerState* state) {
     }
 }
 
-void SaveExtensionEditValues(ListerState* state) {
+bool SaveExtensionEditValues(ListerState* state) {
     ExtCategoryOverrides lists;
     const auto& categories = GetAllExtCategories();
     for (size_t i = 0; i < EditorRowCount(); ++i) {
-        wchar_t text[kEditTextBuffer] = {};
-        if (state->extensionEdits[i]) GetWindowTextW(state->extensionEdits[i], text, kEditTextBuffer);
+        // Whole, however long: a list cut short would end in another mask.
+        std::wstring text;
+        if (const HWND edit = state->extensionEdits[i]) {
+            text.resize(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1);
+            text.resize(static_cast<size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+        }
         lists[categories[i]] = SplitAndValidateExtensionList(text);
     }
     const std::wstring activeIni = ResolveActiveIniPathForCurrentTheme(*state);
     // Empty when the copy's name is no plain file name: there is no settings
     // file of that theme to write.
-    if (!activeIni.empty()) {
-        // A pool the file-system plug-in has not listed yet has no folder
-        // for the settings files; the profile write would not make one.
-        CreateDirectoryW(GetActiveDir(GetPluginDir()).c_str(), nullptr);
-        SaveExtensionCategoryOverrides(activeIni, lists);
+    if (activeIni.empty()) {
+        DebugLog("Endungs-Kategorien NICHT gespeichert: kein gueltiger Theme-Name.");
+        return false;
+    }
+    // A pool the file-system plug-in has not listed yet has no folder for
+    // the settings files; the profile write would not make one.
+    CreateDirectoryW(GetActiveDir(GetPluginDir()).c_str(), nullptr);
+    if (!SaveExtensionCategoryOverrides(activeIni, lists)) {
+        DebugLog("Endungs-Kategorien NICHT gespeichert: Einstellungsdatei nicht schreibbar, GetLastError=%lu",
+                 GetLastError());
+        return false;
     }
     DebugLog("Endungs-Kategorien gespeichert.");
+    return true;
 }
 
 void PositionExtensionEditControls(ListerState* state, const RECT& client) {
@@ -180,7 +202,12 @@ void PaintExtensionEditor(HDC dc, const RECT& client, ListerState& state) {
 
     const PageFonts fonts = CreatePageFontsForDpi(16, state.dpi);
     DrawPageText(dc, fonts, page.title);
-    DrawPageText(dc, fonts, page.hint);
+    PageText hint = page.hint;
+    if (state.extensionSaveFailed) {
+        hint.text = kExtensionSaveFailedText;
+        hint.color = kAttentionText;
+    }
+    DrawPageText(dc, fonts, hint);
     DrawSectionTitle(dc, fonts.section, page.sectionTitle.text, page.sectionTitle.box.left, page.sectionTitle.box.top,
                      page.sectionRight, page.sectionTitle.box.right, state.dpi);
     state.toggleButtonRect = page.back.box;

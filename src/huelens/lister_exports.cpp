@@ -161,6 +161,35 @@ HWND LoadViewer(HWND parentWin, const std::wstring& fileToLoad) {
     return window;
 }
 
+// Colours picked but not saved are about to go (the host loads another file
+// into the window, or closes it): ask, as editors do. True when the caller
+// may go on: saved, or the user chose not to. False (only where the call can
+// be refused) on Cancel, or when the save failed: the colours stay.
+bool AskToSaveUnsavedColors(HWND viewer, bool canRefuse) {
+    ListerState* state = StateOf(viewer);
+    if (!state || !state->dirty) return true;
+    const std::wstring theme = ShownThemeName(*state);
+    const HWND owner = GetAncestor(viewer, GA_ROOT);
+    const std::wstring question = L"Save the changes to " + theme + L"?";
+    const int answer = MessageBoxW(owner, question.c_str(), L"Huelens",
+                                   (canRefuse ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
+    // The box runs its own message loop: the window may be gone meanwhile.
+    if (!IsWindow(viewer) || StateOf(viewer) != state) return true;
+    if (answer == IDCANCEL || answer == 0) {
+        DebugLog("Ungespeicherte Farben: Abbrechen - naechste Datei nicht geladen.");
+        return !canRefuse;
+    }
+    if (answer == IDNO) {
+        DebugLog("Ungespeicherte Farben verworfen.");
+        return true;
+    }
+    if (SaveToRealThemeFile(*state)) return true;
+    const std::wstring failed = L"The changes to " + theme + L" could not be saved." +
+                                (canRefuse ? L" They stay in the viewer." : L"");
+    MessageBoxW(owner, failed.c_str(), L"Huelens", MB_OK | MB_ICONWARNING);
+    return !canRefuse;
+}
+
 int LoadNext(HWND pluginWin, const std::wstring& fileToLoad) {
     DebugLog("=== ListLoadNextW ===");
     if (!IsHueportFile(fileToLoad)) {
@@ -168,6 +197,7 @@ int LoadNext(HWND pluginWin, const std::wstring& fileToLoad) {
             "Naechste Datei passt nicht - LISTPLUGIN_ERROR, TC versucht ListLoad erneut (auch mit anderen Plugins).");
         return LISTPLUGIN_ERROR;
     }
+    if (!AskToSaveUnsavedColors(pluginWin, true)) return LISTPLUGIN_ERROR;
     ListerState* state = StateOf(pluginWin);
     if (!state || !LoadFileIntoState(state, fileToLoad)) return LISTPLUGIN_ERROR;
     // An open editor shows the new theme's lists, so a save from it writes
@@ -245,6 +275,8 @@ extern "C" int HUE_STDCALL ListLoadNext(HWND ParentWin, HWND PluginWin, char* Fi
 extern "C" void HUE_STDCALL ListCloseWindow(HWND ListWin) {
     try {
         DebugLog("=== ListCloseWindow ===");
+        // Closing cannot be refused: Yes or No.
+        AskToSaveUnsavedColors(ListWin, false);
         // The window procedure frees the state on WM_DESTROY.
         DestroyWindow(ListWin);
     } catch (...) {

@@ -14,16 +14,18 @@ namespace {
 
 constexpr wchar_t kBackupSuffix[] = L".bak-huelens";
 
-std::string ToUtf8WithBom(const std::wstring& text) {
-    std::string bytes = "\xEF\xBB\xBF";
-    if (text.empty()) return bytes;
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    if (size <= 0) return std::string();
-    bytes.resize(3 + static_cast<size_t>(size));
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data() + 3, size, nullptr,
-                        nullptr);
-    return bytes;
+// The file's bytes as they are; false when it cannot be read.
+bool ReadFileBytes(const std::wstring& path, std::string& out) {
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    out.clear();
+    char buffer[16384];
+    DWORD got = 0;
+    bool ok = true;
+    while ((ok = ReadFile(h, buffer, sizeof buffer, &got, nullptr) != FALSE) && got) out.append(buffer, got);
+    CloseHandle(h);
+    return ok;
 }
 
 // Writes bytes into a new file of the pool folder and returns its path, or
@@ -83,12 +85,19 @@ bool SaveToRealThemeFile(ListerState& state) {
     }
 
     // The file as it is now, not as this window loaded it: another window,
-    // or the user, may have changed other colours since.
-    std::wstring output = ReadFileAsUtf8(realFile);
-    if (output.empty()) {
+    // or the user, may have changed other colours since. Its own encoding is
+    // kept, so the rest of its bytes stay as they were.
+    std::string original;
+    EncodedText decoded;
+    if (!ReadFileBytes(realFile, original) || original.empty()) {
         DebugLog("SaveToRealThemeFile: Theme-Datei leer oder nicht lesbar - abgebrochen.");
         return false;
     }
+    if (!DecodeText(original, decoded)) {
+        DebugLog("SaveToRealThemeFile: Kodierung der Theme-Datei nicht unveraendert schreibbar - abgebrochen.");
+        return false;
+    }
+    std::wstring& output = decoded.text;
     if (!WriteChangedColors(output, state.colors, state.changedRows)) {
         DebugLog("SaveToRealThemeFile: geaenderte Farben lassen sich nicht in die Theme-Datei schreiben "
                  "(Wert ist Objekt/Liste oder Datei ohne aeusseres Objekt) - abgebrochen.");
@@ -104,9 +113,9 @@ bool SaveToRealThemeFile(ListerState& state) {
                  GetLastError());
     }
 
-    const std::string bytes = ToUtf8WithBom(output);
-    if (bytes.empty()) {
-        DebugLog("SaveToRealThemeFile: Umwandlung nach UTF-8 fehlgeschlagen.");
+    std::string bytes;
+    if (!EncodeText(output, decoded.encoding, decoded.byteOrderMark, bytes)) {
+        DebugLog("SaveToRealThemeFile: Umwandlung in die Kodierung der Theme-Datei fehlgeschlagen.");
         return false;
     }
     // Written beside the theme and moved over it in one step, so the theme

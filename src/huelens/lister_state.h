@@ -27,6 +27,9 @@ struct ListerState {
     std::vector<InvalidEntry> invalidEntries;
     bool dirty = false;       // a colour changed since loading or the last save
     bool justSaved = false;   // the last action was a successful save
+    // The extension editor's last save failed: the editor stays open with
+    // the typed text, and the status says so until a save succeeds.
+    bool extensionSaveFailed = false;
     std::array<RECT, kMaxCards> cardRects{};  // as last painted, for hit-testing
     int cardCount = 0;
     bool editingExtensions = false;  // the extension editor replaces the dashboard
@@ -56,6 +59,9 @@ struct ListerState {
 };
 
 constexpr int kFocusToggle = kMaxCards;
+
+// Texts that need the user's attention (unsaved changes, a failed save).
+constexpr COLORREF kAttentionText = RGB(0xF4, 0xB6, 0x47);
 
 // "HuelensWindowClass"
 extern const wchar_t WINDOW_CLASS_NAME[];
@@ -88,10 +94,15 @@ std::wstring ResolveActiveIniPathForCurrentTheme(const ListerState& state);
 
 // --- extension category editor (extension_editor.cpp) -----------------------
 void EnterExtensionEditMode(HWND hwnd, ListerState* state);
-void ExitExtensionEditMode(HWND hwnd, ListerState* state, bool save);
+// With save: leaves the editor only when the lists were written; false
+// (editor still open, the failure shown) when they were not.
+bool ExitExtensionEditMode(HWND hwnd, ListerState* state, bool save);
 void EnsureExtensionEditControls(HWND hwnd, ListerState* state);
 void LoadExtensionEditValues(ListerState* state);
-void SaveExtensionEditValues(ListerState* state);
+// True only when the theme's settings file now holds the lists.
+bool SaveExtensionEditValues(ListerState* state);
+// The status text after the editor's save failed.
+extern const wchar_t kExtensionSaveFailedText[];
 void PositionExtensionEditControls(ListerState* state, const RECT& client);
 void PaintExtensionEditor(HDC dc, const RECT& client, ListerState& state);
 // Sets the edit controls' font for the state's DPI (a new one after a DPI

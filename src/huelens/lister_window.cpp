@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr COLORREF kAttentionText = RGB(0xF4, 0xB6, 0x47);
-
 #ifndef WM_DPICHANGED_AFTERPARENT
 #define WM_DPICHANGED_AFTERPARENT 0x02E3
 #endif
@@ -34,8 +32,9 @@ int ClientHeight(HWND hwnd) {
 
 // The status line and its colour.
 std::wstring StatusText(const ListerState& state, COLORREF& color) {
-    color = state.dirty ? kAttentionText : kMutedText;
+    color = state.dirty || state.extensionSaveFailed ? kAttentionText : kMutedText;
     if (state.dirty) return L"Unsaved changes - press Ctrl+S to save";
+    if (state.extensionSaveFailed) return kExtensionSaveFailedText;
     return state.justSaved ? L"Saved to the theme file" : L"Click any color to edit it";
 }
 

@@ -73,6 +73,99 @@ bool AddMember(std::wstring& text, const std::wstring& member) {
 
 }  // namespace
 
+bool EncodeText(const std::wstring& text, TextEncoding encoding, bool byteOrderMark, std::string& out) {
+    out.clear();
+    switch (encoding) {
+    case TextEncoding::Utf16Le:
+    case TextEncoding::Utf16Be: {
+        const bool le = encoding == TextEncoding::Utf16Le;
+        if (byteOrderMark) out = le ? "\xFF\xFE" : "\xFE\xFF";
+        for (const wchar_t c : text) {
+            const char lo = static_cast<char>(c & 0xFF);
+            const char hi = static_cast<char>((c >> 8) & 0xFF);
+            out += le ? lo : hi;
+            out += le ? hi : lo;
+        }
+        return true;
+    }
+    case TextEncoding::Utf8:
+    case TextEncoding::Utf8Bom:
+    case TextEncoding::Ansi:
+        break;
+    }
+    if (encoding == TextEncoding::Utf8Bom) out = "\xEF\xBB\xBF";
+    if (text.empty()) return true;
+    const UINT codePage = encoding == TextEncoding::Ansi ? CP_ACP : CP_UTF8;
+    // Strict both ways: no look-alike for a character the code page lacks,
+    // no U+FFFD for a lone surrogate.
+    const DWORD flags = encoding == TextEncoding::Ansi ? WC_NO_BEST_FIT_CHARS : WC_ERR_INVALID_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* usedDefaultArg = encoding == TextEncoding::Ansi ? &usedDefault : nullptr;
+    const int n = WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                      nullptr, usedDefaultArg);
+    if (n <= 0 || usedDefault) return false;
+    const size_t start = out.size();
+    out.resize(start + static_cast<size_t>(n));
+    WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), &out[start], n, nullptr,
+                        usedDefaultArg);
+    return !usedDefault;
+}
+
+bool DecodeText(const std::string& bytes, EncodedText& out) {
+    const auto byteAt = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x100u; };
+    out = EncodedText();
+    size_t start = 0;
+    if (byteAt(0) == 0xEF && byteAt(1) == 0xBB && byteAt(2) == 0xBF) {
+        out.encoding = TextEncoding::Utf8Bom;
+        out.byteOrderMark = true;
+        start = 3;
+    } else if (byteAt(0) == 0xFF && byteAt(1) == 0xFE) {
+        out.encoding = TextEncoding::Utf16Le;
+        out.byteOrderMark = true;
+    } else if (byteAt(0) == 0xFE && byteAt(1) == 0xFF) {
+        out.encoding = TextEncoding::Utf16Be;
+        out.byteOrderMark = true;
+    } else if (bytes.size() >= 2 && bytes.size() % 2 == 0 && (byteAt(0) == 0) != (byteAt(1) == 0)) {
+        // A theme text starts with "{", a blank or a comment: in UTF-16
+        // one of its first two bytes is zero, never so in the others.
+        out.encoding = byteAt(1) == 0 ? TextEncoding::Utf16Le : TextEncoding::Utf16Be;
+    } else {
+        const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+                                          nullptr, 0);
+        out.encoding = n > 0 || bytes.empty() ? TextEncoding::Utf8 : TextEncoding::Ansi;
+    }
+    switch (out.encoding) {
+    case TextEncoding::Utf16Le:
+    case TextEncoding::Utf16Be: {
+        const bool le = out.encoding == TextEncoding::Utf16Le;
+        const size_t from = out.byteOrderMark ? 2 : 0;
+        if ((bytes.size() - from) % 2 != 0) return false;
+        for (size_t i = from; i + 1 < bytes.size(); i += 2) {
+            const unsigned lo = byteAt(le ? i : i + 1);
+            const unsigned hi = byteAt(le ? i + 1 : i);
+            out.text += static_cast<wchar_t>(lo | (hi << 8));
+        }
+        break;
+    }
+    case TextEncoding::Utf8:
+    case TextEncoding::Utf8Bom:
+    case TextEncoding::Ansi: {
+        const UINT codePage = out.encoding == TextEncoding::Ansi ? CP_ACP : CP_UTF8;
+        const int count = static_cast<int>(bytes.size() - start);
+        if (count > 0) {
+            const int n = MultiByteToWideChar(codePage, 0, bytes.data() + start, count, nullptr, 0);
+            if (n <= 0) return false;
+            out.text.resize(static_cast<size_t>(n));
+            MultiByteToWideChar(codePage, 0, bytes.data() + start, count, out.text.data(), n);
+        }
+        break;
+    }
+    }
+    // Only what writes back as the same bytes can be edited in place.
+    std::string again;
+    return EncodeText(out.text, out.encoding, out.byteOrderMark, again) && again == bytes;
+}
+
 std::wstring FileNamePart(const std::wstring& path) {
     const size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? path : path.substr(slash + 1);

@@ -25,6 +25,29 @@ std::wstring ResolveThemeNameFromTempPath(const std::wstring& tempPath);
 // outermost object to add to.
 bool WriteJsonColorValue(std::wstring& content, const std::wstring& key, COLORREF newColor);
 
+// How a theme file's bytes are written. The viewer saves a theme in the
+// encoding it found, so that the rest of the file (a name with accents, the
+// comments) stays byte for byte as it was.
+enum class TextEncoding {
+    Utf8,      // no byte-order mark
+    Utf8Bom,
+    Utf16Le,   // with its byte-order mark, or without one (told by the zero bytes)
+    Utf16Be,
+    Ansi,      // the system's ANSI code page: bytes that are no valid UTF-8
+};
+struct EncodedText {
+    TextEncoding encoding = TextEncoding::Utf8;
+    bool byteOrderMark = false;
+    std::wstring text;  // without the byte-order mark
+};
+// Finds the encoding and decodes. False when the bytes would not come back
+// unchanged from EncodeText (nothing can then be written without changing
+// them).
+bool DecodeText(const std::string& bytes, EncodedText& out);
+// The text in that encoding, with the byte-order mark the file had. False
+// when a character has no place in it.
+bool EncodeText(const std::wstring& text, TextEncoding encoding, bool byteOrderMark, std::string& out);
+
 // Bit i stands for row i of the field table.
 using ColorRowSet = std::uint32_t;
 constexpr ColorRowSet RowBit(size_t row) { return ColorRowSet{1} << row; }

@@ -5,6 +5,12 @@
 #include "core/ini_helpers.h"
 #include "core/plugin_paths.h"
 
+#include <windows.h>
+
+namespace {
+constexpr long kViewerLogRotateBytes = 1024 * 1024;
+}  // namespace
+
 bool g_debugLoggingEnabled = false;
 std::wstring g_logPath;
 
@@ -27,5 +33,9 @@ void DebugLog(const char* fmt, ...) {
     vfprintf(f, fmt, args);
     va_end(args);
     fputc('\n', f);
+    // Past 1 MB the file becomes "<log>.1" (an older one replaced), as the
+    // file-system plug-in's log does; the line just written goes with it.
+    const bool full = ftell(f) > kViewerLogRotateBytes;
     fclose(f);
+    if (full) MoveFileExW(g_logPath.c_str(), (g_logPath + L".1").c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }

@@ -11,6 +11,21 @@ bool g_debugTimingEnabled = false;
 std::wstring g_logPath;
 std::string g_logBuffer;
 
+namespace {
+
+// The listing's worker threads may log while the host's thread flushes: the
+// buffer, the held handle and the rotation are shared.
+SRWLOCK g_logLock = SRWLOCK_INIT;
+
+struct LogLock {
+    LogLock() { AcquireSRWLockExclusive(&g_logLock); }
+    ~LogLock() { ReleaseSRWLockExclusive(&g_logLock); }
+    LogLock(const LogLock&) = delete;
+    LogLock& operator=(const LogLock&) = delete;
+};
+
+}  // namespace
+
 void EnsureDebugLoggingState(const std::wstring& pluginIniPath, const std::wstring& logPath) {
     if (g_debugLoggingChecked) return;
     g_debugLoggingEnabled = ReadProfileInt(pluginIniPath, kPluginIniSection, L"DebugLogging", 1) != 0;
@@ -27,6 +42,7 @@ void DebugLog(const char* fmt, ...) {
     int n = vsnprintf(buf, sizeof buf, fmt, args);
     va_end(args);
     if (n < 0) return;
+    const LogLock lock;
     g_logBuffer += buf;  // vsnprintf cut it to 1023 bytes and terminated it
     g_logBuffer += '\n';
 }
@@ -53,27 +69,46 @@ namespace {
 HANDLE g_heldLog = INVALID_HANDLE_VALUE;
 int g_heldLogUsers = 0;
 
-// Appends only, and lets others read (and write) the file meanwhile.
+// Appends only, and lets others read, write and rotate the file meanwhile
+// (another host process with the plug-in loaded appends to the same file).
 HANDLE OpenLogForAppend() {
-    return CreateFileW(g_logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(g_logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Past this size the log becomes "<log>.1" (an older one replaced) and a new
+// file starts: a daily user's log would otherwise grow by megabytes a month.
+constexpr LONGLONG kLogRotateBytes = 1024 * 1024;
+
+// After a write through `file`: a file past the limit moves to ".1". The
+// lines just written go with it, whole. A move that fails (".1" held open
+// elsewhere) is tried again after the next write.
+// True when the file moved.
+bool RotateIfFull(HANDLE file) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || size.QuadPart <= kLogRotateBytes) return false;
+    return MoveFileExW(g_logPath.c_str(), (g_logPath + L".1").c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
 }  // namespace
 
 void HoldDebugLogOpen() {
+    const LogLock lock;
     if (g_heldLogUsers++ > 0) return;
     if (!g_debugLoggingEnabled || g_logPath.empty()) return;
     g_heldLog = OpenLogForAppend();
 }
 
 void ReleaseDebugLog() {
+    const LogLock lock;
     if (g_heldLogUsers == 0 || --g_heldLogUsers > 0) return;
     if (g_heldLog != INVALID_HANDLE_VALUE) CloseHandle(g_heldLog);
     g_heldLog = INVALID_HANDLE_VALUE;
 }
 
 void FlushDebugLog() {
+    const LogLock lock;
     if (!g_debugLoggingEnabled || g_logPath.empty() || g_logBuffer.empty()) return;
     // The bytes a C runtime's text-mode append would write (each line feed as
     // CR LF), through the plain file calls: a listing flushes once per entry,
@@ -88,11 +123,18 @@ void FlushDebugLog() {
     if (g_heldLog != INVALID_HANDLE_VALUE) {
         DWORD written = 0;
         WriteFile(g_heldLog, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        // The held handle follows the file to ".1": the next lines go to a
+        // new file under the log's name.
+        if (RotateIfFull(g_heldLog)) {
+            CloseHandle(g_heldLog);
+            g_heldLog = OpenLogForAppend();
+        }
     } else {
         const HANDLE file = OpenLogForAppend();
         if (file != INVALID_HANDLE_VALUE) {
             DWORD written = 0;
             WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+            RotateIfFull(file);
             CloseHandle(file);
         }
     }

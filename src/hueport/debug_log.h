@@ -2,7 +2,9 @@
 // Lines of one host call are collected in memory and appended in one write
 // at the end of the call (FlushDebugLog). Text is in the ANSI code page.
 // Switches in [Kolorix] of Hueport.ini: DebugLogging (default 1) and
-// DebugTiming (default 0), read once per process.
+// DebugTiming (default 0), read once per process. A file past 1 MB becomes
+// "Hueport_debug.log.1" after the write that took it there. Every function
+// may be called from any thread.
 #pragma once
 #include <windows.h>
 #include <string>

@@ -95,9 +95,11 @@ std::vector<BadFile> MakeBadFiles(unsigned seed) {
     const std::wstring cut = harbor.substr(0, harbor.find(L"#89b4fa") + 4);
     files.push_back({L"truncated", Utf8(cut), WholeLinesIn(cut)});
 
-    files.push_back({L"utf16-le-bom", Utf16Le(harbor, true), {}});
+    // UTF-16 reads by its byte-order mark (the viewer saves such a theme in
+    // UTF-16 again); without one its bytes are no UTF-8 theme.
+    files.push_back({L"utf16-le-bom", Utf16Le(harbor, true), AllKeys()});
     files.push_back({L"utf16-le-no-bom", Utf16Le(harbor, false), {}});
-    files.push_back({L"utf16-be-bom", Utf16BeWithBom(harbor), {}});
+    files.push_back({L"utf16-be-bom", Utf16BeWithBom(harbor), AllKeys()});
 
     // NULs between all entries, and one inside the value of "red".
     std::string withNuls;

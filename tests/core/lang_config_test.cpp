@@ -83,12 +83,11 @@ TEST(LangConfig, ReadFileAsUtf8) {
     WriteBytes(dir / L"empty.txt", "");
     EXPECT_EQ(ReadFileAsUtf8(dir / L"empty.txt"), L"");
     EXPECT_EQ(ReadFileAsUtf8(dir / L"missing.txt"), L"");
-    // A UTF-16 file does not fail: its bytes are read as UTF-8, NULs kept.
-    WriteBytes(dir / L"u16.txt", std::string("\xFF\xFE" "A\0", 4));
-    const std::wstring u16 = ReadFileAsUtf8(dir / L"u16.txt");
-    ASSERT_EQ(u16.size(), 4u);
-    EXPECT_EQ(u16[2], L'A');
-    EXPECT_EQ(u16[3], L'\0');
+    // UTF-16 by its byte-order mark, either byte order.
+    WriteBytes(dir / L"u16.txt", std::string("\xFF\xFE" "A\0\xE9\0", 6));
+    EXPECT_EQ(ReadFileAsUtf8(dir / L"u16.txt"), L"A\u00E9");
+    WriteBytes(dir / L"u16be.txt", std::string("\xFE\xFF\0A\0\xE9", 6));
+    EXPECT_EQ(ReadFileAsUtf8(dir / L"u16be.txt"), L"A\u00E9");
 }
 
 TEST(IniHelpers, TrimIniInlineComment) {

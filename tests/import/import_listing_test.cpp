@@ -2,6 +2,7 @@
 // scheme files dropped into themes\ show up as themes at the next listing.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include "import_util.h"
@@ -275,3 +276,140 @@ TEST_F(ImportListing, BadFilesStayAndEachListingNamesThemWithTheReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Windows Terminal scheme object with all twenty colours, the background
+// given, the rest derived from it.
+std::string SchemeObject(const std::string& name, int background) {
+    std::string text = "{ \"name\": \"" + name + "\"";
+    int i = 0;
+    for (const TermColorField& f : GetTermColorFields()) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%06x", (background + 0x0a0b0c * i++) & 0xffffff);
+        text += ", \"" + Narrow(f.jsonKey) + "\": \"" + hex + "\"";
+    }
+    return text + " }";
+}
+
+std::string SchemeList(const std::vector<std::string>& objects) {
+    std::string text = "{ \"schemes\": [\n";
+    for (const std::string& o : objects) text += "  " + o + ",\n";
+    return text + "] }\n";
+}
+
+bool AnyLineHas(const std::vector<std::string>& lines, const std::string& a, const std::string& b = "") {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.find(a) != std::string::npos && l.find(b) != std::string::npos;
+    });
+}
+
+// A file held open by another program that lets others read it.
+struct ReadSharedFile {
+    HANDLE h;
+    explicit ReadSharedFile(const std::wstring& path)
+        : h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr)) {}
+    ~ReadSharedFile() { Release(); }
+    void Release() {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        h = INVALID_HANDLE_VALUE;
+    }
+};
+
+}  // namespace
+
+// Scheme lists the import refuses, takes in part or cannot move away are no
+// themes: never listed, no settings file or icon, and tried again (and
+// logged) at every listing until they are done.
+TEST_F(ImportListing, SchemeListsLeftInThePoolAreNeverThemesAndAreTriedAgain) {
+    Put(L"allbad.json", "{ \"schemes\": [ { \"name\": \"Bad\", \"background\": \"nope\" } ] }");
+    Put(L"partly.json", SchemeList({SchemeObject("Good One", 0x101010), SchemeObject("Second", 0x202020)}));
+    Put(L"held.json", SchemeList({SchemeObject("Held Scheme", 0x303030)}));
+    // "Second" cannot be written while its temporary file is locked; the
+    // settings file "held.json" is open in another program, so it cannot move.
+    Put(L"Second.json.import-tmp", "");
+    auto secondBlocked = std::make_unique<LockedFile>(pool + L"\\Second.json.import-tmp");
+    ASSERT_NE(secondBlocked->h, INVALID_HANDLE_VALUE);
+    ReadSharedFile held(pool + L"\\held.json");
+    ASSERT_NE(held.h, INVALID_HANDLE_VALUE);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::wstring> listed = List();
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, (std::vector<std::wstring>{L"! Reset", L"Good One", L"Held Scheme"}));
+        for (const wchar_t* stem : {L"allbad", L"partly", L"held"}) {
+            EXPECT_TRUE(testhost::FileExists(pool + L"\\" + stem + L".json")) << Narrow(stem);
+            EXPECT_FALSE(testhost::FileExists(pool + L"\\active\\" + stem + L".active.ini")) << Narrow(stem);
+            EXPECT_FALSE(testhost::FileExists(pool + L"\\active\\" + stem + L".ico")) << Narrow(stem);
+        }
+        const std::vector<std::string> lines = NewLogLines();
+        EXPECT_TRUE(AnyLineHas(lines, "'allbad.json' abgelehnt"));
+        EXPECT_TRUE(AnyLineHas(lines, "'partly.json'", "unvollstaendig"));
+        EXPECT_TRUE(AnyLineHas(lines, "'held.json'", "nicht verschoben (Fehler 32)"));
+    }
+
+    secondBlocked.reset();
+    DeleteFileW((pool + L"\\Second.json.import-tmp").c_str());
+    held.Release();
+    std::vector<std::wstring> listed = List();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"! Reset", L"Good One", L"Held Scheme", L"Second"}));
+    EXPECT_TRUE(testhost::FileExists(pool + L"\\imported\\partly.json"));
+    EXPECT_TRUE(testhost::FileExists(pool + L"\\imported\\held.json"));
+    EXPECT_TRUE(testhost::FileExists(pool + L"\\allbad.json"));
+    EXPECT_TRUE(AnyLineHas(NewLogLines(), "'allbad.json' abgelehnt"));
+    // Each theme once: the second try found "Good One" in place.
+    EXPECT_FALSE(testhost::FileExists(pool + L"\\Good One (Windows Terminal).json"));
+}
+
+// Names Windows keeps for its devices, before the first dot and in any
+// letter case, would make every write of the theme fail; "! Reset" is the
+// reset entry's. Such themes get names of their own, and the log says so.
+TEST_F(ImportListing, DeviceAndResetNamesGetOtherNames) {
+    Put(L"names.json", SchemeList({SchemeObject("CON.x", 0x101010), SchemeObject("NUL.dark", 0x111111),
+                                   SchemeObject("aux.theme", 0x121212), SchemeObject("COM\xC2\xB9", 0x131313),
+                                   SchemeObject("lpt\xC2\xB3.y", 0x141414), SchemeObject("! Reset", 0x151515)}));
+    Put(L"! Reset.json", SchemeObject("Mine", 0x161616));
+    // Exported from Windows Terminal: the short name would be the reset's.
+    Put(L"! Reset-windows-terminal.json", SchemeObject("Exported", 0x171717));
+    std::vector<std::wstring> listed = List();
+    std::sort(listed.begin(), listed.end());
+    const std::vector<std::wstring> expected = {
+        L"! Reset",     L"! Reset (Theme)", L"! Reset (Windows Terminal)", L"! Reset-windows-terminal",
+        L"COM\u00B9_",  L"CON_.x",          L"NUL_.dark",                  L"aux_.theme",
+        L"lpt\u00B3_.y"};
+    EXPECT_EQ(listed, expected);
+    int background = 0x101010;
+    for (const wchar_t* name : {L"CON_.x", L"NUL_.dark", L"aux_.theme", L"COM\u00B9_", L"lpt\u00B3_.y",
+                                L"! Reset (Windows Terminal)", L"! Reset (Theme)"}) {
+        size_t warnings = 0;
+        const TermColors c = ThemeFileColors(pool + L"\\" + name + L".json", &warnings);
+        EXPECT_EQ(warnings, 0u) << Narrow(name);
+        EXPECT_EQ(c.background, RGB(background >> 16, (background >> 8) & 0xff, background & 0xff)) << Narrow(name);
+        background += 0x010101;
+    }
+    EXPECT_TRUE(testhost::FileExists(pool + L"\\imported\\names.json"));
+    const std::vector<std::string> lines = NewLogLines();
+    EXPECT_TRUE(AnyLineHas(lines, "'! Reset'", "'! Reset (Windows Terminal)'"));
+    EXPECT_TRUE(AnyLineHas(lines, "'! Reset.json' umbenannt in '! Reset (Theme).json'"));
+    // The second listing finds nothing more to do.
+    std::vector<std::wstring> again = List();
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, expected);
+    EXPECT_TRUE(NewLogLines().empty());
+}
+
+// A theme that also carries a "schemes" list (a copy of a settings file's
+// bits) is a theme: its own twenty colours stay in the pool.
+TEST_F(ImportListing, ThemeWithItsOwnColoursAndASchemesListStaysATheme) {
+    std::string mixed = SchemeObject("Mixed", 0x202428);
+    mixed.pop_back();  // the closing brace
+    mixed += ", \"schemes\": [ " + SchemeObject("Inner", 0x303030) + " ] }";
+    Put(L"Mixed.json", mixed);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(List(), (std::vector<std::wstring>{L"! Reset", L"Mixed"}));
+        EXPECT_EQ(testhost::ReadBytes(pool + L"\\Mixed.json"), mixed);
+        EXPECT_EQ(Theme(L"Mixed").background, RGB(0x20, 0x24, 0x28));
+    }
+}

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 #include "core/ini_helpers.h"
+#include "core/theme_colors.h"
+#include "core/theme_icons.h"
 #include "pool_fixture.h"
 #include "sdk/fsplugin.h"
 
@@ -319,4 +321,97 @@ TEST_F(Listing, AllCorpusThemesListWithSettingsAndIcons) {
     EXPECT_EQ(ListW().size(), 606u);
     EXPECT_EQ(pooltest::FolderSnapshot(PoolDir(tmp.path())), pool);
     EXPECT_EQ(pooltest::FolderSnapshot(ActiveDir(tmp.path())), active);
+}
+
+namespace {
+
+// The icon file a first drawing writes for a theme file's colours (no
+// brightness steps).
+std::string FreshIconBytes(const std::wstring& themePath, const std::wstring& name) {
+    std::vector<InvalidEntry> warnings;
+    const TermColors colors = ParseTermColors(ReadJsonFileAsUtf8(themePath), LangStrings(), warnings);
+    IconCanvas canvas;
+    std::vector<std::vector<uint8_t>> images;
+    for (int size : kIconSizes) images.push_back(RenderThemeIconPixelsAtSize(canvas, colors, name, size));
+    return BuildIconFileBytes(images);
+}
+
+void SetWriteTime(const std::wstring& path, WORD year) {
+    SYSTEMTIME st{};
+    st.wYear = year;
+    st.wMonth = 3;
+    st.wDay = 4;
+    FILETIME ft;
+    SystemTimeToFileTime(&st, &ft);
+    HANDLE h = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &ft));
+    CloseHandle(h);
+}
+
+}  // namespace
+
+// An icon follows its theme file: none while the file cannot be read (the
+// host's default icon), drawn once it can, and drawn again at the next
+// listing whenever the file changed (edited, or replaced by an older file),
+// each time the same bytes as a first drawing. An unchanged theme is not
+// drawn again.
+TEST_F(Listing, IconsFollowTheirThemeFile) {
+    AddTheme(tmp.path(), L"Tide.json", L"#102030", L"#E0E0E0");
+    const std::wstring theme = PoolDir(tmp.path()) + L"\\Tide.json";
+    const std::wstring icon = ActiveDir(tmp.path()) + L"\\Tide.ico";
+    Load();
+    {
+        HANDLE lock = CreateFileW(theme.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(Names(ListW()), (std::vector<std::wstring>{L"! Reset", L"Tide"}));
+        CloseHandle(lock);
+    }
+    EXPECT_FALSE(testhost::FileExists(icon)) << "drawn from fallback colours";
+    ListW();
+    EXPECT_EQ(testhost::ReadBytes(icon), FreshIconBytes(theme, L"Tide"));
+
+    struct Change {
+        const wchar_t* background;
+        WORD year;  // the file's write time after the change
+    };
+    for (const Change c : {Change{L"#405060", 2031}, Change{L"#A0B0C0", 2001}}) {
+        SCOPED_TRACE(c.year);
+        ASSERT_TRUE(testhost::WriteUtf8(theme, pooltest::ThemeJson(c.background, L"#101010")));
+        SetWriteTime(theme, c.year);
+        ListW();
+        EXPECT_EQ(testhost::ReadBytes(icon), FreshIconBytes(theme, L"Tide"));
+    }
+    // Nothing changed: the icon file stays as it is.
+    const std::vector<std::wstring> before = pooltest::FolderSnapshot(ActiveDir(tmp.path()));
+    ListW();
+    EXPECT_EQ(pooltest::FolderSnapshot(ActiveDir(tmp.path())), before);
+}
+
+// The log stays bounded: past 1 MB the file becomes ".1" (an older one
+// replaced) with the lines of the call that took it there, whole, and a new
+// file starts.
+TEST_F(Listing, ALogPast1MBMovesToDot1) {
+    for (int i = 0; i < 30; ++i) AddTheme(tmp.path(), L"Theme " + std::to_wstring(i) + L".json");
+    const std::wstring log = tmp.path() + L"\\Hueport_debug.log";
+    const std::string filler(1024 * 1024 - 200, 'f');
+    ASSERT_TRUE(testhost::WriteBytes(log, filler + "\r\n"));
+    ASSERT_TRUE(testhost::WriteBytes(log + L".1", "older\r\n"));
+    Load();
+    ASSERT_EQ(ListW().size(), 31u);
+    const std::string rotated = testhost::ReadBytes(log + L".1");
+    const std::string current = testhost::ReadBytes(log);
+    EXPECT_EQ(rotated.find("older"), std::string::npos);
+    EXPECT_EQ(rotated.compare(0, filler.size(), filler), 0);
+    EXPECT_GT(rotated.size(), 1024u * 1024u);
+    EXPECT_LT(current.size(), 1024u * 1024u);
+    EXPECT_FALSE(current.empty());
+    // Every line once, whole, in one file or the other.
+    const std::string all = rotated + current;
+    for (int i = 0; i < 30; ++i) {
+        const std::string line = "FillFindData: 'Theme " + std::to_string(i) + "'";
+        EXPECT_EQ(all.find(line), all.rfind(line)) << line;
+        EXPECT_NE(all.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(rotated.substr(rotated.size() - 2), "\r\n");
 }

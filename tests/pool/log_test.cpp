@@ -2,6 +2,8 @@
 // process-wide state can be reset between cases.
 #include <gtest/gtest.h>
 #include <regex>
+#include <thread>
+#include <vector>
 #include "hueport/debug_log.cpp"
 #include "pool_fixture.h"
 
@@ -89,4 +91,53 @@ TEST_F(HueportLog, UnwritableFileDropsTheBufferedLines) {
     DebugLog("kept");
     FlushDebugLog();
     EXPECT_EQ(testhost::ReadBytes(log()), "kept\r\n");
+}
+
+// The listing's worker threads may log while another thread flushes: no
+// line is lost or torn.
+TEST_F(HueportLog, LinesFromManyThreadsAllArriveWhole) {
+    Init(nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 2000; ++i) {
+                DebugLog("thread %d line %d", t, i);
+                if (i % 100 == 0) FlushDebugLog();
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    FlushDebugLog();
+    const std::string text = testhost::ReadBytes(log());
+    const std::regex whole("thread [0-3] line [0-9]+");
+    size_t lines = 0, torn = 0;
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        ++lines;
+        if (!std::regex_match(text.substr(at, end - at), whole)) ++torn;
+    }
+    EXPECT_EQ(lines, 8000u);
+    EXPECT_EQ(torn, 0u);
+}
+
+// Past 1 MB the file becomes ".1" after the flush that took it there (the
+// lines of that call whole in it), and the next flush starts a new file;
+// also while a listing holds the file open.
+TEST_F(HueportLog, ALogPast1MBBecomesDot1WithTheWholeCall) {
+    Init(nullptr);
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        const std::string filler(1024 * 1024 - 10, 'f');
+        testhost::WriteBytes(log(), filler);
+        testhost::WriteBytes(log() + L".1", "older");
+        if (held) HoldDebugLogOpen();
+        DebugLog("first of the call");
+        DebugLog("second of the call");
+        FlushDebugLog();
+        EXPECT_EQ(testhost::ReadBytes(log() + L".1"), filler + "first of the call\r\nsecond of the call\r\n");
+        DebugLog("next call");
+        FlushDebugLog();
+        if (held) ReleaseDebugLog();
+        EXPECT_EQ(testhost::ReadBytes(log()), "next call\r\n");
+        DeleteFileW(log().c_str());
+    }
 }

@@ -37,3 +37,21 @@ TEST(ViewerLog, OffByDefaultOnBySwitchFollowsTheSwitchAtEachInit) {
     EXPECT_EQ(testhost::ReadBytes(logFile).find("off again"), std::string::npos);
     g_viewerDebugLoggingEnabled = false;
 }
+
+// Past 1 MB the file becomes ".1" (an older ".1" replaced) with the line that
+// took it there, and the next line starts a new file.
+TEST(ViewerLog, ALogPast1MBBecomesDot1AndANewOneStarts) {
+    testhost::TempDir tmp;
+    const std::wstring logFile = tmp / L"Huelens_debug.log";
+    testhost::WriteBytes(tmp / L"Huelens.ini", "[Huelens]\r\nDebugLogging=1\r\n");
+    const std::string filler(1024 * 1024 - 10, 'f');
+    testhost::WriteBytes(logFile, filler);
+    testhost::WriteBytes(logFile + L".1", "older");
+    ViewerInitDebugLoggingIn(tmp.path());
+    ViewerDebugLog("below the limit");
+    EXPECT_EQ(testhost::ReadBytes(logFile + L".1"), filler + "below the limit\r\n");
+    EXPECT_FALSE(testhost::FileExists(logFile));
+    ViewerDebugLog("next");
+    EXPECT_EQ(testhost::ReadBytes(logFile), "next\r\n");
+    g_viewerDebugLoggingEnabled = false;
+}

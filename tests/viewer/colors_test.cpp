@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "viewer_fixture.h"
 
@@ -66,7 +68,7 @@ TEST_F(ViewerColours, PickedColourIsSavedIntoThePoolFileWithABackupMadeOnce) {
     // as the user wrote them, the other values keep their spelling.
     JsonEntries expected = entries;
     SetValue(expected, L"red", Quoted(L"#123456"));
-    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), Utf8Bom() + testhost::WideToUtf8(ThemeText(expected)));
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), testhost::WideToUtf8(ThemeText(expected)));
     EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor") + L".bak-huelens"), originalBytes);
     EXPECT_FALSE(ShowsUnsaved(viewer));
     // The copy the host handed over is left as it is.
@@ -80,7 +82,7 @@ TEST_F(ViewerColours, PickedColourIsSavedIntoThePoolFileWithABackupMadeOnce) {
     ASSERT_TRUE(PickColour(viewer, L"blue", RGB(0xAB, 0xCD, 0xEF)));
     testhost::PressKey(viewer, 'S', true);
     SetValue(expected, L"blue", Quoted(L"#ABCDEF"));
-    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), Utf8Bom() + testhost::WideToUtf8(ThemeText(expected)));
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), testhost::WideToUtf8(ThemeText(expected)));
     EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor") + L".bak-huelens"), originalBytes);
     EXPECT_EQ(FolderFiles(GetThemesPoolDir(pluginDir())),
               (std::vector<std::wstring>{L"Harbor.json", L"Harbor.json.bak-huelens"}));
@@ -97,7 +99,7 @@ TEST_F(ViewerColours, PickedColourIsSavedIntoThePoolFileWithABackupMadeOnce) {
     const std::string log = Log();
     EXPECT_EQ(CountOccurrences(log, "Farbe geaendert."), 2u);
     EXPECT_EQ(CountOccurrences(log, "SaveToRealThemeFile: gespeichert."), 2u);
-    api.closeWindow(viewer);
+    Close(viewer);
 }
 
 TEST_F(ViewerColours, ConfirmingTheSameColourCountsAsAChangeCancellingDoesNot) {
@@ -115,7 +117,7 @@ TEST_F(ViewerColours, ConfirmingTheSameColourCountsAsAChangeCancellingDoesNot) {
     EXPECT_TRUE(ShowsUnsaved(viewer));
     testhost::PressKey(viewer, 'S', true);
     EXPECT_TRUE(testhost::FileExists(PoolFile(L"Harbor") + L".bak-huelens"));
-    api.closeWindow(viewer);
+    Close(viewer);
 }
 
 TEST_F(ViewerColours, ClicksOffTheCardsOpenNothing) {
@@ -135,21 +137,145 @@ TEST_F(ViewerColours, ClicksOffTheCardsOpenNothing) {
             [](HWND dialog) { SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0); }, 300);
         EXPECT_FALSE(opened) << p.x << "," << p.y;
     }
-    api.closeWindow(viewer);
+    Close(viewer);
 }
 
-TEST_F(ViewerColours, NextFileDropsUnsavedChanges) {
+namespace {
+
+// The texts of a message box and whether it offers Cancel.
+struct Asked {
+    std::wstring text;
+    bool offersCancel = false;
+};
+
+// Runs `trigger` (a host call into the viewer) and answers the question it
+// asks with `button`; false when no question appeared.
+bool AnswerQuestion(const std::function<void()>& trigger, int button, Asked& asked) {
+    return testhost::AnswerDialog(GetCurrentThreadId(), trigger, [&](HWND dialog) {
+        // Found as soon as it exists; its message comes with its
+        // initialisation.
+        for (int i = 0; i < 200 && asked.text.find(L'?') == std::wstring::npos; ++i) {
+            if (i) Sleep(10);
+            asked.text.clear();
+            for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                wchar_t text[256] = {};
+                GetWindowTextW(child, text, 256);
+                asked.text += std::wstring(text) + L"|";
+            }
+        }
+        const HWND cancel = GetDlgItem(dialog, IDCANCEL);
+        asked.offersCancel = cancel && IsWindowVisible(cancel);
+        PressMessageBoxButton(dialog, button);
+    });
+}
+
+}  // namespace
+
+// Colours picked but not saved are not dropped without a word: loading the
+// next file asks Yes / No / Cancel (Cancel refuses the call and keeps them),
+// closing the window asks Yes / No.
+TEST_F(ViewerColours, UnsavedColoursAreAskedForBeforeTheNextFileOrClosing) {
     const std::wstring text = ThemeText(HarborEntries());
-    HWND viewer = OpenTheme(L"Harbor", text);
-    ASSERT_NE(viewer, nullptr);
-    ASSERT_TRUE(PickColour(viewer, L"red", RGB(1, 2, 3)));
-    std::wstring again = hostDir() + L"\\Harbor.hpjson";
-    ASSERT_EQ(api.loadNextW(parent(), viewer, again.data(), 0), LISTPLUGIN_OK);
-    UpdateWindow(viewer);
-    EXPECT_FALSE(ShowsUnsaved(viewer));
-    testhost::PressKey(viewer, 'S', true);
-    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), testhost::WideToUtf8(text));
-    api.closeWindow(viewer);
+    const std::string saved = testhost::WideToUtf8(text);
+    struct Case {
+        bool close;
+        int button;
+    };
+    for (const Case c : {Case{false, IDYES}, Case{false, IDNO}, Case{false, IDCANCEL}, Case{true, IDYES},
+                         Case{true, IDNO}}) {
+        SCOPED_TRACE(std::to_string(c.close) + " " + std::to_string(c.button));
+        HWND viewer = OpenTheme(L"Harbor", text);
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_TRUE(PickColour(viewer, L"red", RGB(0x12, 0x34, 0x56)));
+        std::wstring next = hostDir() + L"\\Harbor.hpjson";
+        int result = LISTPLUGIN_OK;
+        Asked asked;
+        const bool appeared = AnswerQuestion(
+            [&] {
+                if (c.close) {
+                    Close(viewer);
+                } else {
+                    result = api.loadNextW(parent(), viewer, next.data(), 0);
+                }
+            },
+            c.button, asked);
+        ASSERT_TRUE(appeared) << "no question";
+        EXPECT_NE(asked.text.find(L"Save the changes to Harbor?"), std::wstring::npos) << testhost::WideToUtf8(asked.text);
+        EXPECT_EQ(asked.offersCancel, !c.close);
+        const std::string now = testhost::ReadBytes(PoolFile(L"Harbor"));
+        if (c.button == IDYES) {
+            EXPECT_NE(now.find("\"red\": \"#123456\""), std::string::npos);
+        } else {
+            EXPECT_EQ(now, saved);
+        }
+        if (!c.close) {
+            EXPECT_EQ(result, c.button == IDCANCEL ? LISTPLUGIN_ERROR : LISTPLUGIN_OK);
+            UpdateWindow(viewer);
+            // Cancel keeps the picked colour, still unsaved.
+            EXPECT_EQ(ShowsUnsaved(viewer), c.button == IDCANCEL);
+            if (c.button == IDCANCEL) {
+                testhost::PressKey(viewer, 'S', true);
+                EXPECT_NE(testhost::ReadBytes(PoolFile(L"Harbor")).find("\"red\": \"#123456\""), std::string::npos);
+            }
+            Asked none;  // nothing unsaved: no question
+            EXPECT_FALSE(AnswerQuestion([&] { api.closeWindow(viewer); }, IDNO, none));
+        } else {
+            EXPECT_FALSE(IsWindow(viewer));
+        }
+        ASSERT_TRUE(testhost::WriteUtf8(PoolFile(L"Harbor"), text));
+    }
+}
+
+// A save writes the picked values into the file's own bytes, in the file's
+// own encoding; nothing else changes, and no byte-order mark is added.
+TEST_F(ViewerColours, ASaveKeepsTheFilesEncodingAndEveryOtherByte) {
+    // "Café Crème" and a comment with "für", in each encoding.
+    const std::wstring text = L"// Farben f\u00FCr den Hafen\r\n" + ThemeText(HarborEntries());
+    std::wstring named = text;
+    named.replace(named.find(L"\"Harbor\""), 8, L"\"Caf\u00E9 Cr\u00E8me\"");
+    const auto utf16 = [](const std::wstring& w, bool le) {
+        std::string out = le ? "\xFF\xFE" : "\xFE\xFF";
+        for (const wchar_t c : w) {
+            const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+            out += le ? lo : hi;
+            out += le ? hi : lo;
+        }
+        return out;
+    };
+    const auto ansi = [](const std::wstring& w) {
+        std::string out;
+        for (const wchar_t c : w) out += static_cast<char>(c);  // Latin-1 letters are 1252's
+        return out;
+    };
+    std::wstring changed = named;
+    changed.replace(changed.find(L"#f38ba8"), 7, L"#123456");
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"ANSI", ansi(named), ansi(changed)},
+        {"UTF-8", testhost::WideToUtf8(named), testhost::WideToUtf8(changed)},
+        {"UTF-8 with BOM", Utf8Bom() + testhost::WideToUtf8(named), Utf8Bom() + testhost::WideToUtf8(changed)},
+        {"UTF-16 LE", utf16(named, true), utf16(changed, true)},
+        {"UTF-16 BE", utf16(named, false), utf16(changed, false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testhost::WriteBytes(PoolFile(L"Cafe"), c.before));
+        const std::wstring copy = hostDir() + L"\\Cafe.hpjson";
+        ASSERT_TRUE(testhost::WriteBytes(copy, c.before));
+        HWND viewer = Open(copy);
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_TRUE(PickColour(viewer, L"red", RGB(0x12, 0x34, 0x56)));
+        testhost::PressKey(viewer, 'S', true);
+        UpdateWindow(viewer);
+        EXPECT_FALSE(ShowsUnsaved(viewer));
+        EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Cafe")), c.after);
+        Close(viewer);
+        DeleteFileW((PoolFile(L"Cafe") + L".bak-huelens").c_str());
+    }
 }
 
 TEST_F(ViewerColours, FailedSavesLeaveTheThemeFileWholeAndTheChangePending) {
@@ -187,7 +313,7 @@ TEST_F(ViewerColours, FailedSavesLeaveTheThemeFileWholeAndTheChangePending) {
     EXPECT_FALSE(testhost::FileExists(PoolFile(L"Harbor")));
     EXPECT_TRUE(ShowsUnsaved(viewer));
     EXPECT_EQ(CountOccurrences(Log(), "SaveToRealThemeFile: keine echte Theme-Datei mehr gefunden, abgebrochen."), 1u);
-    api.closeWindow(viewer);
+    Close(viewer);
 }
 
 TEST_F(ViewerColours, ThemeNameComesFromTheCopysFileName) {
@@ -200,7 +326,7 @@ TEST_F(ViewerColours, ThemeNameComesFromTheCopysFileName) {
     EXPECT_NE(testhost::ReadBytes(PoolFile(L"One.Dark")).find("\"red\": \"#123456\""), std::string::npos);
     EXPECT_EQ(FolderFiles(GetThemesPoolDir(pluginDir())),
               (std::vector<std::wstring>{L"One.Dark.json", L"One.Dark.json.bak-huelens"}));
-    api.closeWindow(viewer);
+    Close(viewer);
 }
 
 TEST_F(ViewerColours, ValuesAreWrittenWhereTheReaderFindsThem) {
@@ -220,8 +346,8 @@ TEST_F(ViewerColours, ValuesAreWrittenWhereTheReaderFindsThem) {
     SetValue(expected, L"black", Quoted(L"#123456"));
     SetValue(expected, L"red", Quoted(L"#654321"));
     SetValue(expected, L"green", Quoted(L"#ABCDEF"));
-    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Odd")), Utf8Bom() + testhost::WideToUtf8(ThemeText(expected)));
-    api.closeWindow(viewer);
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Odd")), testhost::WideToUtf8(ThemeText(expected)));
+    Close(viewer);
 }
 
 TEST_F(ViewerColours, ASaveChangesOnlyThePickedValueAndReadsShortFormsAndComments) {
@@ -244,9 +370,9 @@ TEST_F(ViewerColours, ASaveChangesOnlyThePickedValueAndReadsShortFormsAndComment
     testhost::PressKey(viewer, 'S', true);
     std::wstring expected = text;
     expected.replace(expected.find(L"\"#f38ba8\""), 9, L"\"#123456\"");
-    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), Utf8Bom() + testhost::WideToUtf8(expected));
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), testhost::WideToUtf8(expected));
     EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor") + L".bak-huelens"), originalBytes);
-    api.closeWindow(viewer);
+    Close(viewer);
 }
 
 TEST_F(ViewerColours, AMissingKeyIsAddedAndAnUnwritableOneFailsTheSave) {
@@ -292,11 +418,11 @@ TEST_F(ViewerColours, AMissingKeyIsAddedAndAnUnwritableOneFailsTheSave) {
             EXPECT_EQ(saves, 0u) << "a save that wrote nothing was logged as done";
             EXPECT_TRUE(ShowsUnsaved(viewer)) << "a save that wrote nothing was shown as done";
         } else {
-            EXPECT_EQ(testhost::ReadBytes(PoolFile(c.name)), Utf8Bom() + testhost::WideToUtf8(c.saved));
+            EXPECT_EQ(testhost::ReadBytes(PoolFile(c.name)), testhost::WideToUtf8(c.saved));
             EXPECT_EQ(saves, 1u);
             EXPECT_FALSE(ShowsUnsaved(viewer));
         }
-        api.closeWindow(viewer);
+        Close(viewer);
     }
     EXPECT_EQ(CountOccurrences(Log(), "SaveToRealThemeFile: geaenderte Farben lassen sich nicht in die Theme-Datei "
                                       "schreiben"),
@@ -318,7 +444,7 @@ TEST_F(ViewerColours, TwoWindowsOnOneThemeKeepEachOthersSavedColours) {
     JsonEntries expected = entries;
     SetValue(expected, L"red", Quoted(L"#111111"));
     SetValue(expected, L"blue", Quoted(L"#222222"));
-    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), Utf8Bom() + testhost::WideToUtf8(ThemeText(expected)));
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), testhost::WideToUtf8(ThemeText(expected)));
 
     // A later save of the first window writes its new change only, over the
     // file as the second window left it; the user's own edit in between
@@ -329,9 +455,9 @@ TEST_F(ViewerColours, TwoWindowsOnOneThemeKeepEachOthersSavedColours) {
     testhost::PressKey(first, 'S', true);
     SetValue(expected, L"green", Quoted(L"#333333"));
     EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")),
-              Utf8Bom() + testhost::WideToUtf8(ThemeText(expected) + L"// checked by hand\n"));
-    api.closeWindow(second);
-    api.closeWindow(first);
+              testhost::WideToUtf8(ThemeText(expected) + L"// checked by hand\n"));
+    Close(second);
+    Close(first);
 }
 
 TEST_F(ViewerColours, CustomColoursAreSharedByAllViewerWindows) {
@@ -359,8 +485,8 @@ TEST_F(ViewerColours, CustomColoursAreSharedByAllViewerWindows) {
     EXPECT_EQ(customInk(second), 0);
     ASSERT_TRUE(PickColour(first, L"red", kStored, true, true));
     EXPECT_GT(customInk(second), 20) << "the custom colour stored in one window is not offered in the other";
-    api.closeWindow(second);
-    api.closeWindow(first);
+    Close(second);
+    Close(first);
 }
 
 TEST_F(ViewerColours, CopyNamesThatAreNoPlainFileNameWriteNothing) {
@@ -387,5 +513,5 @@ TEST_F(ViewerColours, CopyNamesThatAreNoPlainFileNameWriteNothing) {
     EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), testhost::WideToUtf8(text));
     EXPECT_FALSE(testhost::FileExists(GetActiveDir(pluginDir())));
     EXPECT_EQ(CountOccurrences(Log(), "SaveToRealThemeFile: keine echte Theme-Datei mehr gefunden, abgebrochen."), 1u);
-    api.closeWindow(viewer);
+    Close(viewer);
 }

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/ext_categories.h"
+#include "huelens/viewer_layout.h"
 #include "viewer_fixture.h"
 
 using namespace viewertest;
@@ -96,7 +97,7 @@ TEST_F(ViewerEditor, OpensWithSixteenEditsInCategoryOrderShowingTheDefaults) {
     }
     // Nothing is written by opening.
     EXPECT_TRUE(SavedSection(ActiveIni(L"Harbor")).empty());
-    api.closeWindow(viewer);
+    Close(viewer);
 }
 
 TEST_F(ViewerEditor, CtrlSInAnEditSavesAllSixteenNormalisedAndReturns) {
@@ -122,7 +123,7 @@ TEST_F(ViewerEditor, CtrlSInAnEditSavesAllSixteenNormalisedAndReturns) {
     // Reopened: the saved lists, also the empty one.
     ClickToggle(viewer);
     EXPECT_EQ(VisibleTexts(viewer), expected);
-    api.closeWindow(viewer);
+    Close(viewer);
 }
 
 TEST_F(ViewerEditor, EscAndTheBackButtonDiscardWhatWasTyped) {
@@ -148,7 +149,7 @@ TEST_F(ViewerEditor, EscAndTheBackButtonDiscardWhatWasTyped) {
         EXPECT_EQ(VisibleTexts(viewer), defaults) << "way " << i;
         testhost::PressKey(viewer, VK_ESCAPE);
     }
-    api.closeWindow(viewer);
+    Close(viewer);
 }
 
 TEST_F(ViewerEditor, CtrlSInTheWindowSavesOverridesAsShown) {
@@ -177,23 +178,69 @@ TEST_F(ViewerEditor, CtrlSInTheWindowSavesOverridesAsShown) {
     testhost::PressKey(viewer, 'S', true);
     EXPECT_FALSE(testhost::FileExists(PoolFile(L"Harbor") + L".bak-huelens"));
     EXPECT_EQ(CountOccurrences(Log(), "Endungs-Kategorien gespeichert."), 1u);
-    api.closeWindow(viewer);
+    Close(viewer);
 }
 
-TEST_F(ViewerEditor, TextBeyond2047CharactersIsCutAtSaving) {
+// A field takes any length: a list cut short would end in another mask. Far
+// beyond the edit control's default limit (30,000) too.
+TEST_F(ViewerEditor, ListsOfAnyLengthAreSavedAndShownWhole) {
     HWND viewer = OpenHarbor();
     ASSERT_NE(viewer, nullptr);
     ClickToggle(viewer);
     std::vector<HWND> edits = Edits(viewer);
     ASSERT_EQ(edits.size(), 16u);
-    // 2045 characters of one token, then ";ab": the cut leaves "a" of the second.
-    const std::wstring longToken(2043, L'x');
-    SetWindowTextW(edits[kSourceCode], (L"*." + longToken + L";ab").c_str());
+    std::wstring list;
+    for (int i = 0; list.size() < 40000; ++i) list += (i ? L";*.e" : L"*.e") + std::to_wstring(i);
+    list += L";*.ab";
+    SetWindowTextW(edits[kSourceCode], list.c_str());
     testhost::PressKey(edits[kSourceCode], 'S', true);
     const std::vector<std::wstring> saved = SavedSection(ActiveIni(L"Harbor"));
     ASSERT_EQ(saved.size(), 16u);
-    EXPECT_EQ(saved[kSourceCode], L"SourceCode=*." + longToken + L";*.a");
-    api.closeWindow(viewer);
+    EXPECT_EQ(saved[kSourceCode], L"SourceCode=" + list);
+
+    ClickToggle(viewer);
+    const int length = GetWindowTextLengthW(Edits(viewer)[kSourceCode]);
+    std::wstring shown(static_cast<size_t>(length) + 1, L'\0');
+    shown.resize(static_cast<size_t>(GetWindowTextW(Edits(viewer)[kSourceCode], shown.data(), length + 1)));
+    EXPECT_EQ(shown, list);
+    // Typing goes on past the default limit.
+    EXPECT_GT(SendMessageW(Edits(viewer)[kSourceCode], EM_GETLIMITTEXT, 0, 0), 1000000);
+    Close(viewer);
+}
+
+// A save that Windows refuses (the settings file held open by another
+// program) is no save: the editor stays open with what was typed, says so
+// in attention colour, the log says so, and the next Ctrl+S saves.
+TEST_F(ViewerEditor, AFailedSaveKeepsTheEditorOpenAndSaysSo) {
+    EnableLog();
+    HWND viewer = OpenHarbor();
+    ASSERT_NE(viewer, nullptr);
+    ClickToggle(viewer);
+    testhost::PressKey(Edits(viewer)[kSourceCode], 'S', true);  // creates the settings file
+    const std::vector<std::wstring> before = SavedSection(ActiveIni(L"Harbor"));
+    ASSERT_EQ(before.size(), 16u);
+
+    ClickToggle(viewer);
+    std::vector<HWND> edits = Edits(viewer);
+    SetWindowTextW(edits[kSourceCode], L"zzq");
+    HANDLE lock = CreateFileW(ActiveIni(L"Harbor").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    testhost::PressKey(edits[kSourceCode], 'S', true);
+    UpdateWindow(viewer);
+    const testhost::Picture picture = testhost::CaptureWindow(viewer, true);
+    CloseHandle(lock);
+
+    EXPECT_EQ(SavedSection(ActiveIni(L"Harbor")), before);
+    ASSERT_EQ(VisibleTexts(viewer).size(), 16u) << "the editor closed";
+    EXPECT_EQ(VisibleTexts(viewer)[kSourceCode], L"zzq");
+    EXPECT_GT(CountNear(picture, LayoutEditor(kClientWidth, 96).hint.box, kAttention, 30), 20);
+    EXPECT_EQ(CountOccurrences(Log(), "Endungs-Kategorien gespeichert."), 1u);
+    EXPECT_EQ(CountOccurrences(Log(), "Endungs-Kategorien NICHT gespeichert"), 1u);
+
+    testhost::PressKey(edits[kSourceCode], 'S', true);
+    EXPECT_TRUE(VisibleTexts(viewer).empty());
+    EXPECT_EQ(SavedSection(ActiveIni(L"Harbor"))[kSourceCode], L"SourceCode=*.zzq");
+    Close(viewer);
 }
 
 TEST_F(ViewerEditor, LayoutFollowsTheWindowSizeButEditsStayAtLeast50Wide) {
@@ -215,7 +262,7 @@ TEST_F(ViewerEditor, LayoutFollowsTheWindowSizeButEditsStayAtLeast50Wide) {
             EXPECT_EQ(r.right - r.left, s.editWidth) << s.width;
         }
     }
-    api.closeWindow(viewer);
+    Close(viewer);
 }
 
 TEST_F(ViewerEditor, CardsTakeNoClicksWhileTheEditorIsOpenAndColoursSurvive) {
@@ -232,7 +279,7 @@ TEST_F(ViewerEditor, CardsTakeNoClicksWhileTheEditorIsOpenAndColoursSurvive) {
     const testhost::Picture picture = testhost::CaptureWindow(viewer, true);
     const POINT swatch = SwatchPoint(CardRect(kClientWidth, FieldIndex(L"red")));
     EXPECT_EQ(picture.At(swatch.x, swatch.y), RGB(0xF3, 0x8B, 0xA8));
-    api.closeWindow(viewer);
+    Close(viewer);
 }
 
 TEST_F(ViewerEditor, NextFileWhileOpenShowsAndSavesTheNewThemesLists) {
@@ -251,5 +298,5 @@ TEST_F(ViewerEditor, NextFileWhileOpenShowsAndSavesTheNewThemesLists) {
     testhost::PressKey(viewer, 'S', true);
     EXPECT_EQ(SavedSection(ActiveIni(L"Other")), Entries(expected));
     EXPECT_TRUE(SavedSection(ActiveIni(L"Harbor")).empty());
-    api.closeWindow(viewer);
+    Close(viewer);
 }

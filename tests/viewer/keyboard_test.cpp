@@ -105,7 +105,7 @@ TEST_F(ViewerKeyboard, ArrowsAndTabMoveTheFocusEnterPicksAndCtrlSSavesAfterThePi
     ASSERT_TRUE(PickWith([&] { PressKey(viewer, VK_SPACE); }, second));
     PressKey(GetFocus(), 'S', true);
     EXPECT_EQ(FieldColor(SavedColours(L"Harbor"), KeyOf(0)), second);
-    api.closeWindow(viewer);
+    Close(viewer);
 }
 
 TEST_F(ViewerKeyboard, EditorOpensOnItsFirstFieldAndTabWalksItsFields) {
@@ -140,7 +140,7 @@ TEST_F(ViewerKeyboard, EditorOpensOnItsFirstFieldAndTabWalksItsFields) {
     EXPECT_TRUE(IsWindowVisible(edits[0]));
     PressKey(GetFocus(), VK_ESCAPE);
     EXPECT_FALSE(IsWindowVisible(edits[0]));
-    api.closeWindow(viewer);
+    Close(viewer);
 }
 
 TEST_F(ViewerKeyboard, SmallWindowScrollsToTheFocusedCardAndClicksHitTheScrolledCards) {
@@ -193,7 +193,7 @@ TEST_F(ViewerKeyboard, SmallWindowScrollsToTheFocusedCardAndClicksHitTheScrolled
     MoveWindow(viewer, 0, 0, 760, 720, TRUE);
     EXPECT_EQ(ScrollPos(viewer), 0);
     EXPECT_EQ(testhost::ClientSize(viewer).cx, 760) << "a scroll bar where the page fits";
-    api.closeWindow(viewer);
+    Close(viewer);
 }
 
 TEST_F(ViewerKeyboard, EditorScrollsToTheFieldTabReaches) {
@@ -216,7 +216,7 @@ TEST_F(ViewerKeyboard, EditorScrollsToTheFieldTabReaches) {
     EXPECT_EQ(testhost::RectInParent(edits[0]).top + ScrollPos(viewer), 112);
     PressKey(GetFocus(), VK_ESCAPE);
     EXPECT_EQ(ScrollPos(viewer), 0);
-    api.closeWindow(viewer);
+    Close(viewer);
 }
 
 TEST_F(ViewerKeyboard, TitleIsTheThemesNameAndWhatIsCutIsOfferedWhole) {
@@ -232,7 +232,7 @@ TEST_F(ViewerKeyboard, TitleIsTheThemesNameAndWhatIsCutIsOfferedWhole) {
     MoveWindow(viewer, 0, 0, 400, 300, TRUE);
     UpdateWindow(viewer);
     EXPECT_EQ(TooltipText(viewer, 1), L"Background: UI: panel background");
-    api.closeWindow(viewer);
+    Close(viewer);
 
     // A short name fits and needs no tip.
     HWND shortOne = OpenTheme(L"Harbor", ThemeText(HarborEntries()));
@@ -278,5 +278,5 @@ TEST_F(ViewerKeyboard, DpiChangeLaysOutThePagesAgain) {
     edit = testhost::RectInParent(edits[0]);
     EXPECT_EQ(edit.bottom - edit.top, 24);
     EXPECT_EQ(edit.top, 112);
-    api.closeWindow(viewer);
+    Close(viewer);
 }

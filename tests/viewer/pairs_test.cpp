@@ -59,7 +59,7 @@ TEST_F(ViewerPairs, ShowsTheLightMemberLinksToTheDarkOneAndSavesIntoTheMemberSho
     testhost::PressKey(viewer, 'S', true);
     JsonEntries night = HarborEntries();
     SetValue(night, L"red", Quoted(L"#123456"));
-    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Night")), Utf8Bom() + testhost::WideToUtf8(ThemeText(night)));
+    EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Night")), testhost::WideToUtf8(ThemeText(night)));
     EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Day")), dayBytes);
     EXPECT_FALSE(testhost::FileExists(PoolFile(L"Both") + L".bak-huelens"));
 
@@ -67,7 +67,7 @@ TEST_F(ViewerPairs, ShowsTheLightMemberLinksToTheDarkOneAndSavesIntoTheMemberSho
     ClickMemberLink(viewer);
     EXPECT_EQ(SwatchColour(viewer, L"background"), RGB(0xF4, 0xF0, 0xE8));
     EXPECT_EQ(CountOccurrences(Log(), "Paar-Mitglied nicht gewechselt: ungespeicherte Farben"), 1u);
-    api.closeWindow(viewer);
+    Close(viewer);
 }
 
 // The extension editor on a pair edits the member shown: its settings file.
@@ -90,7 +90,7 @@ TEST_F(ViewerPairs, TheExtensionEditorSavesIntoTheShownMembersSettings) {
     EXPECT_FALSE(ReadProfileSection(ActiveIni(L"Night"), L"ExtensionCategories").empty());
     EXPECT_FALSE(testhost::FileExists(ActiveIni(L"Day")));
     EXPECT_FALSE(testhost::FileExists(ActiveIni(L"Both")));
-    api.closeWindow(viewer);
+    Close(viewer);
 }
 
 // A pair the viewer cannot show (a member missing, unsafe or itself a pair)

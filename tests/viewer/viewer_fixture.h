@@ -138,6 +138,31 @@ constexpr COLORREF kAttention = RGB(0xF4, 0xB6, 0x47);  // "Unsaved changes" sta
 
 inline std::string Utf8Bom() { return "\xEF\xBB\xBF"; }
 
+// A message box is found as soon as it exists; its message and buttons come
+// with its initialisation. Waits until its message is there (up to 2 s).
+inline void WaitUntilMessageBoxReady(HWND dialog) {
+    for (int i = 0; i < 200; ++i) {
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t className[16] = {};
+            wchar_t text[8] = {};
+            GetClassNameW(child, className, 16);
+            if (_wcsicmp(className, L"Static") == 0 && GetWindowTextW(child, text, 8) > 0 && IsWindowVisible(dialog)) {
+                Sleep(20);
+                return;
+            }
+        }
+        Sleep(10);
+    }
+}
+
+// Presses a message box's button as its click would: under Wine a
+// BM_CLICK sent from another thread to "Yes" of a Yes/No box came back as
+// "No".
+inline void PressMessageBoxButton(HWND dialog, int button) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+}
+
 class ViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -183,6 +208,17 @@ protected:
     HWND OpenTheme(const std::wstring& name, const std::wstring& text) {
         AddPoolTheme(name, text);
         return Open(AddCopy(name + L".hpjson", text));
+    }
+
+    // Closes the window as the host does; a question about unsaved colours
+    // is answered "No" (tests of the question ask it themselves).
+    void Close(HWND viewer) {
+        testhost::AnswerDialog(
+            GetCurrentThreadId(), [&] { api.closeWindow(viewer); },
+            [](HWND dialog) {
+                WaitUntilMessageBoxReady(dialog);
+                PressMessageBoxButton(dialog, IDNO);
+            });
     }
 
     void EnableLog() const {

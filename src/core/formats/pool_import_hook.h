@@ -22,8 +22,17 @@ struct PoolSearchResult {
     std::function<bool(const std::wstring& fileName)> activeHas;
 };
 
+struct PoolImportResult {
+    // The import changed the pool (a theme written, an original moved away
+    // or a file renamed): the listing searches again.
+    bool changed = false;
+    // ".json" files of the pool that are no themes: scheme lists the import
+    // refused, took in part or could not move away. They stay where they are
+    // and are tried again at the next listing; the listing never shows them.
+    std::vector<std::wstring> notThemes;
+};
+
 // Set by the plug-in that lists the pool (Hueport) when it loads; empty, the
-// listing imports nothing. True when the import changed the pool (a theme
-// written or an original moved away): the listing then searches again.
-using PoolImportFn = bool (*)(const std::wstring& poolDir, const PoolSearchResult& found);
+// listing imports nothing.
+using PoolImportFn = PoolImportResult (*)(const std::wstring& poolDir, const PoolSearchResult& found);
 extern PoolImportFn g_poolImport;

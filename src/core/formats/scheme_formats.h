@@ -55,7 +55,8 @@ FormatReadResult ReadTerminalSettingsJson(const std::string& bytes, const std::w
 bool LooksLikeWezTerm(const std::string& bytes);
 bool LooksLikeBase24(const std::string& bytes);
 bool LooksLikeGhostty(const std::string& bytes);
-// A settings file or fragment: a JSON object with a "schemes" array.
+// A settings file or fragment: a JSON object with a "schemes" array, and
+// without the twenty colour keys of a theme of its own at its top level.
 bool HasSchemesArray(const std::string& bytes);
 
 // --- shared by the readers ----------------------------------------------------

@@ -109,11 +109,13 @@ enum class Placed { Written, Existing, Failed };
 
 // <name>.json; when a theme of that name has other colours,
 // "<name> (<format>).json", then "<name> (<format>) 2.json" and so on.
+// The reset entry's name "! Reset" is taken as well: such a scheme starts at
+// "! Reset (<format>)".
 Placed PlaceTheme(const std::wstring& poolDir, const ForeignScheme& scheme, const wchar_t* format,
                   std::wstring& placedAs) {
     const std::wstring base = MakePlainThemeName(scheme.name);
     const std::string text = ThemeJsonText(scheme);
-    for (int n = 0; n < 100; ++n) {
+    for (int n = IsResetEntryName(base) ? 1 : 0; n < 100; ++n) {
         std::wstring name = base;
         if (n >= 1) name += std::wstring(L" (") + format + L")";
         if (n >= 2) name += L" " + std::to_wstring(n);
@@ -146,15 +148,23 @@ bool MoveOriginal(const std::wstring& poolDir, const std::wstring& fileName, std
     return false;
 }
 
-bool IsDeviceName(const std::wstring& name) {
-    // Windows reserves these with any extension: "CON.json" is the console.
-    const std::wstring stem = Lower(name.substr(0, name.find(L'.')));
+// Where a device name ends when the name's part before its first dot is one
+// (blanks before the dot included, which Windows also ignores there), else
+// npos. Windows reserves these with any extension: "CON.json" and
+// "CON.x.json" are the console, and COM and LPT take the digits 0 to 9 and
+// the superscripts 1, 2 and 3.
+size_t DeviceNameEnd(const std::wstring& name) {
+    std::wstring stem = Lower(name.substr(0, name.find(L'.')));
+    while (!stem.empty() && stem.back() == L' ') stem.pop_back();
     static const wchar_t* const kDevices[] = {L"con", L"prn", L"aux", L"nul", L"conin$", L"conout$"};
     for (const wchar_t* d : kDevices) {
-        if (stem == d) return true;
+        if (stem == d) return stem.size();
     }
-    return stem.size() == 4 && (stem.compare(0, 3, L"com") == 0 || stem.compare(0, 3, L"lpt") == 0) &&
-           stem[3] >= L'1' && stem[3] <= L'9';
+    const bool numbered = stem.size() == 4 && (stem.compare(0, 3, L"com") == 0 || stem.compare(0, 3, L"lpt") == 0);
+    if (numbered && ((stem[3] >= L'0' && stem[3] <= L'9') || stem[3] == L'\u00B9' || stem[3] == L'\u00B2' ||
+                     stem[3] == L'\u00B3'))
+        return stem.size();
+    return std::wstring::npos;
 }
 
 std::string ToUtf8(const std::wstring& w) {
@@ -182,15 +192,46 @@ std::string JsonEscaped(const std::string& s) {
     return out;
 }
 
+// A theme file of the user named like the reset entry: the entry name is
+// the system's own, so the theme moves to "! Reset (Theme)" (then
+// "... 2", ...), with its settings file when the new name has none. Until
+// the move succeeds the listing leaves the file out.
+void RenameResetNamedTheme(const std::wstring& poolDir, const std::wstring& fileName, ImportLogFn log,
+                           ImportCounts& counts) {
+    counts.notThemes.push_back(fileName);
+    for (int n = 1; n < 100; ++n) {
+        const std::wstring name =
+            std::wstring(GetResetEntryName()) + L" (Theme)" + (n > 1 ? L" " + std::to_wstring(n) : std::wstring());
+        const std::wstring target = poolDir + L"\\" + name + L".json";
+        if (PathExists(target)) continue;
+        if (!MoveFileExW((poolDir + L"\\" + fileName).c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            Log(log, L"'" + fileName + L"' nicht umbenannt (Fehler " + std::to_wstring(GetLastError()) + L"): '" +
+                         GetResetEntryName() + L"' ist der Name des Eintrags zum Zuruecksetzen");
+            return;
+        }
+        const std::wstring active = poolDir + L"\\active\\";
+        const std::wstring oldIni = active + StemOf(fileName) + L".active.ini";
+        const std::wstring newIni = active + name + L".active.ini";
+        if (PathExists(oldIni) && !PathExists(newIni)) MoveFileExW(oldIni.c_str(), newIni.c_str(), 0);
+        ++counts.filesRenamed;
+        Log(log, L"'" + fileName + L"' umbenannt in '" + name + L".json': '" + GetResetEntryName() +
+                     L"' ist der Name des Eintrags zum Zuruecksetzen");
+        return;
+    }
+}
+
 // What happened to one file, for its log line.
 void ImportOne(const std::wstring& poolDir, const FoundFile& file, const SchemeFormat& format,
                const std::string& bytes, ImportLogFn log, ImportCounts& counts) {
+    // A scheme list left in the pool is no theme, whatever becomes of it.
+    const bool json = ExtensionOf(file.name) == L".json";
     // Ghostty's files are named after their scheme, dots included
     // ("Hopscotch.256"): the whole name is the name.
     const bool namedWhole = std::wstring(format.extensions) == L"*";
     const FormatReadResult read = format.read(bytes, namedWhole ? file.name : StemOf(file.name));
     if (!read.refusal.empty() || read.schemes.empty()) {
         ++counts.filesRefused;
+        if (json) counts.notThemes.push_back(file.name);
         Log(log, L"'" + file.name + L"' abgelehnt (" + format.name + L"): " +
                      (read.refusal.empty() ? std::wstring(L"kein Schema") : read.refusal));
         return;
@@ -199,7 +240,12 @@ void ImportOne(const std::wstring& poolDir, const FoundFile& file, const SchemeF
     bool allPlaced = true;
     for (const ForeignScheme& scheme : read.schemes) {
         std::wstring placedAs;
-        switch (PlaceTheme(poolDir, scheme, format.name, placedAs)) {
+        const Placed placed = PlaceTheme(poolDir, scheme, format.name, placedAs);
+        if (IsResetEntryName(MakePlainThemeName(scheme.name)) && placed != Placed::Failed) {
+            Log(log, L"'" + file.name + L"': Schema '" + scheme.name + L"' heisst '" + placedAs + L"': '" +
+                         GetResetEntryName() + L"' ist der Name des Eintrags zum Zuruecksetzen");
+        }
+        switch (placed) {
         case Placed::Written:
             ++counts.themesWritten;
             done += L" '" + placedAs + L"'";
@@ -219,6 +265,7 @@ void ImportOne(const std::wstring& poolDir, const FoundFile& file, const SchemeF
         // Left in place: the next listing tries again, and finds the schemes
         // that did go in as already there.
         ++counts.filesRefused;
+        if (json) counts.notThemes.push_back(file.name);
         Log(log, L"'" + file.name + L"' (" + format.name + L") unvollstaendig:" + done);
         return;
     }
@@ -228,8 +275,11 @@ void ImportOne(const std::wstring& poolDir, const FoundFile& file, const SchemeF
         Log(log, L"'" + file.name + L"' (" + format.name + L") ->" + done + L"; Original in " + kImportedFolder +
                      L"\\" + movedTo);
     } else {
+        // Tried again at the next listing, which finds its themes in place.
+        const DWORD error = GetLastError();
+        if (json) counts.notThemes.push_back(file.name);
         Log(log, L"'" + file.name + L"' (" + format.name + L") ->" + done + L"; Original nicht verschoben (Fehler " +
-                     std::to_wstring(GetLastError()) + L")");
+                     std::to_wstring(error) + L")");
     }
 }
 
@@ -246,7 +296,8 @@ std::wstring MakePlainThemeName(const std::wstring& name) {
     // Room for " (<format>) 99.json" and the pool's path within MAX_PATH.
     if (out.size() > 120) out.resize(120);
     if (out.empty() || out == L"." || out == L"..") return L"Import";
-    if (IsDeviceName(out)) out += L"_";
+    const size_t deviceEnd = DeviceNameEnd(out);
+    if (deviceEnd != std::wstring::npos) out.insert(deviceEnd, L"_");
     return out;
 }
 
@@ -286,6 +337,10 @@ ImportCounts ImportForeignSchemes(const std::wstring& poolDir, const PoolSearchR
             for (const wchar_t* n : kNotSchemes) notScheme = notScheme || ext == n;
             if (notScheme) continue;
             const bool json = ext == L".json";
+            if (json && IsResetEntryName(StemOf(file.name))) {
+                RenameResetNamedTheme(poolDir, file.name, log, counts);
+                continue;
+            }
             if (json) {
                 // A theme seen before is never read for this: only a new file
                 // can be a settings file that has not been imported yet.
@@ -321,6 +376,7 @@ ImportCounts ImportForeignSchemes(const std::wstring& poolDir, const PoolSearchR
             ImportOne(poolDir, file, *format, bytes, log, counts);
         } catch (...) {
             ++counts.filesRefused;
+            if (ExtensionOf(file.name) == L".json") counts.notThemes.push_back(file.name);
             Log(log, L"'" + file.name + L"' abgelehnt: interner Fehler");
         }
     }

@@ -9,6 +9,7 @@
 #pragma once
 #include <windows.h>
 #include <string>
+#include <vector>
 #include "core/formats/pool_import_hook.h"
 #include "core/formats/scheme_formats.h"
 
@@ -24,6 +25,10 @@ struct ImportCounts {
     int themesWritten = 0;   // new theme files
     int themesExisting = 0;  // schemes whose colours a theme of the pool already had
     int filesRefused = 0;    // left where they are, with a log line
+    int filesRenamed = 0;    // themes that bore the reset entry's name
+    // ".json" scheme lists left in the pool (refused, taken in part, not
+    // moved): no themes, so the listing leaves them out.
+    std::vector<std::wstring> notThemes;
 };
 
 ImportCounts ImportForeignSchemes(const std::wstring& poolDir, ImportLogFn log);
@@ -31,8 +36,10 @@ ImportCounts ImportForeignSchemes(const std::wstring& poolDir, ImportLogFn log);
 ImportCounts ImportForeignSchemes(const std::wstring& poolDir, const PoolSearchResult& found, ImportLogFn log);
 
 // The name as one plain file name: characters Windows refuses in names
-// become "_", trailing dots and blanks go, a device name (CON, NUL, COM1 ...)
-// gets "_" added; an empty result is "Import".
+// become "_", trailing dots and blanks go, a name whose part before the first
+// dot is a device name (CON, NUL, COM1, COM and LPT with a superscript
+// digit ...) gets "_" after that
+// part ("CON.x" becomes "CON_.x"); an empty result is "Import".
 std::wstring MakePlainThemeName(const std::wstring& name);
 
 // The theme file's text: UTF-8, "name" and the twenty colours as "#rrggbb"

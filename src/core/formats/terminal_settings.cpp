@@ -105,7 +105,15 @@ bool HasSchemesArray(const std::string& bytes) {
     const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) return false;
     const auto schemes = root.find("schemes");
-    return schemes != root.end() && schemes->is_array();
+    if (schemes == root.end() || !schemes->is_array()) return false;
+    // A theme that carries a list of further schemes is still a theme: its
+    // own twenty colours at the top level say so.
+    for (const TermColorField& f : GetTermColorFields()) {
+        std::string key;  // plain ASCII
+        for (const wchar_t* c = f.jsonKey; *c; ++c) key += static_cast<char>(*c);
+        if (root.find(key) == root.end()) return true;
+    }
+    return false;
 }
 
 FormatReadResult ReadTerminalSettingsJson(const std::string& bytes, const std::wstring& fileStem) {
