@@ -10,6 +10,7 @@
 #include <thread>
 #include "core/formats/pool_import_hook.h"
 #include "core/ini_helpers.h"
+#include "core/file_failures.h"
 #include "core/lang_config.h"
 #include "core/theme_icons.h"
 #include "core/theme_pairs.h"
@@ -49,11 +50,21 @@ std::vector<PoolHit> SearchPool(const std::wstring& poolDir) {
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileExW((poolDir + L"\\*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
                                 FIND_FIRST_EX_LARGE_FETCH);
-    if (h == INVALID_HANDLE_VALUE) return hits;
+    if (h == INVALID_HANDLE_VALUE) {
+        // A pool that is not there yet is made by the caller; one that
+        // cannot be searched lists nothing, and that is said.
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            NoteFileFailure(L"Theme-Ordner nicht lesbar - Liste leer", poolDir, error);
+        return hits;
+    }
     do {
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         hits.push_back(PoolHit{fd.cFileName, fd.ftCreationTime, fd.ftLastWriteTime, FileSizeOf(fd)});
     } while (FindNextFileW(h, &fd));
+    const DWORD error = GetLastError();
+    if (error != ERROR_NO_MORE_FILES)
+        NoteFileFailure(L"Theme-Ordner nicht ganz lesbar - Liste unvollstaendig", poolDir, error);
     FindClose(h);
     return hits;
 }

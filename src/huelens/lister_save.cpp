@@ -106,11 +106,22 @@ bool SaveToRealThemeFile(ListerState& state) {
 
     // Made once, never replaced: it keeps the theme as it was before the
     // viewer first changed it.
+    // Without it the theme file is not changed: the picked colours stay
+    // pending and the save can be tried again.
     const std::wstring backup = realFile + kBackupSuffix;
-    if (GetFileAttributesW(backup.c_str()) == INVALID_FILE_ATTRIBUTES &&
-        !CopyFileW(realFile.c_str(), backup.c_str(), TRUE)) {
-        DebugLog("SaveToRealThemeFile: Sicherung fehlgeschlagen, GetLastError=%lu - Speichern trotzdem versucht.",
-                 GetLastError());
+    const DWORD backupAttributes = GetFileAttributesW(backup.c_str());
+    if (backupAttributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD lookupError = GetLastError();
+        if (lookupError != ERROR_FILE_NOT_FOUND && lookupError != ERROR_PATH_NOT_FOUND) {
+            DebugLog("SaveToRealThemeFile: Sicherung nicht pruefbar, GetLastError=%lu - nicht gespeichert.",
+                     lookupError);
+            return false;
+        }
+        if (!CopyFileW(realFile.c_str(), backup.c_str(), TRUE)) {
+            DebugLog("SaveToRealThemeFile: Sicherung fehlgeschlagen, GetLastError=%lu - nicht gespeichert.",
+                     GetLastError());
+            return false;
+        }
     }
 
     std::string bytes;

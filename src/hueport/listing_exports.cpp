@@ -1,4 +1,6 @@
 #include "hueport/listing_exports.h"
+#include "hueport/commands.h"
+#include "core/file_failures.h"
 
 #include <cstring>
 #include <cwchar>
@@ -71,6 +73,7 @@ extern "C" HANDLE HUE_STDCALL FsFindFirstW(WCHAR* /*Path: every path lists the s
         HoldDebugLogOpen();
         state->holdsLog = true;
         const std::wstring pluginDir = GetPluginDir();
+        ClearFileFailures();
         try {
             state->entries = ListAvailableThemes(pluginDir);
             EnsureResetIconExists(pluginDir);
@@ -78,6 +81,7 @@ extern "C" HANDLE HUE_STDCALL FsFindFirstW(WCHAR* /*Path: every path lists the s
             // The folder still opens, with what the snapshot holds.
             DebugLog("FsFindFirstW: Ausnahme beim Lesen des Theme-Pools");
         }
+        LogFileFailures();
         ThemeListEntry reset;
         reset.displayName = GetResetEntryName();
         reset.isDark = true;

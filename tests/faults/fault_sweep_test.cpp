@@ -405,7 +405,7 @@ public:
     explicit ViewerRun(bool editor) : editor_(editor) {}
     void TestBody() override {}
     ~ViewerRun() override {
-        if (viewer_) api.closeWindow(viewer_);
+        if (viewer_) Close(viewer_);
         TearDown();
     }
 
@@ -430,7 +430,7 @@ public:
         UpdateWindow(viewer_);
     }
     void Again() override {
-        if (viewer_) api.closeWindow(viewer_);
+        if (viewer_) Close(viewer_);
         viewer_ = nullptr;
         OpenAndEdit();
         Act();

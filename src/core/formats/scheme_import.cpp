@@ -92,15 +92,23 @@ bool SameColors(const TermColors& a, const TermColors& b) {
 // A new file with these bytes, whole or not at all: written beside the
 // target under a temporary name and moved into place. The move never
 // replaces: a file that appeared meanwhile wins.
+// The system error of the last write that failed, for the log line.
+DWORD g_lastImportWriteError = 0;
+
 bool WriteNewFile(const std::wstring& path, const std::string& bytes) {
     const std::wstring temp = path + kTempSuffix;
     HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    if (h == INVALID_HANDLE_VALUE) {
+        g_lastImportWriteError = GetLastError();
+        return false;
+    }
     DWORD written = 0;
-    const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size();
+    bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+              written == bytes.size();
+    if (!ok) g_lastImportWriteError = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
     CloseHandle(h);
     if (ok && MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    if (ok) g_lastImportWriteError = GetLastError();
     DeleteFileW(temp.c_str());
     return false;
 }
@@ -256,7 +264,7 @@ void ImportOne(const std::wstring& poolDir, const FoundFile& file, const SchemeF
             break;
         case Placed::Failed:
             allPlaced = false;
-            done += L" '" + placedAs + L"' (nicht geschrieben)";
+            done += L" '" + placedAs + L"' (Fehler " + std::to_wstring(g_lastImportWriteError) + L", nicht geschrieben)";
             break;
         }
     }
