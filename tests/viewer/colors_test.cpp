@@ -193,7 +193,8 @@ TEST_F(ViewerColours, UnsavedColoursAreAskedForBeforeTheNextFileOrClosing) {
         const bool appeared = AnswerQuestion(
             [&] {
                 if (c.close) {
-                    Close(viewer);
+                    // Not Close(): it answers the question itself.
+                    api.closeWindow(viewer);
                 } else {
                     result = api.loadNextW(parent(), viewer, next.data(), 0);
                 }
