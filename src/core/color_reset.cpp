@@ -88,6 +88,7 @@ std::vector<std::wstring> BuildRestoredColorsSection(const std::vector<std::wstr
     std::map<std::wstring, std::vector<std::wstring>> numbersByPattern;
     for (const auto& [n, at] : patternAt) numbersByPattern[SplitProfileEntry(backupSection[at]).value].push_back(n);
     std::map<std::wstring, size_t> matchedOfPattern;
+    std::set<std::wstring> appendedPatterns;
 
     std::vector<std::wstring> out = backupSection;
     std::map<size_t, std::wstring> insertAfter;  // a colour entry for a backup filter that had none
@@ -106,9 +107,14 @@ std::vector<std::wstring> BuildRestoredColorsSection(const std::vector<std::wstr
             }
             continue;
         }
+        // A further filter of masks the backup holds goes behind them all:
+        // the host takes the first filter that matches, so under a lower
+        // number it would take the place of the user's earlier one.
         std::wstring n = f.number;
-        if (used.count(n) != 0) n = NextNumber(*used.rbegin());
+        if (used.count(n) != 0 || same != numbersByPattern.end() || appendedPatterns.count(f.pattern) != 0)
+            n = NextNumber(*used.rbegin());
         used.insert(n);
+        appendedPatterns.insert(f.pattern);
         appended.push_back(L"ColorFilter" + n + L"=" + f.pattern);
         if (f.hasColor) appended.push_back(L"ColorFilter" + n + L"Color=" + f.color);
     }
