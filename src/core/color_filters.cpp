@@ -7,6 +7,7 @@
 #include <set>
 #include "core/file_failures.h"
 #include "core/ini_helpers.h"
+#include "core/lang_config.h"
 #include "core/theme_pairs.h"
 
 namespace {
@@ -25,16 +26,27 @@ const wchar_t* const kBaseColorKeys[] = {
 
 const wchar_t* ColorSectionName(bool darkSection) { return darkSection ? L"ColorsDark" : L"Colors"; }
 
-bool IsBaseColorKeyExact(const std::wstring& key) {
+// The host reads its keys without regard to letter case, so every step here
+// does too.
+bool SameKeyText(const std::wstring& a, size_t pos, size_t count, const wchar_t* b) {
+    return CompareStringOrdinal(a.c_str() + pos, static_cast<int>(count), b, -1, TRUE) == CSTR_EQUAL;
+}
+
+bool SameKey(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+bool IsBaseColorKey(const std::wstring& key) {
     for (const wchar_t* base : kBaseColorKeys) {
-        if (key == base) return true;
+        if (SameKey(key, base)) return true;
     }
     return false;
 }
 
 bool EndsWithColor(const std::wstring& key) {
     return key.size() >= kColorSuffixLength &&
-           key.compare(key.size() - kColorSuffixLength, kColorSuffixLength, kColorSuffix) == 0;
+           SameKeyText(key, key.size() - kColorSuffixLength, kColorSuffixLength, kColorSuffix);
 }
 
 bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
@@ -68,13 +80,13 @@ std::wstring JoinTokens(const std::vector<std::wstring>& tokens, const wchar_t* 
 }  // namespace
 
 bool ParseColorFilterKey(const std::wstring& key, std::wstring& number, bool& isColorEntry) {
-    if (key.size() <= kFilterKeyPrefixLength || key.compare(0, kFilterKeyPrefixLength, kFilterKeyPrefix) != 0)
+    if (key.size() <= kFilterKeyPrefixLength || !SameKeyText(key, 0, kFilterKeyPrefixLength, kFilterKeyPrefix))
         return false;
     size_t pos = kFilterKeyPrefixLength;
     while (pos < key.size() && IsAsciiDigit(key[pos])) ++pos;
     if (pos == kFilterKeyPrefixLength) return false;
     const std::wstring rest = key.substr(pos);
-    if (!rest.empty() && rest != kColorSuffix) return false;
+    if (!rest.empty() && !SameKey(rest, kColorSuffix)) return false;
     size_t firstSignificant = kFilterKeyPrefixLength;
     while (firstSignificant + 1 < pos && key[firstSignificant] == L'0') ++firstSignificant;
     number = key.substr(firstSignificant, pos - firstSignificant);
@@ -100,8 +112,17 @@ bool IsKnownGeneratedPattern(const std::wstring& patternValue, const std::vector
     return false;
 }
 
-std::vector<ForeignColorFilter> CollectForeignColorFilters(const std::vector<std::wstring>& sectionEntries,
-                                                           const std::vector<std::wstring>* extraOwnPatterns) {
+namespace {
+
+// The filters of a section by number, in number order: masks and colours as
+// the host reads them (the first entry of a key wins, letter case ignored).
+struct SectionFilter {
+    std::wstring number;
+    std::wstring pattern;
+    bool hasColor = false;
+    std::wstring color;
+};
+std::vector<SectionFilter> ReadSectionFilters(const std::vector<std::wstring>& sectionEntries) {
     std::map<std::wstring, std::wstring, FilterNumberLess> patternByN;
     std::map<std::wstring, std::wstring, FilterNumberLess> colorByN;
     for (const std::wstring& entry : sectionEntries) {
@@ -110,22 +131,125 @@ std::vector<ForeignColorFilter> CollectForeignColorFilters(const std::vector<std
         std::wstring n;
         bool isColor = false;
         if (!ParseColorFilterKey(e.key, n, isColor)) continue;
-        (isColor ? colorByN : patternByN)[n] = e.value;
+        (isColor ? colorByN : patternByN).emplace(n, e.value);
     }
-    std::vector<ForeignColorFilter> result;
+    std::vector<SectionFilter> filters;
     for (const auto& [n, pattern] : patternByN) {
-        if (IsKnownGeneratedPattern(pattern, extraOwnPatterns)) continue;
-        ForeignColorFilter filter;
-        filter.number = n;
-        filter.pattern = pattern;
+        SectionFilter f;
+        f.number = n;
+        f.pattern = pattern;
         auto color = colorByN.find(n);
         if (color != colorByN.end()) {
-            filter.hasColor = true;
-            filter.color = color->second;
+            f.hasColor = true;
+            f.color = color->second;
         }
-        result.push_back(std::move(filter));
+        filters.push_back(std::move(f));
+    }
+    return filters;
+}
+
+}  // namespace
+
+FilterNumberSet FindGeneratedFilterNumbers(const std::vector<std::wstring>& sectionEntries,
+                                           const GeneratedFilterRecord& record,
+                                           const std::vector<std::wstring>* extraOwnPatterns) {
+    FilterNumberSet generated;
+    const std::vector<SectionFilter> filters = ReadSectionFilters(sectionEntries);
+    if (!record.known) {
+        for (const SectionFilter& f : filters) {
+            if (IsKnownGeneratedPattern(f.pattern, extraOwnPatterns)) generated.insert(f.number);
+        }
+        return generated;
+    }
+    // Per mask: the section's filters in number order and the colours the
+    // system wrote. Up to as many as were written are the system's; where
+    // the section holds more, those with a written colour are taken first,
+    // then the last ones (the generated filters stand behind the user's).
+    std::map<std::wstring, std::vector<const SectionFilter*>> byPattern;
+    for (const SectionFilter& f : filters) byPattern[f.pattern].push_back(&f);
+    std::map<std::wstring, std::vector<std::wstring>> writtenByPattern;
+    for (const WrittenFilter& w : record.filters) writtenByPattern[w.pattern].push_back(w.color);
+    for (auto& [pattern, colors] : writtenByPattern) {
+        auto found = byPattern.find(pattern);
+        if (found == byPattern.end()) continue;
+        std::vector<const SectionFilter*>& inSection = found->second;
+        if (inSection.size() <= colors.size()) {
+            for (const SectionFilter* f : inSection) generated.insert(f->number);
+            continue;
+        }
+        std::vector<bool> taken(inSection.size(), false);
+        size_t left = colors.size();
+        for (const std::wstring& color : colors) {
+            for (size_t i = inSection.size(); i-- > 0;) {
+                if (!taken[i] && inSection[i]->hasColor && inSection[i]->color == color) {
+                    taken[i] = true;
+                    --left;
+                    break;
+                }
+            }
+        }
+        for (size_t i = inSection.size(); i-- > 0 && left > 0;) {
+            if (taken[i]) continue;
+            taken[i] = true;
+            --left;
+        }
+        for (size_t i = 0; i < inSection.size(); ++i) {
+            if (taken[i]) generated.insert(inSection[i]->number);
+        }
+    }
+    return generated;
+}
+
+std::vector<ForeignColorFilter> CollectFiltersExcept(const std::vector<std::wstring>& sectionEntries,
+                                                     const FilterNumberSet& generated) {
+    std::vector<ForeignColorFilter> result;
+    for (const SectionFilter& f : ReadSectionFilters(sectionEntries)) {
+        if (generated.count(f.number) != 0) continue;
+        result.push_back({f.number, f.pattern, f.hasColor, f.color});
     }
     return result;
+}
+
+std::vector<ForeignColorFilter> CollectForeignColorFilters(const std::vector<std::wstring>& sectionEntries,
+                                                           const std::vector<std::wstring>* extraOwnPatterns) {
+    return CollectFiltersExcept(sectionEntries, FindGeneratedFilterNumbers(sectionEntries, {}, extraOwnPatterns));
+}
+
+FilterNumberSet LastFilterNumbers(const std::vector<std::wstring>& sectionEntries, size_t count) {
+    const std::vector<SectionFilter> filters = ReadSectionFilters(sectionEntries);
+    FilterNumberSet last;
+    for (size_t i = filters.size() > count ? filters.size() - count : 0; i < filters.size(); ++i)
+        last.insert(filters[i].number);
+    return last;
+}
+
+std::vector<WrittenFilter> LastFiltersOf(const std::vector<std::wstring>& sectionEntries, size_t count) {
+    return FiltersNumbered(sectionEntries, LastFilterNumbers(sectionEntries, count));
+}
+
+std::vector<WrittenFilter> FiltersNumbered(const std::vector<std::wstring>& sectionEntries,
+                                           const FilterNumberSet& numbers) {
+    std::vector<WrittenFilter> out;
+    for (const SectionFilter& f : ReadSectionFilters(sectionEntries)) {
+        if (numbers.count(f.number) != 0) out.push_back({f.pattern, f.color});
+    }
+    return out;
+}
+
+std::vector<WrittenFilter> UnionWrittenFilters(const std::vector<WrittenFilter>& a,
+                                               const std::vector<WrittenFilter>& b) {
+    std::map<std::wstring, size_t> inA;
+    for (const WrittenFilter& w : a) ++inA[w.pattern];
+    std::vector<WrittenFilter> both = a;
+    for (const WrittenFilter& w : b) {
+        size_t& left = inA[w.pattern];
+        if (left > 0) {
+            --left;
+            continue;
+        }
+        both.push_back(w);
+    }
+    return both;
 }
 
 EffectiveColorFilters BuildEffectiveColorFilters(const ExtCategoryOverrides& overrides) {
@@ -185,14 +309,16 @@ std::vector<InvalidEntry> FindSharedOverrideTokens(const ExtCategoryOverrides& o
 
 std::vector<std::wstring> BuildAutoColorFilterSection(const std::vector<std::wstring>& sectionEntries,
                                                       const EffectiveColorFilters& effective,
-                                                      const TermColors& colors) {
+                                                      const TermColors& colors,
+                                                      const GeneratedFilterRecord& record) {
     std::vector<std::wstring> section;
     for (const std::wstring& entry : sectionEntries) {
         const ProfileEntry e = SplitProfileEntry(entry);
         if (e.hasEquals && !IsOwnColorFilterKey(e.key)) section.push_back(entry);
     }
     int running = 1;
-    for (const ForeignColorFilter& filter : CollectForeignColorFilters(sectionEntries, &effective.ownOverridePatterns)) {
+    const FilterNumberSet generated = FindGeneratedFilterNumbers(sectionEntries, record, &effective.ownOverridePatterns);
+    for (const ForeignColorFilter& filter : CollectFiltersExcept(sectionEntries, generated)) {
         const std::wstring key = kFilterKeyPrefix + std::to_wstring(running);
         section.push_back(key + L"=" + filter.pattern);
         if (filter.hasColor) section.push_back(key + kColorSuffix + L"=" + filter.color);
@@ -209,12 +335,24 @@ std::vector<std::wstring> BuildAutoColorFilterSection(const std::vector<std::wst
 }
 
 std::vector<InvalidEntry> WriteAutoColorFilters(const std::wstring& targetFile, bool darkSection,
-                                                const TermColors& colors, const std::wstring& activeIniPath) {
+                                                const TermColors& colors, const std::wstring& activeIniPath,
+                                                const std::wstring& pluginIniPath) {
     const ExtCategoryOverrides overrides = LoadExtensionCategoryOverrides(activeIniPath);
     g_lastExtensionOverrideDiagnostic = BuildExtensionOverrideDiagnostic(overrides, activeIniPath);
     const EffectiveColorFilters effective = BuildEffectiveColorFilters(overrides);
     std::vector<InvalidEntry> warnings = FindSharedOverrideTokens(overrides);
 
+    // The record speaks of "Colors" of the light colour file only, where
+    // the host keeps its filters.
+    GeneratedFilterRecord record;
+    if (!darkSection) {
+        record = ReadGeneratedFilters(pluginIniPath);
+        if (LastProfileReadFailed()) {
+            NoteFileFailure(L"Liste erzeugter Farbfilter nicht lesbar - Farbfilter nicht geschrieben", pluginIniPath,
+                            GetLastError());
+            return warnings;
+        }
+    }
     // The host may have rewritten its colour file since we last read it.
     // The section is read whole: every user filter must survive the rewrite.
     const wchar_t* section = ColorSectionName(darkSection);
@@ -224,8 +362,14 @@ std::vector<InvalidEntry> WriteAutoColorFilters(const std::wstring& targetFile, 
         NoteFileFailure(L"Farbabschnitt nicht lesbar - Farbfilter nicht geschrieben", targetFile, GetLastError());
         return warnings;
     }
-    if (!ReplaceProfileSection(targetFile, section, BuildAutoColorFilterSection(entries, effective, colors)))
+    const std::vector<std::wstring> rebuilt = BuildAutoColorFilterSection(entries, effective, colors, record);
+    const std::vector<WrittenFilter> written = LastFiltersOf(rebuilt, effective.entries.size());
+    if (!darkSection && !RecordGeneratedFiltersBeforeWrite(pluginIniPath, record, written)) return warnings;
+    if (!ReplaceProfileSection(targetFile, section, rebuilt)) {
         NoteFileFailure(L"Farbfilter nicht geschrieben", targetFile, GetLastError());
+        return warnings;
+    }
+    if (!darkSection) RecordGeneratedFiltersAfterWrite(pluginIniPath, record, written);
     return warnings;
 }
 
@@ -271,7 +415,10 @@ std::optional<std::vector<std::wstring>> MergeSavedColorEntries(const std::vecto
     std::vector<ProfileEntry> toRestore;
     for (const std::wstring& entry : savedEntries) {
         ProfileEntry e = SplitProfileEntry(entry);
-        if (e.hasEquals && !IsBaseColorKeyExact(e.key)) toRestore.push_back(std::move(e));
+        // Only the filters are the saved set's: the section's other keys
+        // (cursor and selection settings, the base colours) are the user's
+        // or the theme's now.
+        if (e.hasEquals && IsOwnColorFilterKey(TrimWs(e.key))) toRestore.push_back(std::move(e));
     }
     if (toRestore.empty()) return std::nullopt;
 
@@ -282,7 +429,7 @@ std::optional<std::vector<std::wstring>> MergeSavedColorEntries(const std::vecto
     }
     for (const ProfileEntry& saved : toRestore) {
         auto it = merged.begin();
-        while (it != merged.end() && it->key != saved.key) ++it;
+        while (it != merged.end() && !SameKey(TrimWs(it->key), TrimWs(saved.key))) ++it;
         if (it != merged.end())
             it->value = saved.value;
         else
@@ -427,7 +574,7 @@ bool WriteMovedColors(const std::wstring& pluginIniPath, const std::vector<Moved
 ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
                                         const std::vector<MovedColor>& records,
                                         const std::vector<std::wstring>* generatedExtras,
-                                        const COLORREF* otherBackground) {
+                                        const COLORREF* otherBackground, const FilterNumberSet* generatedNumbers) {
     ContrastRepair repair;
     const double bgL = RgbToHsl(background).l;
     const auto patterns = PatternsByNumber(entries);
@@ -439,7 +586,7 @@ ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries
     for (const std::wstring& entry : entries) {
         const ProfileEntry e = SplitProfileEntry(entry);
         unsigned long current = 0;
-        if (!e.hasEquals || IsBaseColorKeyExact(e.key) || !EndsWithColor(e.key) || !ParseDecimalColor(e.value, current)) {
+        if (!e.hasEquals || IsBaseColorKey(e.key) || !EndsWithColor(e.key) || !ParseDecimalColor(e.value, current)) {
             repair.entries.push_back(entry);
             continue;
         }
@@ -451,7 +598,8 @@ ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries
             auto pattern = patterns.find(n);
             if (pattern != patterns.end()) {
                 identity = L"filter:" + pattern->second;
-                generated = IsKnownGeneratedPattern(pattern->second, generatedExtras);
+                generated = generatedNumbers ? generatedNumbers->count(n) != 0
+                                             : IsKnownGeneratedPattern(pattern->second, generatedExtras);
             }
         }
 
@@ -513,6 +661,81 @@ int FixLowContrastColorFilters(const std::wstring& targetFile, bool darkSection,
     return changed;
 }
 
+namespace {
+
+const wchar_t kGeneratedFiltersSection[] = L"GeneratedFilters";
+
+bool SameWrittenFilters(const std::vector<WrittenFilter>& a, const std::vector<WrittenFilter>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].pattern != b[i].pattern || a[i].color != b[i].color) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+GeneratedFilterRecord ReadGeneratedFilters(const std::wstring& pluginIniPath) {
+    GeneratedFilterRecord record;
+    FlushProfileCache(pluginIniPath);
+    // "Count" marks a record as kept at all.
+    const std::vector<std::wstring> entries = ReadProfileSection(pluginIniPath, kGeneratedFiltersSection);
+    if (LastProfileReadFailed()) return record;
+    for (const std::wstring& entry : entries) {
+        const ProfileEntry e = SplitProfileEntry(entry);
+        if (!e.hasEquals) continue;
+        if (SameKey(TrimWs(e.key), L"Count")) {
+            record.known = record.stored = true;
+            continue;
+        }
+        const size_t comma = e.value.find(L',');
+        if (comma == std::wstring::npos) continue;
+        record.filters.push_back({UnescapeIdentity(e.value.substr(comma + 1)), e.value.substr(0, comma)});
+    }
+    if (record.known) return record;
+    record.filters.clear();
+    // No record and no active theme: no generated filter stands in the
+    // host's section (none was written yet, or a reset took them out and
+    // the record with them). No record but an active theme: a settings file
+    // from before the record, whose generated filters are known by their
+    // masks, as they were then.
+    const std::wstring activeTheme = ReadProfileString(pluginIniPath, L"Kolorix", L"ActiveTheme");
+    if (!LastProfileReadFailed() && TrimWs(activeTheme).empty()) record.known = true;
+    return record;
+}
+
+bool WriteGeneratedFilters(const std::wstring& pluginIniPath, const std::vector<WrittenFilter>& filters) {
+    std::vector<std::wstring> entries{L"Count=" + std::to_wstring(filters.size())};
+    for (size_t i = 0; i < filters.size(); ++i)
+        entries.push_back(std::to_wstring(i + 1) + L"=" + filters[i].color + L"," + EscapeIdentity(filters[i].pattern));
+    EnsureUnicodeProfileFile(pluginIniPath);
+    if (ReplaceProfileSection(pluginIniPath, kGeneratedFiltersSection, entries)) return true;
+    NoteFileFailure(L"Liste erzeugter Farbfilter ([GeneratedFilters]) nicht geschrieben", pluginIniPath,
+                    GetLastError());
+    return false;
+}
+
+bool RecordGeneratedFiltersBeforeWrite(const std::wstring& pluginIniPath, const GeneratedFilterRecord& old,
+                                       const std::vector<WrittenFilter>& next) {
+    // While the section write is pending the section holds either set: the
+    // record counts, per mask, as many as the larger of the two. Fewer would
+    // leave generated filters looking like the user's, kept again by every
+    // later application; more than both never happens. The two sets differ
+    // only where themes override categories, so a user's filter can be
+    // taken for the system's only if its masks equal such an override and
+    // a write fails in between.
+    if (!old.known) return true;
+    const std::vector<WrittenFilter> both = UnionWrittenFilters(old.filters, next);
+    if (old.stored && SameWrittenFilters(both, old.filters)) return true;
+    return WriteGeneratedFilters(pluginIniPath, both);
+}
+
+bool RecordGeneratedFiltersAfterWrite(const std::wstring& pluginIniPath, const GeneratedFilterRecord& old,
+                                      const std::vector<WrittenFilter>& written) {
+    if (old.stored && SameWrittenFilters(old.filters, written)) return true;
+    return WriteGeneratedFilters(pluginIniPath, written);
+}
+
 bool SameMovedColors(const std::vector<MovedColor>& a, const std::vector<MovedColor>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -537,8 +760,15 @@ int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF backgroun
                         GetLastError());
         return 0;
     }
+    const GeneratedFilterRecord generated = ReadGeneratedFilters(pluginIniPath);
+    if (LastProfileReadFailed()) {
+        NoteFileFailure(L"Liste erzeugter Farbfilter nicht lesbar - Kontrastkorrektur nicht geschrieben",
+                        pluginIniPath, GetLastError());
+        return 0;
+    }
+    const FilterNumberSet generatedNumbers = FindGeneratedFilterNumbers(entries, generated, generatedExtras);
     const ContrastRepair repair =
-        RepairLowContrastEntries(entries, background, records, generatedExtras, otherBackground);
+        RepairLowContrastEntries(entries, background, records, generatedExtras, otherBackground, &generatedNumbers);
     // Records first (see ApplyThemeColors): a failed section write after
     // them loses nothing.
     if (!SameMovedColors(records, repair.records) && !WriteMovedColors(pluginIniPath, repair.records)) return 0;
@@ -546,12 +776,18 @@ int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF backgroun
         NoteFileFailure(L"Kontrastkorrektur der Farbfilter nicht geschrieben", targetFile, GetLastError());
         return 0;
     }
+    // The generated filters' colours as now written: they tell the
+    // system's filters from a user's filter with the same masks.
+    if (generated.known)
+        RecordGeneratedFiltersAfterWrite(pluginIniPath, generated, FiltersNumbered(repair.entries, generatedNumbers));
     return repair.mirroredCount;
 }
 
 std::vector<ForeignColorFilter> CollectUserColorFilters(const std::vector<std::wstring>& sectionEntries,
-                                                        const std::vector<MovedColor>& records) {
-    std::vector<ForeignColorFilter> filters = CollectForeignColorFilters(sectionEntries, nullptr);
+                                                        const std::vector<MovedColor>& records,
+                                                        const GeneratedFilterRecord& generated) {
+    std::vector<ForeignColorFilter> filters =
+        CollectFiltersExcept(sectionEntries, FindGeneratedFilterNumbers(sectionEntries, generated, nullptr));
     for (ForeignColorFilter& f : filters) {
         if (!f.hasColor) continue;
         if (const MovedColor* moved = FindMoved(records, L"filter:" + f.pattern, f.color)) f.color = moved->ownValue;

@@ -11,6 +11,7 @@
 #pragma once
 #include <windows.h>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 #include "core/ext_categories.h"
@@ -18,8 +19,8 @@
 
 // ---- Keys and patterns ------------------------------------------------------
 
-// "ColorFilter", one or more digits, then nothing or exactly "Color"
-// (letter case counting).
+// "ColorFilter", one or more digits, then nothing or "Color", letter case
+// ignored (the host reads its keys that way).
 bool IsOwnColorFilterKey(const std::wstring& key);
 
 // For a colour-filter key: the filter number as decimal digits without
@@ -47,11 +48,63 @@ struct ForeignColorFilter {
     std::wstring color;   // exactly as read
 };
 
-// The user's own filters of a colour section, ascending by number. Entries
-// without "=" are ignored; a later entry with the same number and kind
-// replaces an earlier one; colour entries without a masks entry and every
-// generated filter (IsKnownGeneratedPattern with extraOwnPatterns) are left
-// out.
+using FilterNumberSet = std::set<std::wstring, FilterNumberLess>;
+
+// ---- What the system wrote ---------------------------------------------------
+
+// A filter the system generated, as written: masks and colour.
+struct WrittenFilter {
+    std::wstring pattern;
+    std::wstring color;
+};
+// The generated filters last written into "Colors" of the light colour file
+// ([GeneratedFilters] of the plug-in settings file: "Count=<n>", then
+// "<i>=<colour>,<masks>"). A filter is generated because the system wrote
+// it, not because of its masks: a user may well choose a mask the system
+// also writes. known is false for a settings file from before the record;
+// the masks of the pattern table then tell, as they did when it was kept.
+struct GeneratedFilterRecord {
+    bool known = false;
+    bool stored = false;  // the settings file holds it (known without it: none written)
+    std::vector<WrittenFilter> filters;
+};
+GeneratedFilterRecord ReadGeneratedFilters(const std::wstring& pluginIniPath);
+bool WriteGeneratedFilters(const std::wstring& pluginIniPath, const std::vector<WrittenFilter>& filters);
+// Around the section write that replaces the generated filters: before it,
+// old and new together (per mask the larger count); after it, the new ones. False (noted) when the record could not be
+// written.
+bool RecordGeneratedFiltersBeforeWrite(const std::wstring& pluginIniPath, const GeneratedFilterRecord& old,
+                                       const std::vector<WrittenFilter>& next);
+bool RecordGeneratedFiltersAfterWrite(const std::wstring& pluginIniPath, const GeneratedFilterRecord& old,
+                                      const std::vector<WrittenFilter>& written);
+
+// The numbers of the section's filters the system wrote. With a known
+// record it is counted per mask: where the section holds no more filters of
+// a mask than were written, all are generated; where it holds more, the
+// others are the user's (those with a written colour count as generated
+// first, then the last ones). Without a record: the masks of the pattern
+// table and extraOwnPatterns.
+FilterNumberSet FindGeneratedFilterNumbers(const std::vector<std::wstring>& sectionEntries,
+                                           const GeneratedFilterRecord& record,
+                                           const std::vector<std::wstring>* extraOwnPatterns);
+// The last count filters of a section, by number, and those with these
+// numbers.
+FilterNumberSet LastFilterNumbers(const std::vector<std::wstring>& sectionEntries, size_t count);
+std::vector<WrittenFilter> LastFiltersOf(const std::vector<std::wstring>& sectionEntries, size_t count);
+std::vector<WrittenFilter> FiltersNumbered(const std::vector<std::wstring>& sectionEntries,
+                                           const FilterNumberSet& numbers);
+// a, then the filters of b beyond a's count of their masks.
+std::vector<WrittenFilter> UnionWrittenFilters(const std::vector<WrittenFilter>& a,
+                                               const std::vector<WrittenFilter>& b);
+
+// The filters of a colour section other than the numbers given, ascending
+// by number. Entries without "=" are ignored; the first entry of a number
+// and kind wins (as the host reads it); colour entries without a masks
+// entry are left out.
+std::vector<ForeignColorFilter> CollectFiltersExcept(const std::vector<std::wstring>& sectionEntries,
+                                                     const FilterNumberSet& generated);
+// The same without a record: every generated mask (IsKnownGeneratedPattern
+// with extraOwnPatterns) left out.
 std::vector<ForeignColorFilter> CollectForeignColorFilters(const std::vector<std::wstring>& sectionEntries,
                                                            const std::vector<std::wstring>* extraOwnPatterns);
 
@@ -76,17 +129,20 @@ std::vector<InvalidEntry> FindSharedOverrideTokens(const ExtCategoryOverrides& o
 // The new colour section: the entries that are not filters, in place; the
 // user's own filters renumbered from 1 in the order of their old numbers;
 // then the generated filters, each in its category's colour. Entries
-// without "=" are dropped.
+// without "=" are dropped. The system's earlier filters are told from the
+// user's by the record (FindGeneratedFilterNumbers).
 std::vector<std::wstring> BuildAutoColorFilterSection(const std::vector<std::wstring>& sectionEntries,
                                                       const EffectiveColorFilters& effective,
-                                                      const TermColors& colors);
+                                                      const TermColors& colors,
+                                                      const GeneratedFilterRecord& record = {});
 
 // Writes the generated filters of the theme (overrides from activeIniPath)
 // into "Colors" (or "ColorsDark") of targetFile behind the user's own
-// filters (a failed write is noted). Returns the shared-token warnings; sets
-// g_lastExtensionOverrideDiagnostic.
+// filters, keeping the record of pluginIniPath (a failed write is noted).
+// Returns the shared-token warnings; sets g_lastExtensionOverrideDiagnostic.
 std::vector<InvalidEntry> WriteAutoColorFilters(const std::wstring& targetFile, bool darkSection,
-                                                const TermColors& colors, const std::wstring& activeIniPath);
+                                                const TermColors& colors, const std::wstring& activeIniPath,
+                                                const std::wstring& pluginIniPath);
 
 // ---- Per-theme copy and restore --------------------------------------------
 
@@ -104,10 +160,11 @@ bool SaveColorFilterCopy(const std::vector<std::wstring>& sectionEntries, const 
 // [ColorFilters] of activeIniPath: the theme's saved copy.
 std::vector<std::wstring> ReadSavedColorFilters(const std::wstring& activeIniPath);
 
-// The target section with the saved entries laid over it: a saved key
-// (exact case) takes the place of the first target entry with that key,
-// others are appended; base colour keys and entries without "=" are not
-// restored, entries without "=" of the target are dropped. nullopt when the
+// The target section with the saved filters laid over it: a saved filter key
+// takes the place of the first target entry with that key (letter case
+// ignored), others are appended; no other key of the saved copy is
+// restored (the section's other settings are not the filter set's), entries
+// without "=" of the target are dropped. nullopt when the
 // saved copy holds nothing to restore.
 std::optional<std::vector<std::wstring>> MergeSavedColorEntries(const std::vector<std::wstring>& savedEntries,
                                                                 const std::vector<std::wstring>& targetEntries);
@@ -141,8 +198,9 @@ bool SameMovedColors(const std::vector<MovedColor>& a, const std::vector<MovedCo
 // from the user's own value (through the records) and mirrored in lightness
 // (l -> 1 - l) when that value is less than kMinContrastLightness away from
 // the background's, else written as the user's own value. Colours of
-// generated filters (IsKnownGeneratedPattern with generatedExtras) are the
-// theme's, never the user's: they are repaired but not recorded.
+// generated filters (generatedNumbers, or without them IsKnownGeneratedPattern
+// with generatedExtras) are the theme's, never the user's: they are repaired
+// but not recorded.
 struct ContrastRepair {
     std::vector<std::wstring> entries;
     int mirroredCount = 0;  // entries changed because they lacked contrast
@@ -155,7 +213,8 @@ struct ContrastRepair {
 ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
                                         const std::vector<MovedColor>& records,
                                         const std::vector<std::wstring>* generatedExtras,
-                                        const COLORREF* otherBackground = nullptr);
+                                        const COLORREF* otherBackground = nullptr,
+                                        const FilterNumberSet* generatedNumbers = nullptr);
 
 // The repair without records: every colour is taken as the user's own.
 // changedCount receives the number of entries mirrored.
@@ -173,8 +232,8 @@ int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF backgroun
                               const std::vector<std::wstring>* generatedExtras,
                               const COLORREF* otherBackground = nullptr);
 
-// The user's own filters of a colour section (as CollectForeignColorFilters
-// with no extras), each colour that the repair moved given back as the
-// user's own value.
+// The user's own filters of a colour section (all but the generated ones),
+// each colour that the repair moved given back as the user's own value.
 std::vector<ForeignColorFilter> CollectUserColorFilters(const std::vector<std::wstring>& sectionEntries,
-                                                        const std::vector<MovedColor>& records);
+                                                        const std::vector<MovedColor>& records,
+                                                        const GeneratedFilterRecord& generated);

@@ -82,28 +82,39 @@ std::vector<std::wstring> BuildRestoredColorsSection(const std::vector<std::wstr
         (isColor ? colorAt : patternAt).emplace(n, i);
         used.insert(n);
     }
-    std::map<std::wstring, std::wstring> numberByPattern;
-    for (const auto& [n, at] : patternAt) numberByPattern.emplace(SplitProfileEntry(backupSection[at]).value, n);
+    // Filters are matched by masks and by their place among the filters of
+    // those masks: the user's second "*.log" filter is the backup's second
+    // "*.log" filter, never the first one again.
+    std::map<std::wstring, std::vector<std::wstring>> numbersByPattern;
+    for (const auto& [n, at] : patternAt) numbersByPattern[SplitProfileEntry(backupSection[at]).value].push_back(n);
+    std::map<std::wstring, size_t> matchedOfPattern;
+    std::set<std::wstring> appendedPatterns;
 
     std::vector<std::wstring> out = backupSection;
     std::map<size_t, std::wstring> insertAfter;  // a colour entry for a backup filter that had none
     std::vector<std::wstring> appended;
     for (const ForeignColorFilter& f : userFilters) {
-        auto same = numberByPattern.find(f.pattern);
-        if (same != numberByPattern.end()) {
+        const size_t occurrence = matchedOfPattern[f.pattern]++;
+        auto same = numbersByPattern.find(f.pattern);
+        if (same != numbersByPattern.end() && occurrence < same->second.size()) {
             if (!f.hasColor) continue;
-            auto color = colorAt.find(same->second);
+            const std::wstring& number = same->second[occurrence];
+            auto color = colorAt.find(number);
             if (color == colorAt.end()) {
-                insertAfter[patternAt[same->second]] = L"ColorFilter" + same->second + L"Color=" + f.color;
+                insertAfter[patternAt[number]] = L"ColorFilter" + number + L"Color=" + f.color;
             } else if (TrimWs(SplitProfileEntry(out[color->second]).value) != f.color) {
                 out[color->second] = TrimWs(SplitProfileEntry(out[color->second]).key) + L"=" + f.color;
             }
             continue;
         }
+        // A further filter of masks the backup holds goes behind them all:
+        // the host takes the first filter that matches, so under a lower
+        // number it would take the place of the user's earlier one.
         std::wstring n = f.number;
-        if (used.count(n) != 0) n = NextNumber(*used.rbegin());
+        if (used.count(n) != 0 || same != numbersByPattern.end() || appendedPatterns.count(f.pattern) != 0)
+            n = NextNumber(*used.rbegin());
         used.insert(n);
-        numberByPattern.emplace(f.pattern, n);
+        appendedPatterns.insert(f.pattern);
         appended.push_back(L"ColorFilter" + n + L"=" + f.pattern);
         if (f.hasColor) appended.push_back(L"ColorFilter" + n + L"Color=" + f.color);
     }
@@ -275,7 +286,9 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
     if (!checkRead(lightNow)) return GreatResetResult::Failed;
     const std::vector<MovedColor> moved = ReadMovedColors(pluginIniPath);
     if (!checkRead(pluginIniPath)) return GreatResetResult::Failed;
-    const std::vector<ForeignColorFilter> userFilters = CollectUserColorFilters(lightSection, moved);
+    const GeneratedFilterRecord generated = ReadGeneratedFilters(pluginIniPath);
+    if (!checkRead(pluginIniPath)) return GreatResetResult::Failed;
+    const std::vector<ForeignColorFilter> userFilters = CollectUserColorFilters(lightSection, moved, generated);
 
     // The reset leaves the active theme like a selection of another one
     // does: its saved filter set takes the host's state first, so filter
@@ -480,6 +493,18 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
     // moved colours stay: saved filter sets may still bring a moved value
     // back, and it must then be known as the system's, not taken for the
     // user's.
+    // Once the colour section that held the generated filters is back from
+    // its backup, no section holds any: the record goes before the active
+    // theme, so a record that outlived them (and would take the user's
+    // filters of those masks for the system's) is never read. Without that
+    // backup they are still there, and so is the record.
+    bool lightRestored = false;
+    for (const std::wstring& file : restoredFiles) lightRestored = lightRestored || IsSameFilePath(file, lightNow);
+    if (lightRestored && !DeleteProfileSection(pluginIniPath, L"GeneratedFilters")) {
+        NoteFileFailure(L"Liste erzeugter Farbfilter ([GeneratedFilters]) nicht geleert", pluginIniPath,
+                        GetLastError());
+        return GreatResetResult::Failed;
+    }
     EnsureUnicodeProfileFile(pluginIniPath);
     if (!WriteProfileValue(pluginIniPath, L"Kolorix", L"ActiveTheme", L"") ||
         !DeleteProfileKey(pluginIniPath, L"Kolorix", L"WindowTitleBase")) {

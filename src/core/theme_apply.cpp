@@ -15,6 +15,19 @@
 volatile LONG g_kolorixInitDone = 0;
 bool g_lastThemeApplied = false;
 
+namespace {
+
+bool ThemeFileReadable(const std::wstring& path) {
+    if (path.empty()) return true;  // no file name: nothing to apply anyway
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
+}  // namespace
+
 std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const std::wstring& lightColorsFile,
                                            const std::wstring& displayName, const std::wstring& wincmdIniPath,
                                            bool autoColorFilters, const std::wstring& langFilePath,
@@ -78,6 +91,14 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
         NoteFileFailure(L"Farbabschnitt [Colors] nicht lesbar - nichts geschrieben", lightColorsFile, GetLastError());
         return warnings;
     }
+    const std::wstring pluginIniPath = PluginIniPathIn(pluginDir);
+    // Which filters the system wrote last time: the user's own filters are
+    // the others, whatever their masks.
+    const GeneratedFilterRecord generatedBefore = ReadGeneratedFilters(pluginIniPath);
+    if (LastProfileReadFailed()) {
+        NoteFileFailure(L"Liste erzeugter Farbfilter nicht lesbar - nichts geschrieben", pluginIniPath, GetLastError());
+        return warnings;
+    }
     // LoadTheme has just read the theme's settings file fresh (or made it).
     const ExtCategoryOverrides overrides = ReadExtensionCategoryOverrides(activeIniPath);
     const EffectiveColorFilters effective = BuildEffectiveColorFilters(overrides);
@@ -88,7 +109,7 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
         g_lastExtensionOverrideDiagnostic = BuildExtensionOverrideDiagnostic(overrides, activeIniPath);
         const std::vector<InvalidEntry> shared = FindSharedOverrideTokens(overrides);
         warnings.insert(warnings.end(), shared.begin(), shared.end());
-        section = BuildAutoColorFilterSection(section, effective, loaded.colors);
+        section = BuildAutoColorFilterSection(section, effective, loaded.colors, generatedBefore);
         rewrite = true;
     } else {
         const std::vector<std::wstring> saved = ReadSavedColorFilters(activeIniPath);
@@ -105,8 +126,17 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
     // moved); the theme's generated filters, override filters included, are
     // the theme's and not remembered.
     int fixedCount = 0;
+    // The generated filters of the section about to be written: the new ones
+    // behind the user's, or (filters by hand) those the record knows.
+    const FilterNumberSet generatedNumbers = autoColorFilters ? LastFilterNumbers(section, effective.entries.size())
+                                        : FindGeneratedFilterNumbers(section, generatedBefore,
+                                                                     &effective.ownOverridePatterns);
+    // The record counts the new generated filters before anything of the
+    // section is written (see RecordGeneratedFiltersBeforeWrite).
+    if (autoColorFilters &&
+        !RecordGeneratedFiltersBeforeWrite(pluginIniPath, generatedBefore, FiltersNumbered(section, generatedNumbers)))
+        return warnings;
     if (!section.empty()) {
-        const std::wstring pluginIniPath = PluginIniPathIn(pluginDir);
         const std::vector<MovedColor> records = ReadMovedColors(pluginIniPath);
         // Without the records a colour moved earlier would pass for the
         // user's own, and the user's real one be forgotten.
@@ -116,7 +146,8 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
             return warnings;
         }
         ContrastRepair repair =
-            RepairLowContrastEntries(section, loaded.colors.background, records, &effective.ownOverridePatterns);
+            RepairLowContrastEntries(section, loaded.colors.background, records, &effective.ownOverridePatterns,
+                                     nullptr, &generatedNumbers);
         if (repair.changed) {
             section = std::move(repair.entries);
             rewrite = true;
@@ -130,6 +161,7 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
         fixedCount = repair.mirroredCount;
     }
 
+    const std::vector<WrittenFilter> generatedNow = FiltersNumbered(section, generatedNumbers);
     if (rewrite) {
         const bool written = ReplaceProfileSection(lightColorsFile, L"Colors", section);
         if (baseInLightSection) g_lastColorWriteHadFailure = !written;
@@ -144,6 +176,12 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
         if (DidLastColorWriteFail()) return warnings;
     }
     g_lastThemeApplied = true;
+    // A record that could not follow (noted) still counts both sets
+    // (RecordGeneratedFiltersBeforeWrite): the next application finds the
+    // same filters the system's. With filters by hand it is kept too, so a
+    // theme that is active never leaves the filters to be told by masks.
+    if (autoColorFilters || generatedBefore.known)
+        RecordGeneratedFiltersAfterWrite(pluginIniPath, generatedBefore, generatedNow);
 
     if (fixedCount > 0) {
         warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(fixedCount),
@@ -190,6 +228,18 @@ std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const
     }
 
     ApplyPendingResetIfRequested(pluginIniPath, pluginDir, state);
+
+    // A theme file that is gone or cannot be read now (renamed, held locked,
+    // on a drive not yet connected) would be applied as the fallback colours
+    // over the ones the host shows: nothing is written, the theme stays
+    // active and is applied at the next start that can read it.
+    if (!state.activeTheme.empty() && !ThemeFileReadable(GetThemeFilePath(pluginDir, state.activeTheme))) {
+        NoteFileFailure(L"Theme-Datei des aktiven Themes fehlt oder ist nicht lesbar - nichts geschrieben, das Theme "
+                        L"bleibt aktiv",
+                        GetThemeFilePath(pluginDir, state.activeTheme), GetLastError());
+        ListAvailableThemes(pluginDir);
+        return {};
+    }
 
     std::wstring lightColorsFile;
     if (!state.activeTheme.empty()) {

@@ -275,7 +275,7 @@ bool TryApplyThemePair(const std::wstring& pluginDir, const std::wstring& lightC
     const size_t failuresBefore = GetFileFailures().size();
     if (autoColorFilters) {
         const std::vector<InvalidEntry> dupWarnings =
-            WriteAutoColorFilters(lightColorsFile, false, shown.colors, shownIni);
+            WriteAutoColorFilters(lightColorsFile, false, shown.colors, shownIni, PluginIniPathIn(pluginDir));
         warnings.insert(warnings.end(), dupWarnings.begin(), dupWarnings.end());
     } else {
         RestoreSavedColorFiltersIfAny(pairIni, lightColorsFile, false);

@@ -55,8 +55,9 @@ TEST(ColorFilterKeys, Recognition) {
         {L"ColorFilterX", false, L"", false},
         {L"ColorFilterColor", false, L"", false},
         {L"ColorFilter3Colour", false, L"", false},
-        {L"ColorFilter3color", false, L"", false},
-        {L"colorfilter3", false, L"", false},
+        {L"ColorFilter3color", true, L"3", true},
+        {L"colorfilter3", true, L"3", false},
+        {L"COLORFILTER04COLOR", true, L"4", true},
         {L"ColorFilter3Color2", false, L"", false},
         {L"ColorFilter3 ", false, L"", false},
         {L"XColorFilter3", false, L"", false},
@@ -106,10 +107,10 @@ TEST(AutoColorFilters, UserFiltersFirstThenGeneratedInTableOrder) {
          {L"ColorFilter12=*.b;", L"ColorFilter12Color=2", L"ColorFilter3=*.a;", L"ColorFilter3Color=1"},
          {L"ColorFilter1=*.a;", L"ColorFilter1Color=1", L"ColorFilter2=*.b;", L"ColorFilter2Color=2"},
          3},
-        {"leading zeros and repeats: the later entry wins",
+        {"leading zeros and repeats: the first entry wins, as the host reads it",
          {L"ColorFilter10=*.ten;", L"ColorFilter05=*.five;", L"ColorFilter5=*.five-later;", L"ColorFilter5Color=7",
           L"ColorFilter005Color=8"},
-         {L"ColorFilter1=*.five-later;", L"ColorFilter1Color=8", L"ColorFilter2=*.ten;"},
+         {L"ColorFilter1=*.five;", L"ColorFilter1Color=7", L"ColorFilter2=*.ten;"},
          3},
         {"numbers beyond any integer keep their place",
          {L"ColorFilter99999999999999999999=*.huge;", L"ColorFilter2=*.two;", L"ColorFilter4294967297=*.big;"},
@@ -220,8 +221,11 @@ TEST(SavedColorFilters, MergeLaysTheSavedCopyOverTheTarget) {
         {L"BackColor=1", L"ColorFilter1=*.old;", L"ColorFilter1Color=1", L"Stray", L"ColorFilter2=*.keep;",
          L"colorfilter7=*.lower;", L"K=1", L"K=2"});
     ASSERT_TRUE(merged.has_value());
+    // Only filters come back, matched without regard to letter case: the
+    // section's other keys are the user's now.
     EXPECT_EQ(*merged, (Entries{L"BackColor=1", L"ColorFilter1=*.a;", L"ColorFilter1Color=5", L"ColorFilter2=*.keep;",
-                                L"colorfilter7=*.lower;", L"K=3", L"K=2", L"ColorFilter7=*.x;"}));
+                                L"colorfilter7=*.x;", L"K=1", L"K=2"}));
+    EXPECT_FALSE(MergeSavedColorEntries({L"InverseCursor=1", L"K=3"}, {L"InverseCursor=0"}).has_value());
 }
 
 TEST(ContrastRepair, MirrorsLightnessBelowTheLimit) {
@@ -247,7 +251,7 @@ TEST(ContrastRepair, MirrorsLightnessBelowTheLimit) {
         {"base key", RGB(0, 0, 0), L"BackColor=" + black, false},
         {"base key", RGB(0, 0, 0), L"CursorColor=" + black, false},
         {"masks entry", RGB(0, 0, 0), L"ColorFilter1=0", false},
-        {"key case counts", RGB(0, 0, 0), L"ColorFilter1color=0", false},
+        {"key case ignored, as the host reads keys", RGB(0, 0, 0), L"ColorFilter1color=0", true},
         {"hexadecimal", RGB(0, 0, 0), L"ColorFilter1Color=0x0", false},
         {"blank after the digits", RGB(0, 0, 0), L"ColorFilter1Color=0 ", false},
         {"sign", RGB(0, 0, 0), L"ColorFilter1Color=-1", false},
@@ -325,7 +329,11 @@ protected:
     testhost::TempDir dir;
     std::wstring colorIni = dir / L"color.ini";
     std::wstring activeIni = dir / L"Theme.active.ini";
+    std::wstring pluginIni = dir / L"Hueport.ini";
     TermColors colors = DistinctColors();
+    // A theme is active, with no record of its filters yet (as kept before
+    // the record): the generated filters are known by their masks.
+    void SetUp() override { WriteProfileValue(pluginIni, L"Kolorix", L"ActiveTheme", L"Old"); }
 };
 
 TEST_F(ColorFilterFiles, WriteKeepsOtherSectionsAndIsStable) {
@@ -337,7 +345,7 @@ TEST_F(ColorFilterFiles, WriteKeepsOtherSectionsAndIsStable) {
     ASSERT_TRUE(ReplaceProfileSection(activeIni, L"ExtensionCategories",
                                     {L"SourceCode=cpp;txt", L"TextDocuments=txt", L"AudioClean="}));
 
-    const std::vector<InvalidEntry> warnings = WriteAutoColorFilters(colorIni, false, colors, activeIni);
+    const std::vector<InvalidEntry> warnings = WriteAutoColorFilters(colorIni, false, colors, activeIni, pluginIni);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].key, L"*.txt");
     EXPECT_EQ(GetLastExtensionOverrideDiagnostic(),
@@ -351,11 +359,11 @@ TEST_F(ColorFilterFiles, WriteKeepsOtherSectionsAndIsStable) {
     EXPECT_EQ(SectionOf(colorIni, L"ColorsDark"), (Entries{L"BackColor=5", L"ColorFilter1=*.dark;"}));
     EXPECT_EQ(ReadProfileString(colorIni, L"Other", L"a"), L"1");
 
-    WriteAutoColorFilters(colorIni, false, colors, activeIni);
+    WriteAutoColorFilters(colorIni, false, colors, activeIni, pluginIni);
     EXPECT_EQ(SectionOf(colorIni, L"Colors"), written);
 
     // The dark section gets filters of its own; the light one stays as it was.
-    WriteAutoColorFilters(colorIni, true, colors, dir / L"none.active.ini");
+    WriteAutoColorFilters(colorIni, true, colors, dir / L"none.active.ini", pluginIni);
     EXPECT_EQ(GetLastExtensionOverrideDiagnostic(),
               L"kein [ExtensionCategories]-Abschnitt gefunden (oder komplett leer) in " + (dir / L"none.active.ini"));
     EXPECT_EQ(SectionOf(colorIni, L"ColorsDark"),
@@ -371,7 +379,7 @@ TEST_F(ColorFilterFiles, MissingFilesAndSections) {
     EXPECT_FALSE(testhost::FileExists(missing));
     EXPECT_FALSE(testhost::FileExists(activeIni));
 
-    EXPECT_TRUE(WriteAutoColorFilters(missing, false, colors, activeIni).empty());
+    EXPECT_TRUE(WriteAutoColorFilters(missing, false, colors, activeIni, pluginIni).empty());
     EXPECT_EQ(SectionOf(missing, L"Colors"), GeneratedTail(1, colors));
 }
 
@@ -441,7 +449,7 @@ TEST_F(ColorFilterFiles, LongSectionLosesNothing) {
     ASSERT_TRUE(ReplaceProfileSection(colorIni, L"Colors", section));
     ASSERT_EQ(SectionOf(colorIni, L"Colors"), section);
 
-    WriteAutoColorFilters(colorIni, false, colors, activeIni);
+    WriteAutoColorFilters(colorIni, false, colors, activeIni, pluginIni);
     const Entries written = SectionOf(colorIni, L"Colors");
     const Entries expected =
         Concat(Concat(Head(section, 2), expectedUser), GeneratedTail(userFilters + 1, colors));

@@ -26,7 +26,7 @@ std::vector<InvalidEntry> ApplyInSteps(const std::wstring& pluginDir, const std:
     if (dark) baseTarget = ResolveTcColorsFile(wincmd, true);
     WriteThemeColorsToTcColorsFile(loaded.colors, baseTarget, dark);
     if (autoFilters) {
-        const std::vector<InvalidEntry> shared = WriteAutoColorFilters(light, false, loaded.colors, activeIni);
+        const std::vector<InvalidEntry> shared = WriteAutoColorFilters(light, false, loaded.colors, activeIni, PluginIniPathIn(pluginDir));
         warnings.insert(warnings.end(), shared.begin(), shared.end());
     } else {
         RestoreSavedColorFiltersIfAny(activeIni, light, false);

@@ -35,26 +35,26 @@ TEST(GreatReset, PreservesOnlyTheUsersOwnFiltersWithTheirOwnColours) {
         L"ColorFilter12Color=300",
         L"ColorFilter3=*.foo;",
         L"ColorFilter3Color=16730955",  // moved by the contrast repair
-        L"ColorFilter3=*.foo2;",        // the later one counts
+        L"ColorFilter3=*.foo2;",        // the host reads the first one
         L"ColorFilter7=*.bak;*.tmp;Test*.;*.vspscc;*.vssscc;*.dmp;*.map;*.sym;tmp;*.bash;",
         L"ColorFilter7Color=1",
         L"ColorFilter9Color=65280",  // no masks: dropped
         L"ColorFilter4=*.nocolour;",
-        L"colorfilter5=*.notakey;",
+        L"colorfilter5=*.anycase;",
         L"ColorFilter05x=*.notakey;",
     };
-    EXPECT_EQ(AsEntries(CollectUserColorFilters(section, {})),
-              (std::vector<std::wstring>{L"ColorFilter3=*.foo2;", L"ColorFilter3Color=16730955",
-                                         L"ColorFilter4=*.nocolour;", L"ColorFilter12=*.late;",
-                                         L"ColorFilter12Color=300"}));
+    EXPECT_EQ(AsEntries(CollectUserColorFilters(section, {}, {})),
+              (std::vector<std::wstring>{L"ColorFilter3=*.foo;", L"ColorFilter3Color=16730955",
+                                         L"ColorFilter4=*.nocolour;", L"ColorFilter5=*.anycase;",
+                                         L"ColorFilter12=*.late;", L"ColorFilter12Color=300"}));
     // A colour the repair moved comes back as the user's own; a value the
     // record did not write is the user's (new) own value and stays.
-    const std::vector<MovedColor> records = {{L"filter:*.foo2;", L"11796480", L"16730955"},
+    const std::vector<MovedColor> records = {{L"filter:*.foo;", L"11796480", L"16730955"},
                                              {L"filter:*.late;", L"1", L"2"}};
-    EXPECT_EQ(AsEntries(CollectUserColorFilters(section, records)),
-              (std::vector<std::wstring>{L"ColorFilter3=*.foo2;", L"ColorFilter3Color=11796480",
-                                         L"ColorFilter4=*.nocolour;", L"ColorFilter12=*.late;",
-                                         L"ColorFilter12Color=300"}));
+    EXPECT_EQ(AsEntries(CollectUserColorFilters(section, records, {})),
+              (std::vector<std::wstring>{L"ColorFilter3=*.foo;", L"ColorFilter3Color=11796480",
+                                         L"ColorFilter4=*.nocolour;", L"ColorFilter5=*.anycase;",
+                                         L"ColorFilter12=*.late;", L"ColorFilter12Color=300"}));
 }
 
 TEST(GreatReset, RestoredSectionHoldsNoKeyTwice) {

@@ -8,7 +8,8 @@
 // the member the host shows, kept readable on both backgrounds.
 //
 // Seeded: HUE_SEED=<n> replays one run (every configuration's seed is
-// derived from it and printed with any failure).
+// derived from it and printed with any failure). HUE_SOAK=1 runs 10,200
+// steps instead of 816.
 //
 // Comments and blank lines are generated only in sections the system never
 // rewrites (everything but the colour sections); colour sections are
@@ -77,16 +78,18 @@ bool AllDigits(const std::wstring& s) {
     return !s.empty() && s.size() <= 10 && std::all_of(s.begin(), s.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
-// "ColorFilter" (exact case), digits, then nothing or "Color". The number
-// comes back without leading zeros.
+// "ColorFilter", digits, then nothing or "Color", in any letter case (as
+// the host reads keys). The number comes back without leading zeros.
 bool ParseFilterKey(const std::wstring& key, std::wstring& number, bool& isColor) {
-    static const std::wstring kPrefix = L"ColorFilter";
-    if (key.size() <= kPrefix.size() || key.compare(0, kPrefix.size(), kPrefix) != 0) return false;
+    static const std::wstring kPrefix = L"colorfilter";
+    std::wstring lower = key;
+    for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(c));
+    if (key.size() <= kPrefix.size() || lower.compare(0, kPrefix.size(), kPrefix) != 0) return false;
     size_t pos = kPrefix.size();
     while (pos < key.size() && key[pos] >= L'0' && key[pos] <= L'9') ++pos;
     if (pos == kPrefix.size()) return false;
-    const std::wstring rest = key.substr(pos);
-    if (!rest.empty() && rest != L"Color") return false;
+    const std::wstring rest = lower.substr(pos);
+    if (!rest.empty() && rest != L"color") return false;
     size_t first = kPrefix.size();
     while (first + 1 < pos && key[first] == L'0') ++first;
     number = key.substr(first, pos - first);
@@ -324,7 +327,10 @@ private:
     void Open(const std::wstring& name);
     void EditOverrides();
     void EditSteps();
-    void HostAddsFilter();
+    // 0: new masks, 1: the masks of one of the user's filters, 2: masks the
+    // system also generates.
+    void HostAddsFilter(int maskKind = 0);
+    void StartupWithThemeMissing();
     void HostChangesFilterColour();
     void HostSwitchesDarkMode();
     void Applied(const std::wstring& theme);
@@ -410,9 +416,13 @@ std::wstring RoundTrip::LightSectionText(bool big) {
         int n;
         do n = rng_.Int(1, big ? 4000 : 150);
         while (!used.insert(n).second);
-        const std::wstring key = L"ColorFilter" + std::wstring(rng_.Chance(0.05) ? L"0" : L"") + std::to_wstring(n);
+        // Now and then written by hand in another letter case.
+        const int spelling = rng_.Chance(0.9) ? 0 : rng_.Int(1, 2);
+        const std::wstring prefix = spelling == 0 ? L"ColorFilter" : spelling == 1 ? L"colorfilter" : L"COLORFILTER";
+        const std::wstring suffix = spelling == 0 ? L"Color" : spelling == 1 ? L"color" : L"COLOR";
+        const std::wstring key = prefix + std::wstring(rng_.Chance(0.05) ? L"0" : L"") + std::to_wstring(n);
         std::vector<std::wstring> f{key + L"=" + NewPattern(L"u", bigOne, unicode_)};
-        if (rng_.Chance(0.85)) f.push_back(key + L"Color=" + rng_.ColorValue());
+        if (rng_.Chance(0.85)) f.push_back(key + suffix + L"=" + rng_.ColorValue());
         filters.push_back(f);
     };
     for (int i = 0; i < count; ++i) addFilter(false);
@@ -608,7 +618,7 @@ void RoundTrip::ModelFromFiles() {
         std::wstring n;
         bool isColor = false;
         if (ParseFilterKey(e.key, n, isColor)) {
-            (isColor ? colorByN : patternByN)[n] = e.value;
+            (isColor ? colorByN : patternByN).emplace(n, e.value);  // the host reads the first
             continue;
         }
         if (IsBaseKey(e.key) && !dark_) continue;  // the light base colours are the system's
@@ -669,6 +679,30 @@ void RoundTrip::Startup(bool greatFlag, bool resetFlag) {
     exec_ = plugin_->get<FsExecuteFileWFn>("FsExecuteFileW");
     ASSERT_TRUE(init && exec_);
     ASSERT_EQ(init(1, testhost::RecordProgressW, nullptr, nullptr), 0);
+}
+
+// The active theme's file is gone at a start (renamed, a drive not yet
+// there): the host's files stay exactly as they are, the theme stays active;
+// it comes back before the next step.
+void RoundTrip::StartupWithThemeMissing() {
+    const std::wstring file = pluginDir_ + L"\\themes\\" + active_ + L".json";
+    const std::wstring away = file + L".away";
+    if (!MoveFileW(file.c_str(), away.c_str())) return;
+    const PreState before = Capture();
+    Startup(false, false);
+    const PreState after = Capture();
+    MoveFileW(away.c_str(), file.c_str());
+    if (::testing::Test::HasFatalFailure()) return;
+    if (after.files.size() != before.files.size()) Fail(L"a start-up without the theme's file made a file");
+    for (const auto& [key, was] : before.files) {
+        ++st_.entriesChecked;
+        auto it = after.files.find(key);
+        if (it == after.files.end() || it->second.exists != was.exists || it->second.bytes != was.bytes)
+            Fail(L"a start-up without the theme's file changed " + key);
+    }
+    FlushProfileCache(PluginIni());
+    if (ReadProfileString(PluginIni(), L"Kolorix", L"ActiveTheme") != active_)
+        Fail(L"a start-up without the theme's file forgot the active theme");
 }
 
 void RoundTrip::Open(const std::wstring& name) {
@@ -750,7 +784,7 @@ void RoundTrip::EditSteps() {
 }
 
 // The host's own filter dialog appends a filter behind the last number.
-void RoundTrip::HostAddsFilter() {
+void RoundTrip::HostAddsFilter(int maskKind) {
     std::wstring file;
     const std::vector<IniItem> shown = Shown(ReadIni(wincmd_), L"Colors", &file);
     unsigned long long maxN = 0;
@@ -764,6 +798,11 @@ void RoundTrip::HostAddsFilter() {
     const std::string head = testhost::ReadBytes(file).substr(0, 2);
     UserFilter u;
     u.pattern = NewPattern(L"h", false, head == "\xFF\xFE");
+    if (maskKind == 1 && !users_.empty()) u.pattern = rng_.Pick(users_).pattern;
+    if (maskKind == 2) {
+        const std::vector<ExtPattern>& table = GetExtPatternTable();
+        u.pattern = table[static_cast<size_t>(rng_.Int(0, static_cast<int>(table.size()) - 1))].pattern;
+    }
     u.hasColor = true;
     u.own = rng_.ColorValue();
     u.hostSet = true;
@@ -780,9 +819,14 @@ void RoundTrip::HostAddsFilter() {
 void RoundTrip::HostChangesFilterColour() {
     std::wstring file;
     const std::vector<IniItem> shown = Shown(ReadIni(wincmd_), L"Colors", &file);
+    // Only a filter whose masks name it alone: the model finds its key by
+    // its masks.
+    std::map<std::wstring, int> withMasks;
+    for (const UserFilter& u : users_) ++withMasks[u.pattern];
+    for (const ExtPattern& row : GetExtPatternTable()) ++withMasks[row.pattern];
     std::vector<UserFilter*> coloured;
     for (UserFilter& u : users_) {
-        if (u.hasColor) coloured.push_back(&u);
+        if (u.hasColor && withMasks[u.pattern] == 1) coloured.push_back(&u);
     }
     if (coloured.empty()) return;
     UserFilter& u = *coloured[static_cast<size_t>(rng_.Int(0, static_cast<int>(coloured.size()) - 1))];
@@ -1043,28 +1087,49 @@ void RoundTrip::CheckUserFiltersAndKept(bool afterReset) {
     // value as the theme needs it. With hand-made filters each theme brings
     // back its own saved set: any colour the filter had, as some theme
     // needed it.
+    // Each user filter needs a filter of its own: two of the user's with the
+    // same masks, or one whose masks a generated filter also has, stand as
+    // that many filters.
+    std::set<std::wstring> taken;
+    // Filters with a colour first: one without may stand on any of them.
+    std::vector<const UserFilter*> order;
     for (const UserFilter& u : users_) {
+        if (u.hasColor) order.push_back(&u);
+    }
+    for (const UserFilter& u : users_) {
+        if (!u.hasColor) order.push_back(&u);
+    }
+    for (const UserFilter* up : order) {
+        const UserFilter& u = *up;
         ++st_.entriesChecked;
         const std::wstring want = u.hasColor ? ShownOwn(u.own, u.hostSet) : L"";
         bool found = false;
         std::wstring seen;
+        std::wstring match;
         for (const auto& [n, ps] : patterns) {
-            if (ps.front() != u.pattern) continue;
+            if (ps.front() != u.pattern || taken.count(n)) continue;
             found = true;
-            if (u.hasColor && colors[n].empty()) seen = L"no colour";
-            if (u.hasColor && !colors[n].empty() && colors[n].front() != want &&
-                (autoFilters_ || !u.earlier.count(colors[n].front())))
+            if (u.hasColor && colors[n].empty()) {
+                seen = L"no colour";
+                continue;
+            }
+            if (u.hasColor && colors[n].front() != want && (autoFilters_ || !u.earlier.count(colors[n].front()))) {
                 seen = colors[n].front();
+                continue;
+            }
+            match = n;
+            break;
         }
         if (!found) {
             Fail(L"user filter lost: " + u.pattern);
             return;
         }
-        if (!seen.empty()) {
+        if (match.empty()) {
             Fail(L"user filter " + u.pattern + L" shows " + seen + L", expected " + want +
                  (afterReset ? L" (the user's own value)" : L" (the user's own " + u.own + L", as the theme needs it)"));
             return;
         }
+        taken.insert(match);
     }
     for (const KeptEntry& k : lightKept_) {
         ++st_.entriesChecked;
@@ -1394,13 +1459,20 @@ void RoundTrip::Run(int steps) {
             action_ = "edit steps";
             EditSteps();
         } else if (roll <= 96) {
-            action_ = "host adds a filter";
-            HostAddsFilter();
+            const int maskKind = rng_.Chance(0.5) ? 0 : rng_.Int(1, 2);
+            action_ = maskKind == 0   ? "host adds a filter"
+                      : maskKind == 1 ? "host adds a filter with a user's masks"
+                                      : "host adds a filter with generated masks";
+            HostAddsFilter(maskKind);
             CheckUserFiltersAndKept(false);
         } else if (roll <= 98) {
             action_ = "host changes a filter colour";
             HostChangesFilterColour();
             CheckUserFiltersAndKept(false);
+        } else if (roll <= 99 && !active_.empty() && !pairs_.count(active_)) {
+            action_ = "start-up with the active theme's file missing";
+            StartupWithThemeMissing();
+            if (::testing::Test::HasFatalFailure()) return;
         } else {
             action_ = "host switches dark mode";
             HostSwitchesDarkMode();
@@ -1445,10 +1517,16 @@ void RunKind(Kind kind, unsigned long long defaultSeed, int configurations, int 
     std::fflush(stdout);
 }
 
-TEST(RoundTrip, PlainConfigurations) { RunKind(Kind::Plain, 1000, 14, 18); }
-TEST(RoundTrip, BigColourSections) { RunKind(Kind::Big, 2000, 5, 12); }
-TEST(RoundTrip, RedirectsAlreadyInPlace) { RunKind(Kind::Redirect, 3000, 14, 18); }
-TEST(RoundTrip, DarkMode) { RunKind(Kind::Dark, 4000, 14, 18); }
+// HUE_SOAK=1 (the long run, x64): 10,200 steps in all instead of 816.
+bool Soak() {
+    wchar_t value[8] = {};
+    return GetEnvironmentVariableW(L"HUE_SOAK", value, 8) == 1 && value[0] == L'1';
+}
+
+TEST(RoundTrip, PlainConfigurations) { RunKind(Kind::Plain, 1000, Soak() ? 160 : 14, Soak() ? 20 : 18); }
+TEST(RoundTrip, BigColourSections) { RunKind(Kind::Big, 2000, Soak() ? 40 : 5, Soak() ? 15 : 12); }
+TEST(RoundTrip, RedirectsAlreadyInPlace) { RunKind(Kind::Redirect, 3000, Soak() ? 160 : 14, Soak() ? 20 : 18); }
+TEST(RoundTrip, DarkMode) { RunKind(Kind::Dark, 4000, Soak() ? 160 : 14, Soak() ? 20 : 18); }
 
 // Cases the round trips found, kept as they were found: one theme, a host
 // configuration of a few lines, and a color.ini already standing where the
