@@ -878,18 +878,26 @@ void RoundTrip::Applied(const std::wstring& theme) {
                         kept->end());
         }
     }
+    // What the pair's repair makes of a colour, in every form later repairs
+    // give it. With hand-made filters the section the pair repairs may be a
+    // theme's saved set, holding any colour the entry had before.
+    const auto pairForms = [this](std::set<std::wstring>& earlier, const std::wstring& own) {
+        std::set<std::wstring> more = RepairClosure(ShownOwn(own, false));
+        if (!autoFilters_) {
+            for (const std::wstring& before : earlier) {
+                const std::set<std::wstring> forms = RepairClosure(ShownOwn(before, false));
+                more.insert(forms.begin(), forms.end());
+            }
+        }
+        earlier.insert(more.begin(), more.end());
+    };
     for (UserFilter& u : users_) {
         u.hostSet = false;
-        if (u.hasColor && appliedOtherBg_) {
-            const std::set<std::wstring> more = RepairClosure(ShownOwn(u.own, false));
-            u.earlier.insert(more.begin(), more.end());
-        }
+        if (u.hasColor && appliedOtherBg_) pairForms(u.earlier, u.own);
     }
     if (appliedOtherBg_) {
         for (KeptEntry& k : lightKept_) {
-            if (!k.repairable) continue;
-            const std::set<std::wstring> more = RepairClosure(ShownOwn(k.value, false));
-            k.earlier.insert(more.begin(), more.end());
+            if (k.repairable) pairForms(k.earlier, k.value);
         }
     }
 }
