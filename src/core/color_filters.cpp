@@ -677,7 +677,8 @@ bool SameWrittenFilters(const std::vector<WrittenFilter>& a, const std::vector<W
 
 GeneratedFilterRecord ReadGeneratedFilters(const std::wstring& pluginIniPath) {
     GeneratedFilterRecord record;
-    FlushProfileCache(pluginIniPath);
+    // No cache flush, as for the moved-colour records: only this plug-in
+    // writes the record, and a file changed by hand has a new time.
     // "Count" marks a record as kept at all.
     const std::vector<std::wstring> entries = ReadProfileSection(pluginIniPath, kGeneratedFiltersSection);
     if (LastProfileReadFailed()) return record;
@@ -781,6 +782,25 @@ int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF backgroun
     if (generated.known)
         RecordGeneratedFiltersAfterWrite(pluginIniPath, generated, FiltersNumbered(repair.entries, generatedNumbers));
     return repair.mirroredCount;
+}
+
+std::vector<std::wstring> CollectUserColorSettings(const std::vector<std::wstring>& sectionEntries,
+                                                   const std::vector<MovedColor>& records) {
+    std::vector<std::wstring> settings;
+    std::set<std::wstring> keys;
+    for (const std::wstring& entry : sectionEntries) {
+        const ProfileEntry e = SplitProfileEntry(entry);
+        if (!e.hasEquals) continue;
+        const std::wstring key = TrimWs(e.key);
+        if (key.empty() || IsBaseColorKey(key) || IsOwnColorFilterKey(key) || SameKey(key, L"RedirectSection")) continue;
+        // The host reads the first entry of a key, in any letter case.
+        std::wstring folded = key;
+        for (wchar_t& c : folded) c = static_cast<wchar_t>(std::towlower(c));
+        if (!keys.insert(folded).second) continue;
+        const MovedColor* moved = FindMoved(records, L"key:" + e.key, e.value);
+        settings.push_back(moved ? e.key + L"=" + moved->ownValue : entry);
+    }
+    return settings;
 }
 
 std::vector<ForeignColorFilter> CollectUserColorFilters(const std::vector<std::wstring>& sectionEntries,

@@ -237,3 +237,9 @@ int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF backgroun
 std::vector<ForeignColorFilter> CollectUserColorFilters(const std::vector<std::wstring>& sectionEntries,
                                                         const std::vector<MovedColor>& records,
                                                         const GeneratedFilterRecord& generated);
+
+// The settings of a colour section that the system never writes (every key
+// but the base colours, the filters and the redirect), first entry of a key
+// only, each colour that the repair moved given back as the user's own value.
+std::vector<std::wstring> CollectUserColorSettings(const std::vector<std::wstring>& sectionEntries,
+                                                   const std::vector<MovedColor>& records);

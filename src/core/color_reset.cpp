@@ -65,6 +65,33 @@ bool FindEntryValue(const std::vector<std::wstring>& section, const std::wstring
 
 }  // namespace
 
+std::vector<std::wstring> CarryUserColorSettings(const std::vector<std::wstring>& restoredSection,
+                                                 const std::vector<std::wstring>& userSettings) {
+    for (const std::wstring& entry : restoredSection) {
+        if (IsRedirectEntry(entry)) return restoredSection;
+    }
+    std::map<std::wstring, size_t> settingAt;  // upper-case key -> place in userSettings
+    for (size_t i = 0; i < userSettings.size(); ++i)
+        settingAt.emplace(Upper(TrimWs(SplitProfileEntry(userSettings[i]).key)), i);
+    std::vector<std::wstring> out;
+    out.reserve(restoredSection.size() + userSettings.size());
+    std::set<size_t> placed;
+    for (const std::wstring& entry : restoredSection) {
+        const ProfileEntry e = SplitProfileEntry(entry);
+        auto at = e.hasEquals ? settingAt.find(Upper(TrimWs(e.key))) : settingAt.end();
+        // Only the first entry of a key is the one the host reads.
+        if (at == settingAt.end() || !placed.insert(at->second).second) {
+            out.push_back(entry);
+            continue;
+        }
+        out.push_back(userSettings[at->second]);
+    }
+    for (size_t i = 0; i < userSettings.size(); ++i) {
+        if (placed.count(i) == 0) out.push_back(userSettings[i]);
+    }
+    return out;
+}
+
 std::vector<std::wstring> BuildRestoredColorsSection(const std::vector<std::wstring>& backupSection,
                                                      const std::vector<ForeignColorFilter>& userFilters) {
     for (const std::wstring& entry : backupSection) {
@@ -366,6 +393,39 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
         finalLight = FindEntryValue(wincmdColors, L"RedirectSection", redirect) && !TrimIniInlineComment(redirect).empty()
                          ? ResolveRedirectTargetPath(wincmdIniPath, TrimIniInlineComment(redirect))
                          : wincmdIniPath;
+    }
+    // The settings the user changed beside the colours since the theme
+    // stay, in both colour sections, wherever the host reads them after
+    // the reset (new ones behind the backup's entries, before any filter
+    // appended below).
+    for (const wchar_t* section : kColorSections) {
+        const bool light = section == kColorSections[0];
+        std::vector<std::wstring> now = lightSection;
+        std::wstring finalFile = finalLight;
+        if (!light) {
+            const std::wstring darkNow = LocateTcColorsFile(wincmdIniPath, true);
+            if (!checkRead(wincmdIniPath)) return GreatResetResult::Failed;
+            FlushProfileCache(darkNow);
+            now = ReadProfileSection(darkNow, section);
+            if (!checkRead(darkNow)) return GreatResetResult::Failed;
+            // Where the restored configuration file sends the section, or
+            // where it is now when that file is not restored.
+            finalFile = darkNow;
+            for (const SectionPlan& p : plans) {
+                if (!IsSameFilePath(p.file, wincmdIniPath) || p.section != section) continue;
+                std::wstring redirect;
+                finalFile = FindEntryValue(p.entries, L"RedirectSection", redirect) &&
+                                    !TrimIniInlineComment(redirect).empty()
+                                ? ResolveRedirectTargetPath(wincmdIniPath, TrimIniInlineComment(redirect))
+                                : wincmdIniPath;
+            }
+        }
+        const std::vector<std::wstring> settings = CollectUserColorSettings(now, moved);
+        if (settings.empty()) continue;
+        for (SectionPlan& p : plans) {
+            if (p.section == section && IsSameFilePath(p.file, finalFile))
+                p.entries = CarryUserColorSettings(p.entries, settings);
+        }
     }
     if (!userFilters.empty()) {
         bool merged = false;

@@ -8,6 +8,14 @@
 
 struct KolorixStartupState;
 
+// The restored section with the user's settings of the section as it is now
+// (CollectUserColorSettings) laid over it: a key the restored section holds
+// takes the user's current value in place, a key it lacks is appended. The
+// reset takes back what the system wrote, not a cursor or selection option
+// the user changed since. A redirect section is left as it is.
+std::vector<std::wstring> CarryUserColorSettings(const std::vector<std::wstring>& restoredSection,
+                                                 const std::vector<std::wstring>& userSettings);
+
 // The restored section: the backup's entries in order, with the user's own
 // filters laid over them. A filter whose masks the backup holds keeps the
 // backup's number and takes the user's colour in place; any other is

@@ -173,6 +173,26 @@ TEST_F(UserIdentity, HandMadeFilterSetsRestoreFiltersOnly) {
     EXPECT_EQ(Value(ColorIni(), L"Colors", L"BackColor"), HostColor(L"#FAFAF5"));
 }
 
+// The reset takes back what the system wrote: options the user changed or
+// added beside the colours while a theme was active stay, in both colour
+// sections, while the colours come back from the backup.
+TEST_F(UserIdentity, TheResetKeepsSettingsTheUserChangedBesideTheColours) {
+    OpenFirst(L"Harbor Night");
+    ASSERT_TRUE(WriteProfileValue(ColorIni(), L"Colors", L"InverseCursor", L"0"));
+    ASSERT_TRUE(WriteProfileValue(ColorIni(), L"Colors", L"InverseSelection", L"1"));
+    ASSERT_TRUE(WriteProfileValue(env.wincmdIni(), L"ColorsDark", L"DarkTweak", L"7"));
+
+    Reset();
+
+    EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"InverseCursor"), L"0");
+    EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"InverseSelection"), L"1");
+    EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"BackColor"), L"16777215");
+    EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"ColorFilter1Color"), L"1001");
+    EXPECT_EQ(Value(env.wincmdIni(), L"ColorsDark", L"DarkTweak"), L"7");
+    EXPECT_EQ(Value(env.wincmdIni(), L"ColorsDark", L"BackColor"), L"2105376");
+    EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"RedirectSection"), L"<missing>");
+}
+
 TEST_F(UserIdentity, KeysInOtherLetterCaseAreTheSameKeys) {
     testhost::WriteAnsiIni(env.wincmdIni(), WincmdWithFilters(L"colorfilter1=*.hand;\ncolorfilter1color=14737632\n"
                                                               L"COLORFILTER2=*.loud;\nCOLORFILTER2COLOR=13421772\n"));

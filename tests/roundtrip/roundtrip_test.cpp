@@ -238,7 +238,8 @@ struct PreState {
 
 class RoundTrip {
 public:
-    RoundTrip(Kind kind, unsigned long long seed, Stats& stats) : kind_(kind), seed_(seed), rng_(seed), st_(stats) {}
+    RoundTrip(Kind kind, unsigned long long seed, Stats& stats)
+        : kind_(kind), seed_(seed), rng_(seed), edits_(seed ^ 0x9E3779B97F4A7C15ull), st_(stats) {}
 
     void Run(int steps);
 
@@ -246,6 +247,10 @@ private:
     Kind kind_;
     unsigned long long seed_;
     Rng rng_;
+    // The user's edits beside the colours draw from a stream of their own:
+    // the configurations and steps of a seed stay what they were before
+    // these edits were modelled, with the edits in between.
+    Rng edits_;
     Stats& st_;
 
     testhost::TempDir root_;
@@ -266,6 +271,7 @@ private:
     std::wstring wincmd_;
     std::vector<std::wstring> themes_;
     std::wstring leftoverColorIni_;
+    std::wstring sharedLister_;  // the configuration file's [Lister] redirect into the colour file, if any
 
     // model
     std::vector<IniSection> wincmdOther_;                           // non-colour sections
@@ -290,12 +296,14 @@ private:
     // what the current step is, for messages
     int step_ = 0;
     std::string action_;
+    std::string prelude_;  // the user's edit made at the start of this step, if any
+    std::set<std::wstring> editedFiles_;  // lower-case paths edited beside the colours since the last reset
     bool failed_ = false;
 
     std::string Where() const {
         std::ostringstream o;
-        o << "[" << KindName(kind_) << ", seed " << seed_ << " (replay: HUE_SEED), step " << step_ << ": " << action_
-          << "] ";
+        o << "[" << KindName(kind_) << ", seed " << seed_ << " (replay: HUE_SEED), step " << step_ << ": " << prelude_
+          << action_ << "] ";
         return o.str();
     }
     void Fail(const std::wstring& what) {
@@ -332,6 +340,7 @@ private:
     void HostAddsFilter(int maskKind = 0);
     void StartupWithThemeMissing();
     void HostChangesFilterColour();
+    void HostEditsBesideTheColours();
     void HostSwitchesDarkMode();
     void Applied(const std::wstring& theme);
     void ResetDone();
@@ -345,6 +354,10 @@ private:
     void CheckGreatReset(const PreState& pre);
     void CheckRestoredColors(const std::vector<IniItem>& got, const std::vector<IniItem>& backup,
                              const std::wstring& what);
+    // A backup's colour section as the reset gives it back: with the user's
+    // options (kept entries that are neither base colours nor colours the
+    // repair moves) laid over it, new ones behind.
+    static std::vector<IniItem> WithOptions(const std::vector<IniItem>& backup, const std::vector<KeptEntry>& kept);
     std::wstring ShownOwn(const std::wstring& own, bool hostSet) const;
     void CheckThemeFiles();
     TermColors ExpectedColors(const std::wstring& theme) const;
@@ -518,6 +531,12 @@ void RoundTrip::Generate() {
         if (rng_.Chance(0.5)) target += OtherSectionText(L"After", rng_.Int(1, 4));
         WriteIniText(lightFile, target, false);
         lightText = L"[Colors]\nRedirectSection=" + value + L"\n";
+        // The viewer's settings redirected into the same file, beside the
+        // colours: a file the user shares between sections.
+        if (edits_.Chance(0.5)) {
+            WriteIniText(lightFile, target + L"[Lister]\nFont1=Consolas,11\nWrap=1\n", false);
+            sharedLister_ = L"[Lister]\nRedirectSection=" + value + L"\n";
+        }
     }
     // Sometimes a file of the name a first move would use is there already:
     // the dark colours' own file, or a leftover with other sections.
@@ -544,6 +563,7 @@ void RoundTrip::Generate() {
     for (int i = rng_.Int(0, 2); i > 0; --i) parts.push_back(OtherSectionText(L"Tail" + rng_.Word(1, 5), rng_.Int(0, 6)));
     std::wstring text;
     for (const std::wstring& p : parts) text += p + (rng_.Chance(0.6) ? L"\n" : L"");
+    text += sharedLister_;
     WriteIniText(wincmd_, text, unicode_);
 
     // The pool: a handful of real schemes.
@@ -844,6 +864,84 @@ void RoundTrip::HostChangesFilterColour() {
     action_ += " " + U8(u.pattern) + " -> " + U8(u.own);
     FlushProfileCache(file);
     WriteProfileValue(file, L"Colors", key, u.own);
+}
+
+// The user changes something beside the colours: an option of the colour
+// section the host shows (an existing one or a new one), or a setting in
+// another section of a file that holds colours. From then on that is the
+// user's own value: no selection, saved filter set or reset may undo it.
+void RoundTrip::HostEditsBesideTheColours() {
+    const IniDoc w = ReadIni(wincmd_);
+    if (edits_.Chance(0.5)) {
+        const wchar_t* section = dark_ ? L"ColorsDark" : L"Colors";
+        std::wstring file;
+        Shown(w, section, &file);
+        std::vector<KeptEntry>& kept = dark_ ? darkKept_ : lightKept_;
+        // Options only: base colours are the themes', colours the repair
+        // may move are the repair's model.
+        std::vector<KeptEntry*> options;
+        for (KeptEntry& k : kept) {
+            if (!IsBaseKey(k.key) && !k.repairable && !SameText(k.key, L"RedirectSection")) options.push_back(&k);
+        }
+        const std::wstring value = edits_.Word(1, 6);
+        if (options.empty() || edits_.Chance(0.3)) {
+            const std::wstring key = L"HostOpt" + std::to_wstring(nextId_++);
+            kept.push_back({key, value, false, {}});
+            action_ += " (new " + U8(key) + ")";
+            editedFiles_.insert(Lower(file));
+            FlushProfileCache(file);
+            WriteProfileValue(file, section, key, value);
+            return;
+        }
+        KeptEntry& k = *options[static_cast<size_t>(edits_.Int(0, static_cast<int>(options.size()) - 1))];
+        // Keys that stand twice: the host writes the first, which is the one
+        // it reads.
+        k.value = value;
+        action_ += " (" + U8(k.key) + ")";
+        editedFiles_.insert(Lower(file));
+        FlushProfileCache(file);
+        WriteProfileValue(file, section, k.key, value);
+        return;
+    }
+    // Another section of the configuration file or of a colour file.
+    std::vector<std::pair<std::wstring, IniSection*>> places;
+    for (IniSection& sec : wincmdOther_) {
+        if (!SameText(sec.name, L"Configuration")) places.push_back({wincmd_, &sec});
+    }
+    for (auto& [target, sections] : targetOther_) {
+        for (IniSection& sec : sections) places.push_back({target, &sec});
+    }
+    if (places.empty()) return;
+    auto& [file, sec] = places[static_cast<size_t>(edits_.Int(0, static_cast<int>(places.size()) - 1))];
+    std::vector<IniItem*> entries;
+    for (IniItem& i : sec->items) {
+        if (!i.comment && i.hasEquals && !SameText(i.key, L"RedirectSection") && !TrimBlanks(i.key).empty())
+            entries.push_back(&i);
+    }
+    const std::wstring value = edits_.Word(1, 6);
+    std::wstring key;
+    if (entries.empty() || edits_.Chance(0.3)) {
+        key = L"HostKey" + std::to_wstring(nextId_++);
+        IniItem item;
+        item.hasEquals = true;
+        item.key = key;
+        item.value = value;
+        sec->items.push_back(item);
+    } else {
+        // The first entry of its key, as the profile service writes it.
+        IniItem* pick = entries[static_cast<size_t>(edits_.Int(0, static_cast<int>(entries.size()) - 1))];
+        key = TrimBlanks(pick->key);
+        for (IniItem* e : entries) {
+            if (SameText(TrimBlanks(e->key), key)) {
+                e->value = value;
+                break;
+            }
+        }
+    }
+    action_ += " ([" + U8(sec->name) + "] " + U8(key) + " in " + U8(file.substr(file.find_last_of(L'\\') + 1)) + ")";
+    editedFiles_.insert(Lower(file));
+    FlushProfileCache(file);
+    WriteProfileValue(file, sec->name.c_str(), key, value);
 }
 
 // The user switches the host between its light and dark look. From then on
@@ -1283,6 +1381,29 @@ void RoundTrip::CheckApplied(const std::wstring& entry) {
 // the backup lacks; a redirect exactly as the backup has it. Whether every
 // user filter is there with the user's own colour, and no key twice, is
 // CheckUserFiltersAndKept's.
+std::vector<IniItem> RoundTrip::WithOptions(const std::vector<IniItem>& backup, const std::vector<KeptEntry>& kept) {
+    if (std::any_of(backup.begin(), backup.end(), [](const IniItem& e) {
+            return e.hasEquals && SameText(TrimBlanks(e.key), L"RedirectSection");
+        }))
+        return backup;
+    std::vector<IniItem> out = backup;
+    for (const KeptEntry& k : kept) {
+        if (IsBaseKey(k.key) || k.repairable || SameText(k.key, L"RedirectSection")) continue;
+        auto at = std::find_if(out.begin(), out.end(),
+                               [&](const IniItem& e) { return e.hasEquals && SameText(e.key, k.key); });
+        if (at != out.end()) {
+            at->value = k.value;
+            continue;
+        }
+        IniItem item;
+        item.hasEquals = true;
+        item.key = k.key;
+        item.value = k.value;
+        out.push_back(item);
+    }
+    return out;
+}
+
 void RoundTrip::CheckRestoredColors(const std::vector<IniItem>& got, const std::vector<IniItem>& backup,
                                     const std::wstring& what) {
     const bool redirect = std::any_of(backup.begin(), backup.end(), [](const IniItem& e) {
@@ -1298,7 +1419,7 @@ void RoundTrip::CheckRestoredColors(const std::vector<IniItem>& got, const std::
         return e.hasEquals && ParseFilterKey(e.key, n, isColor) && isColor;
     };
     std::vector<IniItem> want, have;
-    for (const IniItem& e : backup) {
+    for (const IniItem& e : WithOptions(backup, lightKept_)) {
         if (!isFilterColour(e)) want.push_back(e);
     }
     for (const IniItem& e : got) {
@@ -1334,7 +1455,12 @@ void RoundTrip::CheckGreatReset(const PreState& pre) {
         ++st_.entriesChecked;
         if (testhost::FileExists(wincmd_ + L".bak-kolorix")) Fail(L"the configuration backup is still in use after the reset");
         CheckRestoredColors(entriesOf(w, L"Colors"), entriesOf(bk, L"Colors"), L"[Colors] after the great reset");
-        CompareEntries(entriesOf(w, L"ColorsDark"), entriesOf(bk, L"ColorsDark"), L"[ColorsDark] after the great reset");
+        // Where the host reads its dark colours after the reset: the
+        // user's options are laid over the section there.
+        const bool darkHere = ResolveRedirect(w, L"ColorsDark").empty();
+        CompareEntries(entriesOf(w, L"ColorsDark"),
+                       darkHere ? WithOptions(entriesOf(bk, L"ColorsDark"), darkKept_) : entriesOf(bk, L"ColorsDark"),
+                       L"[ColorsDark] after the great reset");
         if (entriesOf(bk, L"ColorsDark").empty() && w.Find(L"ColorsDark")) {
             Fail(L"[ColorsDark] present after the reset, but the backup has none");
         }
@@ -1347,11 +1473,15 @@ void RoundTrip::CheckGreatReset(const PreState& pre) {
         const IniDoc now = ReadIni(pre.lightTarget);
         const std::wstring redirectNow = ResolveRedirect(w, L"Colors");
         const bool merged = !redirectNow.empty() && SameText(redirectNow, pre.lightTarget);
+        // The colour sections; the file's other sections are the user's
+        // (CheckOtherSections), edits since the backup included.
         for (const IniSection& s : lightBk.sections) {
             const std::wstring what = pre.lightTarget + L" [" + s.name + L"] after the reset";
             if (merged && SameText(s.name, L"Colors")) {
                 CheckRestoredColors(entriesOf(now, s.name.c_str()), s.Entries(), what);
-            } else {
+            } else if (SameText(s.name, L"ColorsDark") && SameText(ResolveRedirect(w, L"ColorsDark"), pre.lightTarget)) {
+                CompareEntries(entriesOf(now, s.name.c_str()), WithOptions(s.Entries(), darkKept_), what);
+            } else if (SameText(s.name, L"Colors") || SameText(s.name, L"ColorsDark")) {
                 CompareEntries(entriesOf(now, s.name.c_str()), s.Entries(), what);
             }
         }
@@ -1359,8 +1489,22 @@ void RoundTrip::CheckGreatReset(const PreState& pre) {
     auto darkBk = backups_.find(Lower(pre.darkTarget + L".bak-kolorix"));
     if (!pre.darkTarget.empty() && !SameText(pre.darkTarget, pre.lightTarget) && darkBk != backups_.end()) {
         ++st_.entriesChecked;
-        if (testhost::ReadBytes(pre.darkTarget) != darkBk->second) Fail(pre.darkTarget + L" not restored from its backup");
+        // Byte for byte, unless the user edited the file since: then its
+        // dark colours are the backup's with the user's options, and its
+        // other sections the user's (CheckOtherSections).
+        if (!editedFiles_.count(Lower(pre.darkTarget))) {
+            if (testhost::ReadBytes(pre.darkTarget) != darkBk->second)
+                Fail(pre.darkTarget + L" not restored from its backup");
+        } else {
+            const IniDoc backup = ParseIni(DecodeIniBytes(darkBk->second));
+            const bool shown = SameText(ResolveRedirect(w, L"ColorsDark"), pre.darkTarget);
+            CompareEntries(entriesOf(ReadIni(pre.darkTarget), L"ColorsDark"),
+                           shown ? WithOptions(entriesOf(backup, L"ColorsDark"), darkKept_)
+                                 : entriesOf(backup, L"ColorsDark"),
+                           pre.darkTarget + L" [ColorsDark] after the reset");
+        }
     }
+    editedFiles_.clear();
 }
 
 void RoundTrip::CheckThemeFiles() {
@@ -1401,6 +1545,12 @@ void RoundTrip::Run(int steps) {
     ++st_.configurations;
 
     for (step_ = 1; step_ <= steps && !failed_; ++step_) {
+        prelude_.clear();
+        if (step_ > 1 && edits_.Chance(0.08)) {
+            action_ = "host edits beside the colours";
+            HostEditsBesideTheColours();
+            prelude_ = action_ + "; then ";
+        }
         const PreState pre = Capture();
         // The host loads the plug-in first; later, anything can happen.
         const int roll = step_ == 1 ? 0 : rng_.Int(1, 100);
@@ -1486,7 +1636,7 @@ void RoundTrip::Run(int steps) {
             HostSwitchesDarkMode();
         }
         CheckAlways(pre, action_.rfind("host ", 0) == 0);
-        if (Verbose()) std::printf("  seed %llu step %d: %s\n", seed_, step_, action_.c_str());
+        if (Verbose()) std::printf("  seed %llu step %d: %s%s\n", seed_, step_, prelude_.c_str(), action_.c_str());
         ++st_.steps;
     }
     plugin_.reset();
