@@ -1458,11 +1458,11 @@ void RoundTrip::CheckGreatReset(const PreState& pre) {
         // Where the host reads its dark colours after the reset: the
         // user's options are laid over the section there.
         const bool darkHere = ResolveRedirect(w, L"ColorsDark").empty();
-        CompareEntries(entriesOf(w, L"ColorsDark"),
-                       darkHere ? WithOptions(entriesOf(bk, L"ColorsDark"), darkKept_) : entriesOf(bk, L"ColorsDark"),
-                       L"[ColorsDark] after the great reset");
-        if (entriesOf(bk, L"ColorsDark").empty() && w.Find(L"ColorsDark")) {
-            Fail(L"[ColorsDark] present after the reset, but the backup has none");
+        const std::vector<IniItem> darkWanted =
+            darkHere ? WithOptions(entriesOf(bk, L"ColorsDark"), darkKept_) : entriesOf(bk, L"ColorsDark");
+        CompareEntries(entriesOf(w, L"ColorsDark"), darkWanted, L"[ColorsDark] after the great reset");
+        if (darkWanted.empty() && w.Find(L"ColorsDark")) {
+            Fail(L"[ColorsDark] present after the reset, but neither the backup nor the user has an entry for it");
         }
     } else {
         CompareEntries(entriesOf(w, L"Colors"), entriesOf(pre.wincmd, L"Colors"), L"[Colors] (no backup)");
