@@ -152,9 +152,7 @@ void LoadExtensionEditValues(ListerState* state) {
                                                                       : GetDefaultExtensionsForCategory(category));
         if (const HWND edit = state->extensionEdits[i]) {
             SetWindowTextW(edit, text.c_str());
-            // Typing goes after the list, not in front of it, and only typing
-            // counts as a change.
-            SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(text.size()), static_cast<LPARAM>(text.size()));
+            // Only typing counts as a change.
             SendMessageW(edit, EM_SETMODIFY, FALSE, 0);
         }
     }

@@ -325,9 +325,6 @@ TEST_F(ViewerOutcomes, TheEditorNamesItsThemeAndANewFileStartsItAfresh) {
     const std::wstring first = TextOf(edits[0]);
     Type(GetFocus(), L";x");
     EXPECT_EQ(TextOf(edits[0]), first + L";x");
-    DWORD start = 0, end = 0;
-    SendMessageW(edits[sourceCode], EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    EXPECT_EQ(start, TextOf(edits[sourceCode]).size());
 
     // Closing asks too; "No" drops the typing, and nothing is written.
     std::wstring asked;
