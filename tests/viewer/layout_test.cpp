@@ -148,7 +148,9 @@ TEST(ViewerLayout, EditorFitsAtEveryDpiAndItsEditsHoldTheirText) {
                 if (page.stacked) {
                     // Under its label, and above the next one.
                     EXPECT_GE(edit.top, label.box.bottom) << at;
-                    if (i + 1 < page.labels.size()) EXPECT_LT(edit.bottom, page.labels[i + 1].box.top) << at;
+                    if (i + 1 < page.labels.size()) {
+                        EXPECT_LT(edit.bottom, page.labels[i + 1].box.top) << at;
+                    }
                 } else {
                     EXPECT_GT(edit.left, label.box.right) << at;
                     EXPECT_GE(edit.top, label.box.top) << at;
