@@ -49,7 +49,8 @@ hue_session_start() {
     trap hue_session_end EXIT
     local dispfile
     dispfile=$(mktemp)
-    Xvfb -displayfd 9 -screen 0 1600x1200x24 -nolisten tcp 9>"$dispfile" >/dev/null 2>&1 </dev/null &
+    # HUE_SCREEN (for example 1280x800x24) looks at the windows on a smaller screen.
+    Xvfb -displayfd 9 -screen 0 "${HUE_SCREEN:-1600x1200x24}" -nolisten tcp 9>"$dispfile" >/dev/null 2>&1 </dev/null &
     hue_xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$dispfile" ] && break; sleep 0.1; done
     export DISPLAY=":$(head -n1 "$dispfile")"

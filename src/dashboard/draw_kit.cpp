@@ -35,12 +35,34 @@ void DrawPageText(HDC dc, const PageFonts& fonts, const PageText& text) {
     DrawLabel(dc, fonts.Of(text.role), text.color, text.text, text.box, text.format);
 }
 
+namespace {
+
+// Glyphs of a face standing in for the chosen one (any machine without it)
+// are drawn a pixel or two past the width the font reports, more at larger
+// sizes: that room is kept at the end of every text, so a text ends whole or
+// in an ellipsis, never in a clipped letter.
+int TextSlackOfSelectedFont(HDC dc) {
+    TEXTMETRICW metrics{};
+    if (!GetTextMetricsW(dc, &metrics)) return 2;
+    return 1 + metrics.tmHeight / 10 + std::max<LONG>(0, metrics.tmOverhang);
+}
+
+}  // namespace
+
+int TextSlack(HDC dc, HFONT font) {
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    const int slack = TextSlackOfSelectedFont(dc);
+    SelectObject(dc, oldFont);
+    return slack;
+}
+
 SIZE MeasureText(HDC dc, HFONT font, const std::wstring& text) {
     HGDIOBJ oldFont = SelectObject(dc, font);
     RECT r{0, 0, 0, 0};
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    const int slack = text.empty() ? 0 : TextSlackOfSelectedFont(dc);
     SelectObject(dc, oldFont);
-    return SIZE{r.right - r.left, r.bottom - r.top};
+    return SIZE{r.right - r.left + slack, r.bottom - r.top};
 }
 
 int MeasureCardName(HDC dc, HFONT font, const std::wstring& label) {
@@ -84,7 +106,19 @@ void DrawLabel(HDC dc, HFONT font, COLORREF color, const std::wstring& text, REC
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetTextColor(dc, color);
     SetBkMode(dc, TRANSPARENT);
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, format | DT_NOPREFIX);
+    if ((format & DT_SINGLELINE) && !(format & DT_CALCRECT)) {
+        // The text is laid out in the box less the slack at its end (the
+        // ellipsis comes where the slack begins), and drawn clipped to the
+        // whole box, so the letters may use the slack.
+        RECT inner = rect;
+        inner.right = std::max(inner.left, inner.right - TextSlackOfSelectedFont(dc));
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &inner, format | DT_NOPREFIX | DT_NOCLIP);
+        RestoreDC(dc, saved);
+    } else {
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, format | DT_NOPREFIX);
+    }
     SelectObject(dc, oldFont);
 }
 

@@ -42,8 +42,13 @@ struct PageText {
 };
 void DrawPageText(HDC dc, const PageFonts& fonts, const PageText& text);
 
-// Width and height of text in font, as DrawTextW lays out one line.
+// Width and height of text in font, as DrawTextW lays out one line, with
+// the slack DrawLabel keeps at a text's end: a text fits a box whole exactly
+// when this width is not larger than the box.
 SIZE MeasureText(HDC dc, HFONT font, const std::wstring& text);
+// The room DrawLabel keeps after a text in font for letters drawn past the
+// width the font reports.
+int TextSlack(HDC dc, HFONT font);
 
 // The whole client area in the page colour.
 void FillPage(HDC dc, const RECT& client);

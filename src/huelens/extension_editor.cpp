@@ -68,7 +68,7 @@ void EnterExtensionEditMode(HWND hwnd, ListerState* state) {
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-const wchar_t kExtensionSaveFailedText[] = L"File extensions NOT saved - the settings file could not be written";
+const wchar_t kExtensionSaveFailedText[] = L"Could not save the file extensions: the settings file could not be written";
 
 bool ExitExtensionEditMode(HWND hwnd, ListerState* state, bool save) {
     if (save && !SaveExtensionEditValues(state)) {
@@ -150,8 +150,45 @@ void LoadExtensionEditValues(ListerState* state) {
         // An override with an empty list is still the theme's choice.
         const std::wstring text = JoinTokens(found != overrides.end() ? found->second
                                                                       : GetDefaultExtensionsForCategory(category));
-        if (state->extensionEdits[i]) SetWindowTextW(state->extensionEdits[i], text.c_str());
+        if (const HWND edit = state->extensionEdits[i]) {
+            SetWindowTextW(edit, text.c_str());
+            // Only typing counts as a change.
+            SendMessageW(edit, EM_SETMODIFY, FALSE, 0);
+        }
     }
+}
+
+bool ExtensionEditsModified(const ListerState* state) {
+    for (HWND edit : state->extensionEdits) {
+        if (edit && SendMessageW(edit, EM_GETMODIFY, 0, 0)) return true;
+    }
+    return false;
+}
+
+void ReloadExtensionEditor(HWND hwnd, ListerState* state) {
+    LoadExtensionEditValues(state);
+    state->extensionSaveFailed = false;
+    state->scrollY = 0;
+    UpdatePageScroll(hwnd, state);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    PositionExtensionEditControls(state, client);
+    // Where the editor starts for any theme; the keyboard stays in the
+    // viewer only when it was there.
+    if (FocusIsInEditor(state) || GetFocus() == hwnd) {
+        FocusExtensionEdit(state, 0);
+        // The caret after the list: what is typed next adds to it.
+        const HWND first = state->extensionEdits[0];
+        const WPARAM end = first ? static_cast<WPARAM>(GetWindowTextLengthW(first)) : 0;
+        if (first) SendMessageW(first, EM_SETSEL, end, static_cast<LPARAM>(end));
+    }
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+std::wstring ExtensionEditorTitle(const ListerState& state) {
+    std::wstring title = L"Edit file extensions  \u2022  " + ShownThemeName(state);
+    if (state.isPair) title += state.showingDark ? L" (dark member)" : L" (light member)";
+    return title;
 }
 
 bool SaveExtensionEditValues(ListerState* state) {
@@ -181,6 +218,9 @@ bool SaveExtensionEditValues(ListerState* state) {
                  GetLastError());
         return false;
     }
+    for (HWND edit : state->extensionEdits) {
+        if (edit) SendMessageW(edit, EM_SETMODIFY, FALSE, 0);
+    }
     DebugLog("Endungs-Kategorien gespeichert.");
     return true;
 }
@@ -195,7 +235,7 @@ void PositionExtensionEditControls(ListerState* state, const RECT& client) {
 }
 
 void PaintExtensionEditor(HDC dc, const RECT& client, ListerState& state) {
-    const EditorLayout page = LayoutEditor(client.right, state.dpi);
+    const EditorLayout page = LayoutEditor(client.right, state.dpi, ExtensionEditorTitle(state));
     RECT visible = client;  // the window's part of the page
     OffsetRect(&visible, 0, state.scrollY);
     FillPage(dc, visible);

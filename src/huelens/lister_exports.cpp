@@ -6,12 +6,14 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "core/lang_config.h"
 #include "core/plugin_paths.h"
 #include "core/theme_pairs.h"
 #include "core/theme_pool.h"
 #include "dashboard/draw_kit.h"
+#include "dashboard/pair_notice.h"
 #include "huelens/lister_state.h"
 #include "huelens/viewer_log.h"
 #include "sdk/listplugin.h"
@@ -57,10 +59,16 @@ void SetShownColors(ListerState* state, const std::wstring& content) {
     const TermColors colors = ParseTermColors(content, LangStrings{}, invalid);
     state->invalidEntries = std::move(invalid);
     state->colors = colors;
+    state->fileColors = colors;
     state->changedRows = 0;
+    state->overwriteAllowed = 0;
+    state->notice.clear();
     state->dirty = false;
     state->justSaved = false;
 }
+
+// Every viewer window of the process (the host's thread owns them all).
+std::vector<HWND> g_viewers;
 
 // The text of a pair member's theme file in the pool; empty when unreadable.
 std::wstring ReadMemberTheme(const ThemePairMembers& pair, bool dark) {
@@ -86,7 +94,18 @@ bool LoadFileIntoState(ListerState* state, const std::wstring& filePath) {
             std::string problem(size > 0 ? static_cast<size_t>(size) : 1, '\0');
             if (size > 0) WideCharToMultiByte(CP_ACP, 0, pair.problem.c_str(), -1, &problem[0], size, nullptr, nullptr);
             DebugLog("LoadFileIntoState: %s", problem.c_str());
-            return false;
+            // The window shows that it is a pair and what is wrong with it,
+            // and nothing that could be edited or saved.
+            std::wstring why = DescribeBrokenPair(GetPluginDir(), ResolveThemeNameFromTempPath(filePath), pair.members);
+            if (why.empty()) why = L"Light/dark pair: a member cannot be shown.";
+            state->filePath = filePath;
+            state->isPair = true;
+            state->pair = pair.members;
+            state->showingDark = false;
+            SetShownColors(state, std::wstring());
+            state->invalidEntries.clear();
+            state->brokenPair = why;
+            return true;
         }
         content = ReadMemberTheme(pair.members, false);
         if (content.empty()) {
@@ -98,7 +117,18 @@ bool LoadFileIntoState(ListerState* state, const std::wstring& filePath) {
     state->isPair = pair.isPair;
     state->pair = pair.members;
     state->showingDark = false;
+    state->brokenPair.clear();
     SetShownColors(state, content);
+    if (!pair.isPair) {
+        // The copy shows the theme; what its file in the pool holds now is
+        // what a later save must not overwrite unseen.
+        const std::wstring poolFile = GetThemeFilePath(GetPluginDir(), ResolveThemeNameFromTempPath(filePath));
+        const std::wstring poolText = poolFile.empty() ? std::wstring() : ReadFileAsUtf8(poolFile);
+        if (!poolText.empty()) {
+            std::vector<InvalidEntry> ignored;
+            state->fileColors = ParseTermColors(poolText, LangStrings{}, ignored);
+        }
+    }
     return true;
 }
 
@@ -154,6 +184,7 @@ HWND LoadViewer(HWND parentWin, const std::wstring& fileToLoad) {
     state->dpi = WindowDpi(window);
     ListerState* shown = state.release();
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(shown));
+    RegisterViewer(window);
     // The page may be higher than the host's window: the scroll bar.
     UpdatePageScroll(window, shown);
     EnableImmersiveDarkTitleBar(window);
@@ -183,10 +214,41 @@ bool AskToSaveUnsavedColors(HWND viewer, bool canRefuse) {
         DebugLog("Ungespeicherte Farben verworfen.");
         return true;
     }
-    if (SaveToRealThemeFile(*state)) return true;
+    if (SaveToRealThemeFile(*state)) {
+        TellOtherViewersOfSave(viewer);
+        return true;
+    }
+    // The reason the status line would show.
     const std::wstring failed = L"The changes to " + theme + L" could not be saved." +
-                                (canRefuse ? L" They stay in the viewer." : L"");
+                                (state->notice.empty() ? L"" : L"\n" + state->notice) +
+                                (canRefuse ? L"\nThey stay in the viewer." : L"");
     MessageBoxW(owner, failed.c_str(), L"Huelens", MB_OK | MB_ICONWARNING);
+    return !canRefuse;
+}
+
+// The same for text typed into the extension editor.
+bool AskToSaveEditorText(HWND viewer, bool canRefuse) {
+    ListerState* state = StateOf(viewer);
+    if (!state || !state->editingExtensions || !ExtensionEditsModified(state)) return true;
+    const std::wstring title = ExtensionEditorTitle(*state);
+    const HWND owner = GetAncestor(viewer, GA_ROOT);
+    const std::wstring question = L"Save the file extensions you typed (" + title + L")?";
+    const int answer = MessageBoxW(owner, question.c_str(), L"Huelens",
+                                   (canRefuse ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
+    if (!IsWindow(viewer) || StateOf(viewer) != state) return true;
+    if (answer == IDCANCEL || answer == 0) return !canRefuse;
+    if (answer == IDNO) {
+        DebugLog("Getippte Endungs-Kategorien verworfen.");
+        return true;
+    }
+    if (SaveExtensionEditValues(state)) return true;
+    const std::wstring failed = L"The file extensions could not be saved: the settings file could not be written." +
+                                std::wstring(canRefuse ? L"\nThey stay in the editor." : L"");
+    MessageBoxW(owner, failed.c_str(), L"Huelens", MB_OK | MB_ICONWARNING);
+    if (canRefuse && IsWindow(viewer) && StateOf(viewer) == state) {
+        state->extensionSaveFailed = true;
+        InvalidateRect(viewer, nullptr, FALSE);
+    }
     return !canRefuse;
 }
 
@@ -197,12 +259,27 @@ int LoadNext(HWND pluginWin, const std::wstring& fileToLoad) {
             "Naechste Datei passt nicht - LISTPLUGIN_ERROR, TC versucht ListLoad erneut (auch mit anderen Plugins).");
         return LISTPLUGIN_ERROR;
     }
-    if (!AskToSaveUnsavedColors(pluginWin, true)) return LISTPLUGIN_ERROR;
-    ListerState* state = StateOf(pluginWin);
+    // A question box takes the keyboard and gives it to the host's window
+    // when it closes: the viewer takes it back where it had it.
+    const HWND focus = GetFocus();
+    const bool hadFocus = focus && (focus == pluginWin || IsChild(pluginWin, focus));
+    const bool asked = !AskToSaveEditorText(pluginWin, true) || !AskToSaveUnsavedColors(pluginWin, true);
+    ListerState* state = IsWindow(pluginWin) ? StateOf(pluginWin) : nullptr;
+    if (state && hadFocus && GetFocus() != focus) SetFocus(IsWindow(focus) ? focus : pluginWin);
+    if (asked) return LISTPLUGIN_ERROR;
     if (!state || !LoadFileIntoState(state, fileToLoad)) return LISTPLUGIN_ERROR;
-    // An open editor shows the new theme's lists, so a save from it writes
-    // what the user sees for the theme that is shown.
-    if (state->editingExtensions) LoadExtensionEditValues(state);
+    // An open editor shows the new theme's lists (its title names it), so a
+    // save from it writes what the user sees for the theme that is shown; a
+    // broken pair has none to edit.
+    if (state->editingExtensions) {
+        if (state->brokenPair.empty()) {
+            ReloadExtensionEditor(pluginWin, state);
+        } else {
+            ExitExtensionEditMode(pluginWin, state, false);
+        }
+    }
+    // A theme has no member link to keep the keyboard on.
+    if (!state->isPair && state->focusIndex == kFocusMemberLink) state->focusIndex = kFocusToggle;
     UpdatePageScroll(pluginWin, state);  // the warning line comes or goes
     InvalidateRect(pluginWin, nullptr, FALSE);
     return LISTPLUGIN_OK;
@@ -211,20 +288,49 @@ int LoadNext(HWND pluginWin, const std::wstring& fileToLoad) {
 }  // namespace
 
 bool SwitchPairMember(ListerState& state) {
-    if (!state.isPair) return false;
+    if (!state.isPair || !state.brokenPair.empty()) return false;
+    const wchar_t* other = state.showingDark ? L"light" : L"dark";
     if (state.dirty) {
         DebugLog("Paar-Mitglied nicht gewechselt: ungespeicherte Farben (erst Ctrl+S).");
+        state.notice = L"Unsaved changes - press Ctrl+S to save them before showing the " + std::wstring(other) +
+                       L" member";
         return false;
     }
     const std::wstring content = ReadMemberTheme(state.pair, !state.showingDark);
     if (content.empty()) {
         DebugLog("Paar-Mitglied nicht gewechselt: Theme-Datei leer oder nicht lesbar.");
+        state.notice = L"Could not show the " + std::wstring(other) + L" member: its theme file is empty or cannot be read";
         return false;
     }
     state.showingDark = !state.showingDark;
     SetShownColors(&state, content);
     DebugLog(state.showingDark ? "Paar: dunkles Mitglied angezeigt." : "Paar: helles Mitglied angezeigt.");
     return true;
+}
+
+void RegisterViewer(HWND hwnd) { g_viewers.push_back(hwnd); }
+
+void UnregisterViewer(HWND hwnd) {
+    for (size_t i = 0; i < g_viewers.size(); ++i) {
+        if (g_viewers[i] == hwnd) g_viewers.erase(g_viewers.begin() + static_cast<std::ptrdiff_t>(i--));
+    }
+}
+
+void TellOtherViewersOfSave(HWND saver) {
+    const ListerState* saving = StateOf(saver);
+    if (!saving) return;
+    const std::wstring savedFile = GetThemeFilePath(GetPluginDir(), ShownThemeName(*saving));
+    if (savedFile.empty()) return;
+    const std::vector<HWND> viewers = g_viewers;  // a repaint cannot change it, but stay safe
+    for (HWND other : viewers) {
+        ListerState* state = other != saver && IsWindow(other) ? StateOf(other) : nullptr;
+        if (!state || !state->brokenPair.empty()) continue;
+        const std::wstring file = GetThemeFilePath(GetPluginDir(), ShownThemeName(*state));
+        if (CompareStringOrdinal(file.c_str(), -1, savedFile.c_str(), -1, TRUE) != CSTR_EQUAL) continue;
+        AdoptSavedThemeFile(*state);
+        UpdatePageScroll(other, state);
+        InvalidateRect(other, nullptr, FALSE);
+    }
 }
 
 ListerState* StateOf(HWND hwnd) { return reinterpret_cast<ListerState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
@@ -276,6 +382,7 @@ extern "C" void HUE_STDCALL ListCloseWindow(HWND ListWin) {
     try {
         DebugLog("=== ListCloseWindow ===");
         // Closing cannot be refused: Yes or No.
+        AskToSaveEditorText(ListWin, false);
         AskToSaveUnsavedColors(ListWin, false);
         // The window procedure frees the state on WM_DESTROY.
         DestroyWindow(ListWin);

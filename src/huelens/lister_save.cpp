@@ -2,6 +2,7 @@
 // the theme's files from the name of the copy the host shows.
 #include <windows.h>
 #include <string>
+#include <vector>
 
 #include "core/lang_config.h"
 #include "core/plugin_paths.h"
@@ -74,14 +75,52 @@ std::wstring ResolveActiveIniPathForCurrentTheme(const ListerState& state) {
     return GetActiveIniPath(GetPluginDir(), ShownThemeName(state));
 }
 
+namespace {
+
+// The colours of a theme text as the viewer reads them.
+TermColors ColorsOfText(const std::wstring& text, std::vector<InvalidEntry>* invalid = nullptr) {
+    std::vector<InvalidEntry> ignored;
+    return ParseTermColors(text, LangStrings{}, invalid ? *invalid : ignored);
+}
+
+// The names of the rows, for a status line ("Foreground, Red").
+std::wstring RowNames(ColorRowSet rows) {
+    std::wstring names;
+    const auto& fields = GetTermColorFields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (!(rows & RowBit(i))) continue;
+        if (!names.empty()) names += L", ";
+        names += FormatColorFieldName(fields[i].jsonKey);
+    }
+    return names;
+}
+
+bool Refuse(ListerState& state, const wchar_t* notice) {
+    state.notice = notice;
+    return false;
+}
+
+}  // namespace
+
 bool SaveToRealThemeFile(ListerState& state) {
     // The name comes from a file name, and GetThemeFilePath accepts only a
     // plain file name: whatever the copy is called, the save stays in the pool.
     const std::wstring pluginDir = GetPluginDir();
     const std::wstring realFile = GetThemeFilePath(pluginDir, ShownThemeName(state));
-    if (realFile.empty() || GetFileAttributesW(realFile.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (realFile.empty()) {
         DebugLog("SaveToRealThemeFile: keine echte Theme-Datei mehr gefunden, abgebrochen.");
-        return false;
+        return Refuse(state, L"Could not save: the theme's name is no file name of the themes folder");
+    }
+    const DWORD attributes = GetFileAttributesW(realFile.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        DebugLog("SaveToRealThemeFile: keine echte Theme-Datei mehr gefunden, abgebrochen.");
+        return Refuse(state, L"Could not save: the theme file is gone");
+    }
+    // The user's protection of the file holds whatever the file system would
+    // let a move over it do.
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        DebugLog("SaveToRealThemeFile: Theme-Datei ist schreibgeschuetzt - nicht gespeichert.");
+        return Refuse(state, L"Could not save: the theme file is read-only");
     }
 
     // The file as it is now, not as this window loaded it: another window,
@@ -91,17 +130,36 @@ bool SaveToRealThemeFile(ListerState& state) {
     EncodedText decoded;
     if (!ReadFileBytes(realFile, original) || original.empty()) {
         DebugLog("SaveToRealThemeFile: Theme-Datei leer oder nicht lesbar - abgebrochen.");
-        return false;
+        return Refuse(state, L"Could not save: the theme file is empty or cannot be read");
     }
     if (!DecodeText(original, decoded)) {
         DebugLog("SaveToRealThemeFile: Kodierung der Theme-Datei nicht unveraendert schreibbar - abgebrochen.");
+        return Refuse(state, L"Could not save: the theme file's encoding cannot be kept");
+    }
+
+    // A picked colour that someone else saved differently since this window
+    // read the file: said once, overwritten by the next Ctrl+S.
+    const TermColors current = ColorsOfText(decoded.text);
+    ColorRowSet newer = 0;
+    const auto& fields = GetTermColorFields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if ((state.changedRows & RowBit(i)) && current.*fields[i].member != state.fileColors.*fields[i].member) {
+            newer |= RowBit(i);
+        }
+    }
+    if (newer & ~state.overwriteAllowed) {
+        state.overwriteAllowed |= newer;
+        DebugLog("SaveToRealThemeFile: Farbe inzwischen anderswo gespeichert - nicht ueberschrieben.");
+        state.notice = L"Not saved: " + RowNames(newer) +
+                       L" was saved from another window since - Ctrl+S again overwrites it";
         return false;
     }
+
     std::wstring& output = decoded.text;
     if (!WriteChangedColors(output, state.colors, state.changedRows)) {
         DebugLog("SaveToRealThemeFile: geaenderte Farben lassen sich nicht in die Theme-Datei schreiben "
                  "(Wert ist Objekt/Liste oder Datei ohne aeusseres Objekt) - abgebrochen.");
-        return false;
+        return Refuse(state, L"Could not save: a color value of the theme file is no text (an object or a list)");
     }
 
     // Made once, never replaced: it keeps the theme as it was before the
@@ -115,33 +173,66 @@ bool SaveToRealThemeFile(ListerState& state) {
         if (lookupError != ERROR_FILE_NOT_FOUND && lookupError != ERROR_PATH_NOT_FOUND) {
             DebugLog("SaveToRealThemeFile: Sicherung nicht pruefbar, GetLastError=%lu - nicht gespeichert.",
                      lookupError);
-            return false;
+            return Refuse(state, L"Could not save: the backup of the theme file cannot be checked");
         }
         if (!CopyFileW(realFile.c_str(), backup.c_str(), TRUE)) {
             DebugLog("SaveToRealThemeFile: Sicherung fehlgeschlagen, GetLastError=%lu - nicht gespeichert.",
                      GetLastError());
-            return false;
+            return Refuse(state, L"Could not save: no backup of the theme file could be made");
         }
     }
 
     std::string bytes;
     if (!EncodeText(output, decoded.encoding, decoded.byteOrderMark, bytes)) {
         DebugLog("SaveToRealThemeFile: Umwandlung in die Kodierung der Theme-Datei fehlgeschlagen.");
-        return false;
+        return Refuse(state, L"Could not save: the theme file's encoding cannot hold the text");
     }
     // Written beside the theme and moved over it in one step, so the theme
     // file holds either the old or the new text, never a cut one.
     const std::wstring tempFile = WriteTemporaryThemeFile(GetThemesPoolDir(pluginDir), realFile, bytes);
-    if (tempFile.empty()) return false;
+    if (tempFile.empty()) return Refuse(state, L"Could not save: the themes folder cannot be written");
     if (!MoveFileExW(tempFile.c_str(), realFile.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DebugLog("SaveToRealThemeFile: MoveFileExW fehlgeschlagen, GetLastError=%lu", GetLastError());
         DeleteFileW(tempFile.c_str());
-        return false;
+        return Refuse(state, L"Could not save: the theme file cannot be replaced (is it open elsewhere?)");
     }
 
+    // What the file holds now, also the colours another window saved since.
+    std::vector<InvalidEntry> invalid;
+    state.colors = ColorsOfText(output, &invalid);
+    state.fileColors = state.colors;
+    state.invalidEntries = std::move(invalid);
     state.changedRows = 0;
+    state.overwriteAllowed = 0;
+    state.notice.clear();
     state.dirty = false;
     state.justSaved = true;
     DebugLog("SaveToRealThemeFile: gespeichert.");
     return true;
+}
+
+void AdoptSavedThemeFile(ListerState& state) {
+    const std::wstring realFile = GetThemeFilePath(GetPluginDir(), ShownThemeName(state));
+    std::string bytes;
+    EncodedText decoded;
+    if (realFile.empty() || !ReadFileBytes(realFile, bytes) || bytes.empty() || !DecodeText(bytes, decoded)) return;
+    std::vector<InvalidEntry> invalid;
+    const TermColors saved = ColorsOfText(decoded.text, &invalid);
+    bool shownChanged = false;
+    const auto& fields = GetTermColorFields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        // A colour picked here stays, and keeps what this window read: its
+        // save then tells the user of the other value.
+        if (state.changedRows & RowBit(i)) continue;
+        COLORREF& shown = state.colors.*fields[i].member;
+        if (shown != saved.*fields[i].member) shownChanged = true;
+        shown = saved.*fields[i].member;
+        state.fileColors.*fields[i].member = saved.*fields[i].member;
+    }
+    if (!state.dirty) state.invalidEntries = std::move(invalid);
+    if (!shownChanged) return;
+    state.justSaved = false;
+    // A window with colours of its own to save keeps saying so; its save
+    // tells of any colour saved here meanwhile.
+    if (!state.dirty) state.notice = L"Another window saved this theme - the colors show the file as it is now";
 }

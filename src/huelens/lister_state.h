@@ -27,6 +27,21 @@ struct ListerState {
     std::vector<InvalidEntry> invalidEntries;
     bool dirty = false;       // a colour changed since loading or the last save
     bool justSaved = false;   // the last action was a successful save
+    // The colours the theme file held when this window last read or wrote
+    // it: a picked row whose value in the file differs at the next save was
+    // saved by someone else meanwhile.
+    TermColors fileColors;
+    // Picked rows whose newer value in the file the user has been told
+    // about: the next Ctrl+S overwrites them.
+    ColorRowSet overwriteAllowed = 0;
+    // What the last action did not do as asked, or what changed under the
+    // window (a save failed or refused, a member switch refused, the file
+    // saved by another window): the status line says it until the next
+    // pick, save, switch or file.
+    std::wstring notice;
+    // A light/dark pair whose members cannot be shown: which member and
+    // why. The window then shows only this.
+    std::wstring brokenPair;
     // The extension editor's last save failed: the editor stays open with
     // the typed text, and the status says so until a save succeeds.
     bool extensionSaveFailed = false;
@@ -47,8 +62,8 @@ struct ListerState {
     int dpi = 96;             // of the window's monitor
     int scrollY = 0;          // the page's row at the window's top edge
     int pageHeight = 0;       // of the page shown, as last laid out
-    // The keyboard focus of the dashboard: a card (0 to 19) or the text
-    // button (kFocusToggle). In the editor the edit controls hold the focus;
+    // The keyboard focus of the dashboard: a card (0 to 19), the text
+    // button (kFocusToggle) or a pair's member link (kFocusMemberLink). In the editor the edit controls hold the focus;
     // the viewer window itself then stands for the "Back" button.
     int focusIndex = 0;
     HWND tooltip = nullptr;   // full texts of what is cut; created on first use
@@ -59,6 +74,7 @@ struct ListerState {
 };
 
 constexpr int kFocusToggle = kMaxCards;
+constexpr int kFocusMemberLink = kMaxCards + 1;
 
 // Texts that need the user's attention (unsaved changes, a failed save).
 constexpr COLORREF kAttentionText = RGB(0xF4, 0xB6, 0x47);
@@ -76,9 +92,17 @@ void PaintListerDashboard(HWND hwnd, HDC dc, ListerState& state);
 std::wstring GetAffectedFilesLabel(const std::wstring& jsonKey);
 
 // --- pairs (lister_exports.cpp) ----------------------------------------------
-// Shows the pair's other member. Refused (false, nothing changed) while
-// picked colours are unsaved, or when the member's file cannot be read.
+// Shows the pair's other member. Refused (false, the colours unchanged, the
+// reason in `notice`) while picked colours are unsaved, or when the member's
+// file cannot be read.
 bool SwitchPairMember(ListerState& state);
+
+// Every viewer window of the process, for the news of a save.
+void RegisterViewer(HWND hwnd);
+void UnregisterViewer(HWND hwnd);
+// After `saver` wrote its theme file: the other windows that show the same
+// theme take what the file now holds.
+void TellOtherViewersOfSave(HWND saver);
 
 // --- saving into the pool (lister_save.cpp) ---------------------------------
 // The theme the window shows and edits: the copy's theme, or for a pair the
@@ -87,7 +111,13 @@ std::wstring ShownThemeName(const ListerState& state);
 // Writes the state's changed colours into the theme's file in the pool, as
 // the file is on disk now; true only when the file now holds them. Sets
 // dirty/justSaved/changedRows to match.
+// On failure or refusal the reason is in `notice`; the changed colours stay
+// pending. A picked colour that the file meanwhile holds differently (saved
+// by another window) is not overwritten until the user, told so, saves
+// again. After a save the window shows what the file holds.
 bool SaveToRealThemeFile(ListerState& state);
+// The file was saved elsewhere: rows not picked here take its values.
+void AdoptSavedThemeFile(ListerState& state);
 // The shown theme's per-theme settings file; empty when the copy's name
 // yields no usable theme name.
 std::wstring ResolveActiveIniPathForCurrentTheme(const ListerState& state);
@@ -101,6 +131,13 @@ void EnsureExtensionEditControls(HWND hwnd, ListerState* state);
 void LoadExtensionEditValues(ListerState* state);
 // True only when the theme's settings file now holds the lists.
 bool SaveExtensionEditValues(ListerState* state);
+// Text typed into the editor and not saved.
+bool ExtensionEditsModified(const ListerState* state);
+// A new file in the window while the editor is open: its lists, the focus
+// on the first field, the page at its top.
+void ReloadExtensionEditor(HWND hwnd, ListerState* state);
+// The editor's title: it names the theme (and the pair member) it edits.
+std::wstring ExtensionEditorTitle(const ListerState& state);
 // The status text after the editor's save failed.
 extern const wchar_t kExtensionSaveFailedText[];
 void PositionExtensionEditControls(ListerState* state, const RECT& client);

@@ -32,7 +32,8 @@ int ClientHeight(HWND hwnd) {
 
 // The status line and its colour.
 std::wstring StatusText(const ListerState& state, COLORREF& color) {
-    color = state.dirty || state.extensionSaveFailed ? kAttentionText : kMutedText;
+    color = state.dirty || state.extensionSaveFailed || !state.notice.empty() ? kAttentionText : kMutedText;
+    if (!state.notice.empty()) return state.notice;
     if (state.dirty) return L"Unsaved changes - press Ctrl+S to save";
     if (state.extensionSaveFailed) return kExtensionSaveFailedText;
     return state.justSaved ? L"Saved to the theme file" : L"Click any color to edit it";
@@ -57,9 +58,31 @@ DashboardLayout LayoutFor(const ListerState& state, int clientWidth) {
     return LayoutDashboard(clientWidth, state.dpi, title, status, statusColor, WarningText(state), memberLink);
 }
 
+BrokenPairLayout BrokenPairLayoutFor(const ListerState& state, int clientWidth) {
+    return LayoutBrokenPair(clientWidth, state.dpi, ResolveThemeNameFromTempPath(state.filePath), state.brokenPair);
+}
+
 int PageHeightFor(const ListerState& state, int clientWidth) {
-    return state.editingExtensions ? ExtensionEditorPageHeight(state, clientWidth)
-                                   : LayoutFor(state, clientWidth).pageHeight;
+    if (state.editingExtensions) return ExtensionEditorPageHeight(state, clientWidth);
+    if (!state.brokenPair.empty()) return BrokenPairLayoutFor(state, clientWidth).pageHeight;
+    return LayoutFor(state, clientWidth).pageHeight;
+}
+
+// The status line is also the window's text: what a screen reader reads for
+// the viewer, and what tells a test the outcome the user sees.
+void ShowStatusAsWindowText(HWND hwnd, const ListerState& state) {
+    std::wstring text;
+    if (state.editingExtensions) {
+        text = state.extensionSaveFailed ? std::wstring(kExtensionSaveFailedText) : ExtensionEditorTitle(state);
+    } else if (!state.brokenPair.empty()) {
+        text = state.brokenPair;
+    } else {
+        COLORREF ignored;
+        text = StatusText(state, ignored);
+    }
+    wchar_t shown[512] = {};
+    GetWindowTextW(hwnd, shown, 512);
+    if (text != shown) SetWindowTextW(hwnd, text.c_str());
 }
 
 // The scroll bar shows the page height against the window's height; a page
@@ -235,6 +258,7 @@ void PaintDoubleBuffered(HWND hwnd) {
                 PaintListerDashboard(hwnd, memoryDc, *state);
             }
             SetViewportOrgEx(memoryDc, 0, 0, nullptr);
+            ShowStatusAsWindowText(hwnd, *state);
         } catch (...) {
             // Out of memory while composing texts: show what was drawn.
         }
@@ -268,6 +292,7 @@ void PickCardColor(HWND hwnd, ListerState* state, int cardIndex) {
     state->changedRows |= RowBit(static_cast<size_t>(cardIndex));
     state->dirty = true;
     state->justSaved = false;
+    state->notice.clear();
     UpdateScrollRange(hwnd, state);
     InvalidateRect(hwnd, nullptr, FALSE);
     DebugLog("Farbe geaendert.");
@@ -278,13 +303,14 @@ RECT FocusRect(HWND hwnd, const ListerState& state) {
     GetClientRect(hwnd, &client);
     const DashboardLayout page = LayoutFor(state, client.right);
     if (state.focusIndex == kFocusToggle) return page.toggle.box;
+    if (state.focusIndex == kFocusMemberLink) return page.memberLink.box;
     return page.cards[static_cast<size_t>(std::clamp(state.focusIndex, 0, kMaxCards - 1))];
 }
 
 void MoveFocus(HWND hwnd, ListerState* state, int index) {
     state->focusIndex = index;
-    // The top row and the text button: the page's top with its title.
-    if (index < 2 || index == kFocusToggle) ScrollTo(hwnd, state, 0);
+    // The top row and the text buttons: the page's top with its title.
+    if (index < 2 || index >= kFocusToggle) ScrollTo(hwnd, state, 0);
     ScrollIntoView(hwnd, state, FocusRect(hwnd, *state));
     InvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -297,15 +323,22 @@ void ToggleEditor(HWND hwnd, ListerState* state) {
     }
 }
 
+void SwitchMember(HWND hwnd, ListerState* state) {
+    SwitchPairMember(*state);
+    UpdateScrollRange(hwnd, state);
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
 void OnClick(HWND hwnd, ListerState* state, LPARAM lParam) {
     // A click makes the viewer the keyboard's target, as in any control.
     if (GetFocus() != hwnd && !state->editingExtensions) SetFocus(hwnd);
+    // A pair that cannot be shown has nothing to click.
+    if (!state->brokenPair.empty()) return;
     // Client point to page point.
     const POINT point{static_cast<LONG>(LOWORD(lParam)), static_cast<LONG>(HIWORD(lParam)) + state->scrollY};
     if (state->isPair && !state->editingExtensions && PtInRect(&state->memberLinkRect, point)) {
-        SwitchPairMember(*state);
-        UpdateScrollRange(hwnd, state);
-        InvalidateRect(hwnd, nullptr, FALSE);
+        state->focusIndex = kFocusMemberLink;
+        SwitchMember(hwnd, state);
         return;
     }
     if (PtInRect(&state->toggleButtonRect, point)) {
@@ -323,14 +356,16 @@ void OnClick(HWND hwnd, ListerState* state, LPARAM lParam) {
     }
 }
 
-// Tab order of the dashboard: the twenty cards, then the text button.
+// Tab order of the dashboard: the twenty cards, the text button, then a
+// pair's member link.
 bool OnDashboardKey(HWND hwnd, ListerState* state, WPARAM key) {
-    constexpr int kStops = kMaxCards + 1;
-    const int focus = std::clamp(state->focusIndex, 0, kFocusToggle);
+    if (!state->brokenPair.empty()) return false;  // nothing to reach
+    const int stops = kMaxCards + (state->isPair ? 2 : 1);
+    const int focus = std::clamp(state->focusIndex, 0, stops - 1);
     const bool onCard = focus < kMaxCards;
     switch (key) {
     case VK_TAB:
-        MoveFocus(hwnd, state, (focus + (ShiftHeld() ? kStops - 1 : 1)) % kStops);
+        MoveFocus(hwnd, state, (focus + (ShiftHeld() ? stops - 1 : 1)) % stops);
         return true;
     case VK_LEFT:
         if (onCard && focus > 0) MoveFocus(hwnd, state, focus - 1);
@@ -339,11 +374,19 @@ bool OnDashboardKey(HWND hwnd, ListerState* state, WPARAM key) {
         if (onCard && focus + 1 < kMaxCards) MoveFocus(hwnd, state, focus + 1);
         return true;
     case VK_UP:
-        // Two columns: a row up; from the top row to the button above them.
-        MoveFocus(hwnd, state, !onCard ? focus : focus >= 2 ? focus - 2 : kFocusToggle);
+        // Two columns: a row up; from the top row to the button above them,
+        // and from there to a pair's member link above it.
+        if (focus == kFocusToggle) {
+            MoveFocus(hwnd, state, state->isPair ? kFocusMemberLink : focus);
+        } else {
+            MoveFocus(hwnd, state, !onCard ? focus : focus >= 2 ? focus - 2 : kFocusToggle);
+        }
         return true;
     case VK_DOWN:
-        MoveFocus(hwnd, state, !onCard ? 0 : focus + 2 < kMaxCards ? focus + 2 : focus);
+        MoveFocus(hwnd, state, focus == kFocusMemberLink ? kFocusToggle
+                               : !onCard                 ? 0
+                               : focus + 2 < kMaxCards   ? focus + 2
+                                                         : focus);
         return true;
     case VK_HOME:
         MoveFocus(hwnd, state, 0);
@@ -356,6 +399,8 @@ bool OnDashboardKey(HWND hwnd, ListerState* state, WPARAM key) {
         if (onCard) {
             ScrollIntoView(hwnd, state, FocusRect(hwnd, *state));
             PickCardColor(hwnd, state, focus);
+        } else if (focus == kFocusMemberLink) {
+            SwitchMember(hwnd, state);
         } else {
             EnterExtensionEditMode(hwnd, state);
         }
@@ -371,7 +416,7 @@ bool OnKeyDown(HWND hwnd, ListerState* state, WPARAM key) {
         if (state->editingExtensions) {
             ExitExtensionEditMode(hwnd, state, true);
         } else if (state->dirty) {
-            SaveToRealThemeFile(*state);
+            if (SaveToRealThemeFile(*state)) TellOtherViewersOfSave(hwnd);
             UpdateScrollRange(hwnd, state);
         }
         InvalidateRect(hwnd, nullptr, FALSE);
@@ -403,6 +448,7 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ListerState* state = StateOf(hwnd);
     switch (msg) {
     case WM_DESTROY:
+        UnregisterViewer(hwnd);
         if (state) {
             if (state->extensionEditFont) DeleteObject(state->extensionEditFont);
             // The tooltip is a popup owned by the host's top-level window:
@@ -532,9 +578,47 @@ std::wstring GetAffectedFilesLabel(const std::wstring& jsonKey) {
     return L"not used for file colors";
 }
 
+namespace {
+
+// A pair that cannot be shown: what is wrong, and no cards.
+void PaintBrokenPair(HWND hwnd, HDC dc, ListerState& state, const RECT& client) {
+    const BrokenPairLayout page = BrokenPairLayoutFor(state, client.right);
+    RECT visible = client;
+    OffsetRect(&visible, 0, state.scrollY);
+    FillPage(dc, visible);
+    const PageFonts fonts = CreatePageFontsForDpi(16, state.dpi);
+    DrawPageText(dc, fonts, page.title);
+    DrawPageText(dc, fonts, page.status);
+    DrawSectionTitle(dc, fonts.section, page.sectionTitle.text, page.sectionTitle.box.left, page.sectionTitle.box.top,
+                     page.sectionRight, page.sectionTitle.box.right, state.dpi);
+    DrawPageText(dc, fonts, page.reason);
+    DeletePageFonts(fonts);
+    state.cardCount = 0;
+    state.toggleButtonRect = RECT{};
+    state.memberLinkRect = RECT{};
+    ClearTools(hwnd, &state);
+}
+
+// A colour the theme file does not hold (missing or malformed): the card
+// shows the fallback in its place, until a colour is picked for it.
+bool ShowsFallback(const ListerState& state, size_t row) {
+    if (state.changedRows & RowBit(row)) return false;
+    const std::wstring key = GetTermColorFields()[row].jsonKey;
+    for (const InvalidEntry& entry : state.invalidEntries) {
+        if (entry.key == key) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void PaintListerDashboard(HWND hwnd, HDC dc, ListerState& state) {
     RECT client;
     GetClientRect(hwnd, &client);
+    if (!state.brokenPair.empty()) {
+        PaintBrokenPair(hwnd, dc, state, client);
+        return;
+    }
     const int dpi = state.dpi;
     const DashboardLayout page = LayoutFor(state, client.right);
 
@@ -556,6 +640,9 @@ void PaintListerDashboard(HWND hwnd, HDC dc, ListerState& state) {
 
     const bool focused = GetFocus() == hwnd;
     if (focused && state.focusIndex == kFocusToggle) DrawButtonFocus(dc, fonts.small, page.toggle, dpi);
+    if (focused && state.focusIndex == kFocusMemberLink && !page.memberLink.text.empty()) {
+        DrawButtonFocus(dc, fonts.small, page.memberLink, dpi);
+    }
     SetTool(hwnd, &state, kTitleTool, page.title.box,
             MeasureText(dc, fonts.title, page.title.text).cx > page.title.box.right - page.title.box.left
                 ? page.title.text
@@ -566,7 +653,9 @@ void PaintListerDashboard(HWND hwnd, HDC dc, ListerState& state) {
     for (size_t i = 0; i < fields.size() && i < static_cast<size_t>(kMaxCards); ++i) {
         const RECT card = page.cards[i];
         const std::wstring name = FormatColorFieldName(fields[i].jsonKey);
-        const std::wstring usage = GetAffectedFilesLabel(fields[i].jsonKey);
+        // The mark of a fallback goes before what the colour is used for.
+        const std::wstring usage = (ShowsFallback(state, i) ? L"Fallback \u2022 " : L"") +
+                                   GetAffectedFilesLabel(fields[i].jsonKey);
         const bool isFocus = focused && state.focusIndex == static_cast<int>(i);
         DrawColorCard(dc, fonts.regular, fonts.small, card, name, state.colors.*fields[i].member,
                       state.colors.background, false, isFocus, &usage, dpi);

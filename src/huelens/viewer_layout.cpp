@@ -38,6 +38,14 @@ constexpr int kLabelWidth = 180;
 constexpr int kLabelToEdit = 10;
 constexpr int kEditHeight = 24;
 constexpr int kMinEditWidth = 50;
+// Narrower than this beside its label, a field goes under it.
+constexpr int kMinSideBySideEdit = 160;
+// A stacked row: the label, the field under it, a gap to the next label.
+constexpr int kStackedLabelHeight = 22;
+constexpr int kStackedRowGap = 10;
+
+// Broken pair (96 DPI pixels): the reason in up to five lines.
+constexpr int kReasonHeight = 80;
 
 int S(int px96, int dpi) { return ScaleForDpi(px96, dpi); }
 
@@ -99,12 +107,28 @@ DashboardLayout LayoutDashboard(int clientWidth, int dpi, const std::wstring& ti
     return page;
 }
 
-EditorLayout LayoutEditor(int clientWidth, int dpi) {
+BrokenPairLayout LayoutBrokenPair(int clientWidth, int dpi, const std::wstring& title, const std::wstring& reason) {
+    BrokenPairLayout page;
+    const int left = S(kMargin, dpi);
+    const int right = clientWidth - left;
+    page.title = {FontRole::Title, RECT{left, S(kTitleTop, dpi), right, S(kStatusTop, dpi)}, title, kLine, kTitleText};
+    page.status = {FontRole::Small, RECT{left, S(kStatusTop, dpi), right, S(kStatusBottom, dpi)},
+                   L"This light/dark pair cannot be shown", kLine, RGB(0xF4, 0xB6, 0x47)};
+    page.sectionTitle = SectionTitle(L"PAIR", S(kSectionTop, dpi), right, dpi);
+    page.sectionRight = right;
+    const int top = S(kCardsTop, dpi);
+    page.reason = {FontRole::Regular, RECT{left, top, right, top + S(kReasonHeight, dpi)}, reason,
+                   DT_WORDBREAK | DT_END_ELLIPSIS, RGB(0xD3, 0xDE, 0xEF)};
+    page.pageHeight = page.reason.box.bottom + S(kMargin, dpi);
+    return page;
+}
+
+EditorLayout LayoutEditor(int clientWidth, int dpi, const std::wstring& title) {
     EditorLayout page;
     const int left = S(kMargin, dpi);
     const int right = clientWidth - left;
     page.title = {FontRole::Title, RECT{left, S(kEditorTitleTop, dpi), right, S(kEditorTitleBottom, dpi)},
-                  L"Edit file extensions", kLine, kTitleText};
+                  title.empty() ? std::wstring(L"Edit file extensions") : title, kLine, kTitleText};
     page.hint = {FontRole::Small, RECT{left, S(kHintTop, dpi), right, S(kHintBottom, dpi)},
                  L"Ctrl+S saves, Esc discards and returns to colors", kLine, kMutedText};
     const int sectionTop = S(kEditorSectionTop, dpi);
@@ -115,6 +139,21 @@ EditorLayout LayoutEditor(int clientWidth, int dpi) {
 
     const int labelRight = left + S(kLabelWidth, dpi);
     const int editLeft = labelRight + S(kLabelToEdit, dpi);
+    if (right - editLeft < S(kMinSideBySideEdit, dpi)) {
+        page.stacked = true;
+        const int labelHeight = S(kStackedLabelHeight, dpi);
+        const int editHeight = S(kEditHeight, dpi);
+        const int fieldRight = std::max(right, left + S(kMinEditWidth, dpi));
+        int y = S(kRowsTop, dpi);
+        for (int i = 0; i < kEditorRows; ++i) {
+            page.labels[static_cast<size_t>(i)] = {FontRole::Regular, RECT{left, y, fieldRight, y + labelHeight}, L"",
+                                                   kLine, RGB(0xD3, 0xDE, 0xEF)};
+            page.edits[static_cast<size_t>(i)] = RECT{left, y + labelHeight, fieldRight, y + labelHeight + editHeight};
+            y += labelHeight + editHeight + S(kStackedRowGap, dpi);
+        }
+        page.pageHeight = y - S(kStackedRowGap, dpi) + S(kMargin, dpi);
+        return page;
+    }
     const int editWidth = std::max(S(kMinEditWidth, dpi), right - editLeft);
     const int rowHeight = S(kRowHeight, dpi);
     const int editHeight = S(kEditHeight, dpi);

@@ -29,6 +29,18 @@ DashboardLayout LayoutDashboard(int clientWidth, int dpi, const std::wstring& ti
                                 COLORREF statusColor, const std::wstring& warning,
                                 const std::wstring& memberLink = std::wstring());
 
+// A light/dark pair whose members cannot be shown: its title, a status line,
+// a section title and the reason, in as many lines as the width needs.
+struct BrokenPairLayout {
+    PageText title;
+    PageText status;
+    PageText sectionTitle;
+    int sectionRight = 0;
+    PageText reason;
+    int pageHeight = 0;
+};
+BrokenPairLayout LayoutBrokenPair(int clientWidth, int dpi, const std::wstring& title, const std::wstring& reason);
+
 struct EditorLayout {
     PageText title;
     PageText hint;
@@ -37,6 +49,10 @@ struct EditorLayout {
     PageText back;  // "« Back to colors"
     std::array<PageText, kEditorRows> labels;  // texts filled in by the caller
     std::array<RECT, kEditorRows> edits{};
+    // On a window too narrow for label and field side by side each field
+    // stands under its label, as wide as the page.
+    bool stacked = false;
     int pageHeight = 0;
 };
-EditorLayout LayoutEditor(int clientWidth, int dpi);
+// `title` names what is edited; empty gives "Edit file extensions".
+EditorLayout LayoutEditor(int clientWidth, int dpi, const std::wstring& title = std::wstring());

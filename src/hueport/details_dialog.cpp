@@ -10,6 +10,7 @@
 #include "core/theme_pairs.h"
 #include "core/theme_pool.h"
 #include "dashboard/draw_kit.h"
+#include "dashboard/pair_notice.h"
 
 namespace {
 
@@ -62,6 +63,15 @@ size_t ReplacedColorCount(const LoadedTheme& loaded) {
     return count;
 }
 
+bool IsReplacedColor(const LoadedTheme& loaded, const wchar_t* jsonKey) {
+    for (const InvalidEntry& entry : loaded.invalidEntries) {
+        if (entry.key == jsonKey) return true;
+    }
+    return false;
+}
+
+const std::wstring kReplacedMark = L"replaced by fallback";
+
 bool HasContrastNote(const LoadedTheme& loaded) {
     for (const InvalidEntry& entry : loaded.invalidEntries) {
         if (entry.key == kContrastNoteKey) return true;
@@ -77,31 +87,50 @@ bool HasWarningLine(const ThemeDetailsView* view) {
     return view && !DescribeThemeDetails(*view).warning.empty();
 }
 
-// The height of the monitor's work area the dialog is on; 0 when unknown.
-int WorkAreaHeight(HWND hDlg) {
+// The height of the page the dialog shows (before initialisation: a theme's
+// page without warning line).
+int PageHeight(const ThemeDetailsView* view, int dpi) {
+    if (view && !view->brokenPair.empty()) return BrokenPairPageHeight(dpi);
+    return ThemeDetailsClientHeight(HasWarningLine(view), dpi);
+}
+
+// The work area of the monitor the dialog is on; empty when unknown.
+RECT WorkArea(HWND hDlg) {
     MONITORINFO info{};
     info.cbSize = sizeof(info);
-    if (!GetMonitorInfoW(MonitorFromWindow(hDlg, MONITOR_DEFAULTTONEAREST), &info)) return 0;
-    return info.rcWork.bottom - info.rcWork.top;
+    if (!GetMonitorInfoW(MonitorFromWindow(hDlg, MONITOR_DEFAULTTONEAREST), &info)) return RECT{};
+    return info.rcWork;
 }
 
 // Window size for the page at the dialog's DPI, with the window's own
-// styles. A page higher than the monitor's work area (a small screen at a
-// high DPI) gets a window as high as the work area and a scroll bar beside
-// the page.
+// styles, within the monitor's work area (a small screen at a high DPI):
+// narrower pages take narrower cards, lower ones scroll.
 SIZE ComputeWindowSize(HWND hDlg, const ThemeDetailsView* view) {
     const int dpi = view ? view->dpi : WindowDpi(hDlg);
     const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hDlg, GWL_STYLE));
     const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hDlg, GWL_EXSTYLE));
-    RECT rect{0, 0, ThemeDetailsClientWidth(dpi), ThemeDetailsClientHeight(HasWarningLine(view), dpi)};
-    AdjustWindowRectForDpi(rect, style, exStyle, dpi);
-    SIZE size{rect.right - rect.left, rect.bottom - rect.top};
-    const int workHeight = WorkAreaHeight(hDlg);
-    if (workHeight > 0 && size.cy > workHeight) {
-        size.cy = workHeight;
-        size.cx += GetSystemMetrics(SM_CXVSCROLL);
-    }
-    return size;
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectForDpi(frame, style, exStyle, dpi);
+    const RECT work = WorkArea(hDlg);
+    return FitThemeDetailsWindow(SIZE{ThemeDetailsClientWidth(dpi), PageHeight(view, dpi)},
+                                 SIZE{frame.right - frame.left, frame.bottom - frame.top},
+                                 SIZE{work.right - work.left, work.bottom - work.top},
+                                 GetSystemMetrics(SM_CXVSCROLL));
+}
+
+// A window that the new size pushed past the work area's right or bottom
+// edge moves back onto it.
+void KeepInWorkArea(HWND hDlg) {
+    const RECT work = WorkArea(hDlg);
+    if (work.right <= work.left) return;
+    RECT window;
+    GetWindowRect(hDlg, &window);
+    const LONG left = std::max(work.left, std::min(window.left, work.right - (window.right - window.left)));
+    const LONG top = std::max(work.top, std::min(window.top, work.bottom - (window.bottom - window.top)));
+    if (left == window.left && top == window.top) return;
+    // The position is in the owner's coordinates for a child, the screen's
+    // for this popup.
+    SetWindowPos(hDlg, nullptr, left, top, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 int ClientHeightOf(HWND hDlg) {
@@ -114,7 +143,7 @@ int ClientHeightOf(HWND hDlg) {
 void UpdateScrollRange(HWND hDlg, ThemeDetailsView* view) {
     RECT client;
     GetClientRect(hDlg, &client);
-    const int pageHeight = ThemeDetailsClientHeight(HasWarningLine(view), view->dpi);
+    const int pageHeight = PageHeight(view, view->dpi);
     view->scrollY = std::clamp(view->scrollY, 0, std::max(0, pageHeight - static_cast<int>(client.bottom)));
     SCROLLINFO info{};
     info.cbSize = sizeof(info);
@@ -126,7 +155,7 @@ void UpdateScrollRange(HWND hDlg, ThemeDetailsView* view) {
 }
 
 void ScrollTo(HWND hDlg, ThemeDetailsView* view, int y) {
-    const int pageHeight = ThemeDetailsClientHeight(HasWarningLine(view), view->dpi);
+    const int pageHeight = PageHeight(view, view->dpi);
     y = std::clamp(y, 0, std::max(0, pageHeight - ClientHeightOf(hDlg)));
     if (y == view->scrollY) return;
     view->scrollY = y;
@@ -138,9 +167,25 @@ void OnVScroll(HWND hDlg, ThemeDetailsView* view, WPARAM wParam) {
     const int line = ScaleForDpi(kRowPitch, view->dpi);
     const int page = std::max(1, ClientHeightOf(hDlg) - line);
     int y = 0;
-    if (!VerticalScrollTarget(hDlg, wParam, view->scrollY, line, page, ThemeDetailsClientHeight(true, view->dpi), y))
-        return;
+    if (!VerticalScrollTarget(hDlg, wParam, view->scrollY, line, page, PageHeight(view, view->dpi), y)) return;
     ScrollTo(hDlg, view, y);
+}
+
+// The page by keyboard, as in any scrolled view: the arrows a card row, the
+// page keys a window, Home and End to either end.
+bool OnKey(HWND hDlg, ThemeDetailsView* view, WPARAM key) {
+    WPARAM command = 0;
+    switch (key) {
+    case VK_UP: command = SB_LINEUP; break;
+    case VK_DOWN: command = SB_LINEDOWN; break;
+    case VK_PRIOR: command = SB_PAGEUP; break;
+    case VK_NEXT: command = SB_PAGEDOWN; break;
+    case VK_HOME: command = SB_TOP; break;
+    case VK_END: command = SB_BOTTOM; break;
+    default: return false;
+    }
+    OnVScroll(hDlg, view, command);
+    return true;
 }
 
 void PaintDoubleBuffered(HWND hDlg) {
@@ -183,6 +228,27 @@ int SettingsLineTop(int dpi) { return SettingsTitleTop(dpi) + S(kSectionTitleToC
 
 int ThemeDetailsClientWidth(int dpi) { return S(kDetailsClientWidth, dpi); }
 
+namespace {
+// A broken pair's page: title, subtitle, a section title and the reason in
+// up to three lines.
+constexpr int kBrokenPairTextHeight = 60;
+int BrokenPairTextTop(int dpi) { return CardsTop(dpi); }
+}  // namespace
+
+int BrokenPairPageHeight(int dpi) {
+    return BrokenPairTextTop(dpi) + S(kBrokenPairTextHeight, dpi) + S(kMargin, dpi);
+}
+
+SIZE FitThemeDetailsWindow(SIZE page, SIZE frame, SIZE workArea, int scrollBarWidth) {
+    SIZE size{page.cx + frame.cx, page.cy + frame.cy};
+    if (workArea.cy > 0 && size.cy > workArea.cy) {
+        size.cy = workArea.cy;
+        size.cx += scrollBarWidth;
+    }
+    if (workArea.cx > 0 && size.cx > workArea.cx) size.cx = workArea.cx;
+    return size;
+}
+
 int ThemeDetailsClientHeight(bool hasWarningLine, int dpi) {
     return SettingsLineTop(dpi) + S(kSettingsLineHeight, dpi) + (hasWarningLine ? S(kWarningLineHeight, dpi) : 0) +
            S(kMargin, dpi);
@@ -209,6 +275,15 @@ ThemeDetailsPage LayoutThemeDetailsPage(const ThemeDetailsTexts& texts, int clie
     page.texts.push_back({FontRole::Title, RECT{left, S(13, dpi), right, S(43, dpi)}, texts.title, kLine, kTitleText});
     page.texts.push_back(
         {FontRole::Small, RECT{left, S(42, dpi), right, S(65, dpi)}, texts.subtitle, kLine, kMutedText});
+    if (texts.brokenPair) {
+        page.showsColors = false;
+        page.texts.push_back({FontRole::Section, SectionTitleBox(left, page.colorsTitleTop, right, dpi), L"PAIR",
+                              kLine | DT_LEFT, kMutedText});
+        const int top = BrokenPairTextTop(dpi);
+        page.texts.push_back({FontRole::Regular, RECT{left, top, right, top + S(kBrokenPairTextHeight, dpi)},
+                              texts.warning, DT_WORDBREAK | DT_END_ELLIPSIS, kWarningText});
+        return page;
+    }
     page.texts.push_back({FontRole::Section, SectionTitleBox(left, page.colorsTitleTop, right, dpi), L"COLORS",
                           kLine | DT_LEFT, kMutedText});
     page.texts.push_back({FontRole::Section, SectionTitleBox(left, page.settingsTitleTop, right, dpi),
@@ -228,6 +303,13 @@ ThemeDetailsPage LayoutThemeDetailsPage(const ThemeDetailsTexts& texts, int clie
 ThemeDetailsTexts DescribeThemeDetails(const ThemeDetailsView& view) {
     ThemeDetailsTexts texts;
     texts.title = view.displayName;
+    if (!view.brokenPair.empty()) {
+        // Nothing was loaded: no kind, no lightness, no settings to show.
+        texts.brokenPair = true;
+        texts.subtitle = L"Light/dark pair  \u2022  cannot be shown";
+        texts.warning = view.brokenPair;
+        return texts;
+    }
 
     // The kind comes from the theme as stored, the lightness from the
     // background as shown (after its brightness step).
@@ -260,6 +342,13 @@ ThemeDetailsView BuildThemeDetailsView(const std::wstring& pluginDir, const std:
     // A pair shows its member as the host shows it now.
     std::wstring shownName = displayName;
     const ThemePairCheck pair = CheckThemePair(pluginDir, displayName);
+    if (pair.isPair && !pair.ok) {
+        // No fallback colours in its place: they would be rated as a theme
+        // the pool does not hold.
+        view.brokenPair = DescribeBrokenPair(pluginDir, displayName, pair.members);
+        if (view.brokenPair.empty()) view.brokenPair = L"Light/dark pair: a member cannot be shown.";
+        return view;
+    }
     if (pair.ok) {
         const bool hostDark = HostShowsDarkColors(GetWincmdIniPath());
         shownName = ShownPairMember(pair.members, hostDark);
@@ -302,11 +391,14 @@ void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view) {
     }
 
     const auto& fields = GetTermColorFields();
-    for (size_t i = 0; i < fields.size(); ++i) {
+    for (size_t i = 0; i < fields.size() && page.showsColors; ++i) {
         const TermColorField& field = fields[i];
+        // A colour the theme does not hold (a fallback) is marked so, and
+        // rated against nothing: its contrast is not the theme's.
+        const std::wstring* mark = IsReplacedColor(view.loaded, field.jsonKey) ? &kReplacedMark : nullptr;
         DrawColorCard(dc, fonts.regular, fonts.small, ThemeDetailsCardRect(width, i, dpi),
                       FormatColorFieldName(field.jsonKey), view.loaded.colors.*field.member,
-                      view.loaded.colors.background, !IsUiField(field.jsonKey), false, nullptr, dpi);
+                      view.loaded.colors.background, !IsUiField(field.jsonKey), false, mark, dpi);
     }
 
     DeletePageFonts(fonts);
@@ -331,6 +423,7 @@ INT_PTR CALLBACK ThemeDetailsDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPAR
         ViewOf(hDlg)->dpi = WindowDpi(hDlg);
         const SIZE size = ComputeWindowSize(hDlg, ViewOf(hDlg));
         SetWindowPos(hDlg, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE);
+        KeepInWorkArea(hDlg);
         UpdateScrollRange(hDlg, ViewOf(hDlg));
         return TRUE;
     }
@@ -354,6 +447,7 @@ INT_PTR CALLBACK ThemeDetailsDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPAR
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(hDlg, nullptr, suggested ? suggested->left : 0, suggested ? suggested->top : 0, size.cx, size.cy,
                      SWP_NOZORDER | SWP_NOACTIVATE | (suggested ? 0 : SWP_NOMOVE));
+        KeepInWorkArea(hDlg);
         UpdateScrollRange(hDlg, view);
         InvalidateRect(hDlg, nullptr, FALSE);
         return TRUE;
@@ -371,6 +465,16 @@ INT_PTR CALLBACK ThemeDetailsDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPAR
             ScrollTo(hDlg, view, view->scrollY - MulDiv(GET_WHEEL_DELTA_WPARAM(wParam), step, WHEEL_DELTA));
         }
         return TRUE;
+    case WM_GETDLGCODE:
+        // The dialog has no controls: the arrows scroll the page instead of
+        // moving between controls.
+        SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, DLGC_WANTARROWS);
+        return TRUE;
+    case WM_KEYDOWN:
+        if (ThemeDetailsView* view = ViewOf(hDlg)) {
+            if (OnKey(hDlg, view, wParam)) return TRUE;
+        }
+        return FALSE;
     case WM_ERASEBKGND:
         // WM_PAINT covers every pixel; erasing first would flicker.
         return TRUE;

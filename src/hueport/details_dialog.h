@@ -21,6 +21,10 @@ struct ThemeDetailsView {
     // For a light/dark pair: the member shown (the one the host shows now)
     // is what `loaded` holds; this names both members and the shown one.
     std::wstring pairLine;
+    // For a pair that cannot be shown (a member missing, naming the pair or
+    // itself a pair): which member and why. Nothing is loaded then; the page
+    // shows this in place of the colours.
+    std::wstring brokenPair;
     int dpi = kDefaultDpi;  // of the dialog's monitor; the page is scaled to it
     int scrollY = 0;        // the page's row at the window's top (a page higher than the screen)
 };
@@ -52,6 +56,16 @@ constexpr int kDetailsClientWidth = 760;
 // 713, or 737 with the warning line (at 96 DPI).
 int ThemeDetailsClientHeight(bool hasWarningLine, int dpi = kDefaultDpi);
 int ThemeDetailsClientWidth(int dpi);
+// The height of a broken pair's page, which shows no colours.
+int BrokenPairPageHeight(int dpi);
+
+// The window's size for a page (client pixels) with the window's frame (the
+// difference of window and client size) on a monitor's work area: the page
+// and its frame, but never larger than the work area in either direction. A
+// page higher than that gets a scroll bar, which takes its width from the
+// page where the work area is too narrow for both. A work area of 0 x 0
+// (unknown) limits nothing.
+SIZE FitThemeDetailsWindow(SIZE page, SIZE frame, SIZE workArea, int scrollBarWidth);
 // The card of row `index` of the field table: two columns, table order.
 RECT ThemeDetailsCardRect(int clientWidth, size_t index, int dpi = kDefaultDpi);
 
@@ -60,6 +74,7 @@ RECT ThemeDetailsCardRect(int clientWidth, size_t index, int dpi = kDefaultDpi);
 // too little contrast; it is empty when neither happened (and then no
 // warning line is drawn).
 struct ThemeDetailsTexts {
+    bool brokenPair = false;  // the page holds no colours: `warning` says why
     std::wstring title;
     std::wstring subtitle;
     std::wstring settings;
@@ -73,6 +88,7 @@ ThemeDetailsTexts DescribeThemeDetails(const ThemeDetailsView& view);
 // long for their box end in an ellipsis.
 struct ThemeDetailsPage {
     std::vector<PageText> texts;
+    bool showsColors = true;  // false for a broken pair: no cards, no settings
     int colorsTitleTop = 0;
     int settingsTitleTop = 0;
 };

@@ -564,3 +564,155 @@ TEST_F(DetailsDialog, PicturesOfADarkAndALightScheme) {
 }
 
 }  // namespace
+
+int WorkWidth() {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work.right - work.left;
+}
+
+// A keyboard user reaches the whole page: the arrows a card row, the page
+// keys a window, End the settings and the warning line, Home the top; and
+// at a DPI whose page is wider than the screen the window keeps to the work
+// area in both directions, its cards narrowed.
+TEST_F(DetailsDialog, ScrollsByKeyboardAndKeepsWithinTheScreen) {
+    folder.AddTheme(L"Harbor", ThemeJson({{L"red", L"oops"}}));  // with the warning line
+    struct Seen {
+        int dpi = 0;
+        SIZE window{}, client{};
+        int afterDown = -1, afterPageDown = -1, afterEnd = -1, afterHome = -1, afterUp = -1, maxPos = -1;
+        testhost::Picture bottom;
+    };
+    std::vector<Seen> seen;
+    std::vector<Step> steps;
+    for (int dpi : {192, 240}) {
+        steps.push_back([&seen, dpi](HWND dialog) {
+            SendDpiChange(dialog, dpi);
+            Seen s;
+            s.dpi = dpi;
+            s.window = WindowSize(dialog);
+            s.client = ClientSize(dialog);
+            SCROLLINFO info{};
+            info.cbSize = sizeof(info);
+            info.fMask = SIF_ALL;
+            GetScrollInfo(dialog, SB_VERT, &info);
+            s.maxPos = info.nMax + 1 - static_cast<int>(info.nPage);
+            seen.push_back(s);
+            PressKey(dialog, VK_DOWN);
+        });
+        steps.push_back([&seen](HWND dialog) {
+            seen.back().afterDown = GetScrollPos(dialog, SB_VERT);
+            PressKey(dialog, VK_NEXT);
+        });
+        steps.push_back([&seen](HWND dialog) {
+            seen.back().afterPageDown = GetScrollPos(dialog, SB_VERT);
+            PressKey(dialog, VK_END);
+        });
+        steps.push_back([&seen](HWND dialog) {
+            seen.back().afterEnd = GetScrollPos(dialog, SB_VERT);
+            RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            seen.back().bottom = testhost::CaptureWindow(dialog, true);
+            PressKey(dialog, VK_UP);
+        });
+        steps.push_back([&seen](HWND dialog) {
+            seen.back().afterUp = GetScrollPos(dialog, SB_VERT);
+            PressKey(dialog, VK_HOME);
+        });
+        steps.push_back([&seen](HWND dialog) { seen.back().afterHome = GetScrollPos(dialog, SB_VERT); });
+    }
+    steps.push_back([](HWND dialog) { PressKey(dialog, VK_ESCAPE); });
+    const DialogRun run = RunDialog(folder, host.get(), L"Harbor", steps);
+    ASSERT_TRUE(run.opened);
+    EXPECT_FALSE(run.timedOut) << "Esc did not close the dialog";
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(std::to_string(s.dpi) + " DPI");
+        ASSERT_GT(s.maxPos, 0) << "the page fits: nothing to scroll";
+        const int row = ScaleForDpi(52, s.dpi);
+        EXPECT_EQ(s.afterDown, row);
+        EXPECT_GT(s.afterPageDown, s.afterDown);
+        EXPECT_EQ(s.afterEnd, s.maxPos);
+        EXPECT_EQ(s.afterUp, s.maxPos - row);
+        EXPECT_EQ(s.afterHome, 0);
+        EXPECT_LE(s.window.cx, WorkWidth());
+        EXPECT_LE(s.window.cy, WorkHeight());
+        // At the end the warning line shows, at the window's bottom.
+        ASSERT_FALSE(s.bottom.empty());
+        const int warningTop = s.client.cy - ScaleForDpi(20 + 24, s.dpi);
+        const Ink warning = CountInk(s.bottom, RECT{ScaleForDpi(20, s.dpi), warningTop, s.client.cx / 2,
+                                                    warningTop + ScaleForDpi(24, s.dpi)},
+                                     kPage, RGB(0xF4, 0xB6, 0x47), {});
+        EXPECT_GT(warning.inked, 100) << "no warning line at the bottom";
+    }
+    // 240 DPI asks for a page wider than the screen: the window is as wide
+    // as the work area, the page narrower than its own width.
+    EXPECT_GE(seen[1].window.cx, WorkWidth() - 1);
+    EXPECT_LT(seen[1].client.cx, ThemeDetailsClientWidth(240));
+}
+
+// A pair that cannot be shown: the window says so, names the member and
+// why, and shows no colours of a theme it does not have.
+TEST_F(DetailsDialog, ABrokenPairSaysWhichMemberIsWrong) {
+    folder.AddTheme(L"Day", ThemeJson());
+    const struct {
+        const wchar_t* name;
+        const wchar_t* text;
+        const wchar_t* why;
+    } cases[] = {
+        {L"Missing", L"{\"light\": \"Day\", \"dark\": \"Gone\"}",
+         L"Light/dark pair: the dark member \"Gone\" is missing from the themes folder (no file Gone.json)."},
+        {L"Itself", L"{\"light\": \"Itself\", \"dark\": \"Day\"}",
+         L"Light/dark pair: the light member \"Itself\" is the pair itself."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testhost::WideToUtf8(c.name));
+        folder.AddTheme(c.name, c.text);
+        const ThemeDetailsView view = BuildThemeDetailsView(folder.dir(), folder.iniPath(), c.name);
+        EXPECT_EQ(view.brokenPair, c.why);
+        const ThemeDetailsTexts texts = DescribeThemeDetails(view);
+        EXPECT_EQ(texts.subtitle, L"Light/dark pair  \u2022  cannot be shown");
+        EXPECT_EQ(texts.warning, c.why);
+        testhost::Picture picture;
+        const std::vector<Step> steps = {[&](HWND dialog) {
+            picture = testhost::CaptureWindow(dialog, true);
+            PressKey(dialog, VK_ESCAPE);
+        }};
+        ASSERT_TRUE(RunDialog(folder, host.get(), c.name, steps).opened);
+        ASSERT_EQ(picture.height, BrokenPairPageHeight(96));
+        int cardPixels = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) cardPixels += picture.At(x, y) == kCardFill;
+        EXPECT_EQ(cardPixels, 0) << "cards of a theme that is not there";
+        const Ink why = CountInk(picture, RECT{20, 107, 740, 167}, kPage, RGB(0xF4, 0xB6, 0x47), {});
+        EXPECT_GT(why.inked, 100) << "the reason is not shown";
+    }
+}
+
+// A replaced colour is marked on its card and gets no rating: its contrast
+// is not the theme's.
+TEST_F(DetailsDialog, ReplacedColoursAreMarkedAndNotRated) {
+    folder.AddTheme(L"Harbor", ThemeJson({{L"red", L"#F0"}}));
+    testhost::Picture picture;
+    const std::vector<Step> steps = {[&](HWND dialog) {
+        picture = testhost::CaptureWindow(dialog, true);
+        PressKey(dialog, VK_ESCAPE);
+    }};
+    ASSERT_TRUE(RunDialog(folder, host.get(), L"Harbor", steps).opened);
+    ASSERT_FALSE(picture.empty());
+    const std::vector<COLORREF> badges = {ContrastBadgeColor(ContrastLevel::AA),
+                                          ContrastBadgeColor(ContrastLevel::AALarge),
+                                          ContrastBadgeColor(ContrastLevel::Fail), kMutedText};
+    const auto inkOf = [&](const wchar_t* key, COLORREF colour) {
+        size_t index = 0;
+        while (GetTermColorFields()[index].jsonKey != std::wstring(key)) ++index;
+        const RECT card = ThemeDetailsCardRect(760, index);
+        // The right part of the card, where a rating or a mark stands.
+        const RECT right{card.left + (card.right - card.left) * 11 / 20, card.top + 4, card.right - 4, card.bottom - 4};
+        return CountInk(picture, right, kCardFill, colour, badges);
+    };
+    const Ink red = inkOf(L"red", kMutedText);
+    EXPECT_GT(red.inked, 100) << "no mark on the replaced card";
+    EXPECT_GT(red.nearest * 10, red.inked * 8) << "the replaced card shows a rating";
+    const Ink green = inkOf(L"green", kMutedText);
+    EXPECT_LT(green.nearest * 2, green.inked) << "the theme's own colour lost its rating";
+}

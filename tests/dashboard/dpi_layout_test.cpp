@@ -109,6 +109,54 @@ TEST(DpiLayout, DetailsPageScalesAndEveryTextFits) {
     }
 }
 
+// The details window on a small screen at a high DPI (1280 x 800 at 192 DPI,
+// with and without a task bar): the window stays within the work area in
+// both directions, and the page at the width left for it still fits every
+// text, the right column's ratings whole.
+TEST(DpiLayout, DetailsWindowFitsASmallHighDpiScreen) {
+    const ThemeDetailsTexts texts = DescribeThemeDetails(LongestView());
+    constexpr DWORD kDialogStyle = 0x80CC00C0;
+    for (int dpi : {144, 192}) {
+        for (const SIZE work : {SIZE{1280, 800}, SIZE{1280, 760}, SIZE{1024, 600}}) {
+            const std::string at = AtDpi(dpi) + " on " + std::to_string(work.cx) + "x" + std::to_string(work.cy);
+            RECT frame{0, 0, 0, 0};
+            AdjustWindowRectForDpi(frame, kDialogStyle, 0, dpi);
+            const SIZE frameSize{frame.right - frame.left, frame.bottom - frame.top};
+            const int scrollBar = ScaleForDpi(17, dpi);
+            const SIZE page{ThemeDetailsClientWidth(dpi), ThemeDetailsClientHeight(true, dpi)};
+            const SIZE window = FitThemeDetailsWindow(page, frameSize, work, scrollBar);
+            EXPECT_LE(window.cx, work.cx) << at;
+            EXPECT_LE(window.cy, work.cy) << at;
+            const bool scrolls = page.cy + frameSize.cy > work.cy;
+            const int width = window.cx - frameSize.cx - (scrolls ? scrollBar : 0);
+            EXPECT_LE(width, page.cx) << at;
+
+            const DpiFonts fonts(18, dpi);
+            fitcheck::ExpectPageFits(fonts, LayoutThemeDetailsPage(texts, width, dpi).texts, at);
+            const auto& fields = GetTermColorFields();
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const RECT card = ThemeDetailsCardRect(width, i, dpi);
+                EXPECT_LE(card.right, width - ScaleForDpi(20, dpi)) << at;
+                fitcheck::ExpectCardFits(fonts, card, FormatColorFieldName(fields[i].jsonKey), L"21.0:1  AA Large",
+                                         false, dpi, at, false);
+                // From 1280 pixels on, the rating is shown whole, also in
+                // the right column (narrower, it ends in an ellipsis).
+                const ColorCardLayout layout = LayoutColorCard(card, false, true, dpi,
+                                                               MeasureCardName(fonts.dc(), fonts.fonts().regular,
+                                                                               FormatColorFieldName(fields[i].jsonKey)));
+                if (work.cx >= 1280) {
+                    EXPECT_LE(fonts.Measure(FontRole::Small, L"21.0:1  AA Large").cx,
+                              layout.rightTextRect.right - layout.rightTextRect.left)
+                        << at << " card " << i;
+                }
+            }
+        }
+    }
+    // Where it fits, nothing changes; an unknown work area limits nothing.
+    EXPECT_EQ(FitThemeDetailsWindow(SIZE{760, 713}, SIZE{16, 39}, SIZE{1600, 1200}, 17).cx, 776);
+    EXPECT_EQ(FitThemeDetailsWindow(SIZE{1520, 1426}, SIZE{16, 39}, SIZE{0, 0}, 17).cy, 1465);
+}
+
 TEST(DpiLayout, CardMeasuresScaleAndNamesTakeRoomFromTheRightText) {
     struct Case {
         int dpi;

@@ -217,3 +217,31 @@ TEST(DrawKit, UiFontIsCascadiaCodeAtThePointSize) {
 }
 
 }  // namespace
+
+// Right-aligned texts in a box exactly as wide as their measure are drawn
+// whole: the same letters as in a box with room to spare, none clipped at
+// the box's edge (the stand-in face draws past the width it reports). A box
+// one pixel narrower shows the text cut with an ellipsis.
+TEST(DrawKit, ATextAsWideAsItsMeasureIsDrawnWhole) {
+    const wchar_t* texts[] = {L"3D & shaders: obj, blend, fx", L"Programs: exe, dll, sys, bat", L"\u00AB Light member",
+                              L"Dark member \u00BB"};
+    for (int dpi : {96, 144}) {
+        HFONT font = CreateUiFontForDpi(9, FW_NORMAL, dpi);
+        for (const wchar_t* text : texts) {
+            SCOPED_TRACE(std::to_string(dpi) + " DPI: " + std::string(text, text + wcslen(text)));
+            Canvas measure(4, 4, RGB(0, 0, 0));
+            const int width = MeasureText(measure.dc(), font, text).cx;
+            const int right = width + 40;
+            const auto draw = [&](int boxWidth) {
+                Canvas canvas(right + 20, 40, RGB(0, 0, 0));
+                DrawLabel(canvas.dc(), font, RGB(255, 255, 255), text, RECT{right - boxWidth, 5, right, 35},
+                          DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_END_ELLIPSIS);
+                return canvas.Pixels();
+            };
+            const std::vector<uint32_t> roomy = draw(width + 30);
+            EXPECT_TRUE(draw(width) == roomy) << "a text that measures as fitting is cut";
+            EXPECT_FALSE(draw(width - 1) == roomy) << "a text too wide for its box is not cut";
+        }
+        DeleteObject(font);
+    }
+}

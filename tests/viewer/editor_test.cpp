@@ -234,6 +234,9 @@ TEST_F(ViewerEditor, AFailedSaveKeepsTheEditorOpenAndSaysSo) {
     ASSERT_EQ(VisibleTexts(viewer).size(), 16u) << "the editor closed";
     EXPECT_EQ(VisibleTexts(viewer)[kSourceCode], L"zzq");
     EXPECT_GT(CountNear(picture, LayoutEditor(kClientWidth, 96).hint.box, kAttention, 30), 20);
+    wchar_t status[256] = {};
+    GetWindowTextW(viewer, status, 256);
+    EXPECT_STREQ(status, L"Could not save the file extensions: the settings file could not be written");
     EXPECT_EQ(CountOccurrences(Log(), "Endungs-Kategorien gespeichert."), 1u);
     EXPECT_EQ(CountOccurrences(Log(), "Endungs-Kategorien NICHT gespeichert"), 1u);
 
@@ -243,23 +246,31 @@ TEST_F(ViewerEditor, AFailedSaveKeepsTheEditorOpenAndSaysSo) {
     Close(viewer);
 }
 
-TEST_F(ViewerEditor, LayoutFollowsTheWindowSizeButEditsStayAtLeast50Wide) {
+// Beside their labels while a field keeps 160 pixels; on narrower windows
+// each field goes under its label, as wide as the page.
+TEST_F(ViewerEditor, LayoutFollowsTheWindowSizeAndNarrowWindowsStackTheFields) {
     HWND viewer = OpenHarbor();
     ASSERT_NE(viewer, nullptr);
     ClickToggle(viewer);
     const struct {
         int width;
-        int editWidth;
-    } sizes[] = {{1000, 770}, {400, 170}, {281, 51}, {280, 50}, {200, 50}, {760, 530}};
+        int editWidth;  // 0: stacked
+    } sizes[] = {{1000, 770}, {400, 170}, {389, 0}, {281, 0}, {200, 0}, {760, 530}};
     for (const auto& s : sizes) {
         // The host sizes its child with itself.
         parentWindow().SetClientSize(s.width, 700);
         MoveWindow(viewer, 0, 0, s.width, 700, TRUE);
         testhost::PumpMessages();
+        const int client = testhost::ClientSize(viewer).cx;  // a stacked page is higher: a scroll bar
         for (HWND edit : Edits(viewer)) {
             const RECT r = testhost::RectInParent(edit);
-            EXPECT_EQ(r.left, 210) << s.width;
-            EXPECT_EQ(r.right - r.left, s.editWidth) << s.width;
+            if (s.editWidth) {
+                EXPECT_EQ(r.left, 210) << s.width;
+                EXPECT_EQ(r.right - r.left, s.editWidth) << s.width;
+            } else {
+                EXPECT_EQ(r.left, 20) << s.width;
+                EXPECT_EQ(r.right, client - 20) << s.width;
+            }
         }
     }
     Close(viewer);

@@ -60,8 +60,13 @@ TEST(ViewerLayout, At96DpiTheGridAndTheEditorKeepTheirPixels) {
         ExpectBox(editor.edits[static_cast<size_t>(i)], {210, y + 5, 740, y + 29}, "edit " + std::to_string(i));
     }
     EXPECT_EQ(editor.pageHeight, 671);
-    // Never narrower than 50.
-    EXPECT_EQ(LayoutEditor(200, 96).edits[0].right - LayoutEditor(200, 96).edits[0].left, 50);
+    EXPECT_FALSE(editor.stacked);
+    // Too narrow for a field of 160 beside its label: under it, page wide.
+    const EditorLayout narrow = LayoutEditor(300, 96);
+    EXPECT_TRUE(narrow.stacked);
+    ExpectBox(narrow.labels[0].box, {20, 107, 280, 129}, "stacked label");
+    ExpectBox(narrow.edits[0], {20, 129, 280, 153}, "stacked edit");
+    ExpectBox(narrow.labels[1].box, {20, 163, 280, 185}, "second stacked label");
 }
 
 TEST(ViewerLayout, DashboardFitsAtEveryDpiAndWidth) {
@@ -128,9 +133,9 @@ TEST(ViewerLayout, EditorFitsAtEveryDpiAndItsEditsHoldTheirText) {
         GetTextMetricsW(fonts.dc(), &metrics);
         SelectObject(fonts.dc(), old);
         DeleteObject(editFont);
-        for (int width : {400, 600, 760, MulDiv(760, dpi, 96)}) {
+        for (int width : {283, 400, 600, 760, MulDiv(760, dpi, 96)}) {
             const std::string at = std::to_string(dpi) + " DPI, " + std::to_string(width) + " wide";
-            const EditorLayout page = LayoutEditor(width, dpi);
+            const EditorLayout page = LayoutEditor(width, dpi, L"Edit file extensions  \u2022  " + std::wstring(kLongTitle));
             std::vector<PageText> texts = {page.title, page.hint, page.sectionTitle, page.back};
             for (size_t i = 0; i < page.labels.size(); ++i) {
                 PageText label = page.labels[i];
@@ -140,13 +145,29 @@ TEST(ViewerLayout, EditorFitsAtEveryDpiAndItsEditsHoldTheirText) {
                 // The sunken border takes two pixels at each edge, the
                 // control one more inside: the letters need the rest.
                 EXPECT_GE(edit.bottom - edit.top - 6, metrics.tmHeight) << at << ", edit " << i;
-                EXPECT_GT(edit.left, label.box.right) << at;
-                EXPECT_GE(edit.top, label.box.top) << at;
-                EXPECT_LE(edit.bottom, label.box.bottom) << at;
+                if (page.stacked) {
+                    // Under its label, and above the next one.
+                    EXPECT_GE(edit.top, label.box.bottom) << at;
+                    if (i + 1 < page.labels.size()) {
+                        EXPECT_LT(edit.bottom, page.labels[i + 1].box.top) << at;
+                    }
+                } else {
+                    EXPECT_GT(edit.left, label.box.right) << at;
+                    EXPECT_GE(edit.top, label.box.top) << at;
+                    EXPECT_LE(edit.bottom, label.box.bottom) << at;
+                }
+                // Within the window, and wide enough to show a few masks:
+                // no field is out of sight sideways.
+                EXPECT_GE(edit.left, ScaleForDpi(20, dpi)) << at;
+                EXPECT_LE(edit.right, width - ScaleForDpi(20, dpi)) << at;
+                EXPECT_GE(edit.right - edit.left, std::min(ScaleForDpi(160, dpi), width - 2 * ScaleForDpi(20, dpi)))
+                    << at;
                 EXPECT_GT(edit.top, page.sectionTitle.box.bottom) << at;
             }
             fitcheck::ExpectPageFits(fonts, texts, at);
-            EXPECT_EQ(page.pageHeight, page.labels.back().box.bottom + ScaleForDpi(20, dpi)) << at;
+            EXPECT_EQ(page.pageHeight, std::max(page.labels.back().box.bottom, page.edits.back().bottom) +
+                                           ScaleForDpi(20, dpi))
+                << at;
         }
     }
 }

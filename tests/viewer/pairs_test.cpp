@@ -92,13 +92,3 @@ TEST_F(ViewerPairs, TheExtensionEditorSavesIntoTheShownMembersSettings) {
     EXPECT_FALSE(testhost::FileExists(ActiveIni(L"Both")));
     Close(viewer);
 }
-
-// A pair the viewer cannot show (a member missing, unsafe or itself a pair)
-// is not taken: the host shows the copy in its own viewer instead.
-TEST_F(ViewerPairs, ARefusedPairIsLeftToTheHost) {
-    for (const wchar_t* text : {L"{\"light\": \"Day\", \"dark\": \"Nowhere\"}",
-                                L"{\"light\": \"..\\\\Day\", \"dark\": \"Night\"}",
-                                L"{\"light\": \"Both\", \"dark\": \"Night\"}"}) {
-        EXPECT_EQ(OpenPair(text), nullptr) << testhost::WideToUtf8(text);
-    }
-}
