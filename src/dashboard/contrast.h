@@ -1,15 +1,9 @@
-// Contrast of two colours as WCAG 2 defines it, and the rating shown on the
-// colour cards. Pure functions on COLORREF.
+// The rating of a WCAG 2 contrast ratio shown on the colour cards (the
+// ratio itself is the core's: the contrast repair measures with it too).
 #pragma once
 #include <windows.h>
 #include <string>
-
-// Linear value (0..1) of one sRGB channel.
-double SrgbChannelToLinear(BYTE channel);
-// WCAG relative luminance, 0 (black) .. 1 (white).
-double RelativeLuminance(COLORREF color);
-// WCAG contrast ratio, 1 .. 21; symmetric in its arguments.
-double ContrastRatio(COLORREF a, COLORREF b);
+#include "core/readable_colors.h"
 
 enum class ContrastLevel { Fail, AALarge, AA };
 
