@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "core/theme_colors.h"
 #include "dashboard/palette.h"
 
 ContrastLevel RateContrast(double ratio) {
@@ -34,6 +35,8 @@ std::wstring FormatContrastText(double ratio) {
     std::swprintf(buffer, 32, L"%.1f:1  %ls", ratio, ContrastLevelName(RateContrast(ratio)));
     return buffer;
 }
+
+std::wstring FormatContrastMoveMark(COLORREF own) { return L"for contrast, was " + ColorToHex(own); }
 
 namespace {
 struct FieldLabel {

@@ -15,6 +15,9 @@ const wchar_t* ContrastLevelName(ContrastLevel level);
 COLORREF ContrastBadgeColor(ContrastLevel level);
 // "21.0:1  AA": one decimal, ":1", two blanks, the rating.
 std::wstring FormatContrastText(double ratio);
+// The mark of a file-type colour the contrast repair moves, naming the
+// theme's own value: "for contrast, was #0000A3".
+std::wstring FormatContrastMoveMark(COLORREF own);
 
 // Display label of a theme colour key ("brightPurple" -> "Bright Magenta");
 // unknown keys come back unchanged.

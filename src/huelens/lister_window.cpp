@@ -574,7 +574,7 @@ void PaintListerDashboard(HWND hwnd, HDC dc, ListerState& state) {
         const COLORREF applied =
             i >= kFirstPaletteField ? ReadableColor(own, state.colors.background, state.minRatio) : own;
         std::wstring usage = GetAffectedFilesLabel(fields[i].jsonKey);
-        if (applied != own) usage = L"moved for contrast from " + ColorToHex(own) + L"  \u2022  " + usage;
+        if (applied != own) usage = FormatContrastMoveMark(own) + L"  \u2022  " + usage;
         const bool isFocus = focused && state.focusIndex == static_cast<int>(i);
         DrawColorCard(dc, fonts.regular, fonts.small, card, name, applied, state.colors.background, false, isFocus,
                       &usage, dpi);

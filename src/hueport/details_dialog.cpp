@@ -320,7 +320,7 @@ void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view) {
         const COLORREF own = view.loaded.colors.*field.member;
         const bool fileType = !IsUiField(field.jsonKey);
         const COLORREF applied = fileType ? ThemeDetailsAppliedColor(view, own) : own;
-        const std::wstring mark = applied != own ? L"moved for contrast from " + ColorToHex(own) : std::wstring();
+        const std::wstring mark = applied != own ? FormatContrastMoveMark(own) : std::wstring();
         DrawColorCard(dc, fonts.regular, fonts.small, ThemeDetailsCardRect(width, i, dpi),
                       FormatColorFieldName(field.jsonKey), applied, view.loaded.colors.background, fileType, false,
                       mark.empty() ? nullptr : &mark, dpi);

@@ -232,7 +232,9 @@ TEST(ApplyTheme, MinimumContrastSetsTheRatioTheFilterColoursReach) {
             ++filters;
             const COLORREF color = static_cast<COLORREF>(std::stoul(e.value));
             blackKept = blackKept || color == black;
-            if (c.ratio > 1) EXPECT_GE(ContrastRatio(color, background), c.ratio) << testhost::WideToUtf8(entry);
+            if (c.ratio > 1) {
+                EXPECT_GE(ContrastRatio(color, background), c.ratio) << testhost::WideToUtf8(entry);
+            }
         }
         EXPECT_GT(filters, 90);
         EXPECT_EQ(blackKept, c.ratio == 1.0);
