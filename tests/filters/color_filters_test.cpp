@@ -244,6 +244,8 @@ TEST(ContrastRepair, MovesColoursBelowTheRatio) {
         {"light background, above", RGB(255, 255, 255), L"ColorFilter2Color=" + Gray(148), false},
         // The mirror left these as they were (lightness 0.5 either way).
         {"red on mid grey", RGB(128, 128, 128), L"ColorFilter1Color=255", true},
+        {"dull red on mid grey", RGB(128, 128, 128),
+         L"ColorFilter1Color=" + std::to_wstring(static_cast<unsigned long>(RGB(0x99, 0x66, 0x66))), true},
         {"mid grey on itself", RGB(128, 128, 128), L"ColorFilter1Color=" + Gray(128), true},
         {"any key ending in Color", RGB(0, 0, 0), L"SomethingColor=" + black, true},
         {"Color alone", RGB(0, 0, 0), L"Color=" + black, true},
