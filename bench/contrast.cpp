@@ -14,8 +14,13 @@
 #include "bench_util.h"
 #include "core/color_filters.h"
 #include "core/ext_categories.h"
+#include "core/host_colors.h"
+#include "core/ini_helpers.h"
+#include "core/plugin_paths.h"
+#include "core/theme_apply.h"
 #include "core/readable_colors.h"
 #include "core/theme_colors.h"
+#include "testhost.h"
 
 namespace {
 
@@ -206,5 +211,47 @@ int wmain() {
     }
     std::printf("one colour moved (ReadableColor at 4.5:1), %zu colours: median %.1f us, max %.1f us\n",
                 perColor.size(), Median(perColor), *std::max_element(perColor.begin(), perColor.end()));
+
+    // Whole applications with the repair off (1), at 3 and at 4.5, taken in
+    // turn so the machine's load falls on each alike: their difference is
+    // what the repair costs an application; beside it, reading the setting.
+    testhost::TempDir dir;
+    const std::wstring ini = dir / L"wincmd.ini";
+    const std::wstring pluginDir = dir / L"plugin";
+    CreateDirectoryW(pluginDir.c_str(), nullptr);
+    CreateDirectoryW((pluginDir + L"\\themes").c_str(), nullptr);
+    testhost::WriteUtf8(ini, L"[Configuration]\r\nDarkMode=0\r\n[Colors]\r\nBackColor=16777215\r\n"
+                             L"ColorFilter1=*.psd;\r\nColorFilter1Color=4210752\r\n");
+    std::vector<std::wstring> themes;
+    for (const wchar_t* t : {L"Grass", L"Dracula", L"TokyoNight Day", L"Nord", L"Gruvbox Dark", L"One Half Light",
+                             L"Catppuccin Mocha", L"GitHub Dark"}) {
+        const std::wstring from = std::wstring(HUE_CORPUS_DIR) + L"\\" + t + L".json";
+        if (CopyFileW(from.c_str(), (pluginDir + L"\\themes\\" + t + L".json").c_str(), FALSE)) themes.push_back(t);
+    }
+    const std::wstring light = ResolveLightColorsFile(ini, L"");
+    const std::wstring pluginIni = PluginIniPathIn(pluginDir);
+    for (const auto& t : themes) ApplyThemeColors(pluginDir, light, t, ini, true, L"", L"deu");
+    const wchar_t* settings[] = {L"1", L"3", L"4.5"};
+    std::vector<double> applyTimes[3];
+    for (int round = 0; round < 8; ++round) {
+        for (const auto& t : themes) {
+            for (int k = 0; k < 3; ++k) {
+                WriteProfileValue(pluginIni, L"Kolorix", L"MinimumContrast", settings[k]);
+                const double start = NowMs();
+                ApplyThemeColors(pluginDir, light, t, ini, true, L"", L"deu");
+                applyTimes[k].push_back(NowMs() - start);
+            }
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        std::printf("ApplyThemeColors with MinimumContrast=%ls, %zu runs: median %.2f ms\n", settings[k],
+                    applyTimes[k].size(), Median(applyTimes[k]));
+    std::vector<double> readTimes;
+    for (int i = 0; i < 200; ++i) {
+        const double start = NowMs();
+        ReadMinimumContrast(pluginIni);
+        readTimes.push_back(NowMs() - start);
+    }
+    std::printf("MinimumContrast read (cached settings file): median %.3f ms\n", Median(readTimes));
     return 0;
 }
