@@ -33,8 +33,26 @@ for dpi in 96 144 192; do
 done
 tool view "$plugin" "$copy" --dpi 144 --size 600x400 --picture "$(win "$work/viewer-600x400-144.png")"
 
+# Grass, whose colours lie close to its green background: the details window
+# with the contrast repair off (MinimumContrast=1: the theme's own colours,
+# as the window showed them before the repair was shown there) and at its
+# default of 3:1.
+for kind in before after; do
+    mkdir -p "$work/grass-$kind/themes"
+    cp "corpus/windowsterminal/Grass.json" "$work/grass-$kind/themes/"
+done
+printf '[Kolorix]\r\nMinimumContrast=1\r\n' > "$work/grass-before/Hueport.ini"
+for dpi in 96 144; do
+    for kind in before after; do
+        tool properties "$(win "$work/grass-$kind")" Grass --dpi "$dpi" \
+            --picture "$(win "$work/details-grass-$kind-$dpi.png")"
+    done
+done
+
 cp "$work/details-96.png" docs/details-dialog.png
 cp "$work/viewer-96.png" docs/viewer-dashboard.png
 cp "$work/details-144.png" docs/details-dialog-150.png
 cp "$work/viewer-144.png" docs/viewer-dashboard-150.png
+cp "$work/details-grass-before-96.png" docs/details-grass-before.png
+cp "$work/details-grass-after-96.png" docs/details-grass-after.png
 echo "pictures: $work; the README's in docs/"

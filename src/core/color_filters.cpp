@@ -489,13 +489,6 @@ const MovedColor* FindMoved(const std::vector<MovedColor>& records, const std::w
     return nullptr;
 }
 
-bool LacksContrast(const HSL& color, double backgroundLightness) {
-    // Lightness is a sum of 8-bit channels over 510, so a distance of
-    // exactly the limit can come out a rounding step below it; the
-    // tolerance keeps that case on the "far enough" side.
-    return std::fabs(color.l - backgroundLightness) < kMinContrastLightness - 1e-9;
-}
-
 // The identity as the settings file keeps it. That file may be ANSI (made by
 // hand, or by a profile write), where masks outside the code page would come
 // back as stand-ins and never match again: everything beyond printable ASCII,
@@ -574,9 +567,9 @@ bool WriteMovedColors(const std::wstring& pluginIniPath, const std::vector<Moved
 ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
                                         const std::vector<MovedColor>& records,
                                         const std::vector<std::wstring>* generatedExtras,
-                                        const COLORREF* otherBackground, const FilterNumberSet* generatedNumbers) {
+                                        const COLORREF* otherBackground, const FilterNumberSet* generatedNumbers,
+                                        double minRatio) {
     ContrastRepair repair;
-    const double bgL = RgbToHsl(background).l;
     const auto patterns = PatternsByNumber(entries);
     // Records of entries this section does not hold stay: a restored copy
     // may bring such a filter back with the value once written for it.
@@ -607,17 +600,15 @@ ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries
         if (!generated) {
             if (const MovedColor* moved = FindMoved(records, identity, e.value)) ParseDecimalColor(moved->ownValue, own);
         }
-        HSL hsl = RgbToHsl(static_cast<COLORREF>(own));
-        bool lacks = LacksContrast(hsl, bgL);
-        unsigned long target = own;
-        if (otherBackground) {
-            target = ReadableOnBothBackgrounds(static_cast<COLORREF>(own), background, *otherBackground);
-            lacks = lacks || target != own;
-        } else if (lacks) {
-            hsl.l = 1.0 - hsl.l;
-            target = HslToRgb(hsl);
-        }
-        if (lacks && (target != current || own == current)) ++repair.mirroredCount;
+        const unsigned long target =
+            otherBackground
+                ? ReadableOnBothBackgrounds(static_cast<COLORREF>(own), background, *otherBackground, minRatio)
+                : ReadableColor(static_cast<COLORREF>(own), background, minRatio);
+        // Counted only where the host's value changes now (or the user's
+        // own value stands there, moved for the first time): a colour moved
+        // the same way before is no news.
+        const bool moved = target != own;
+        if (moved && (target != current || own == current)) ++repair.movedCount;
         if (target != current) {
             repair.entries.push_back(e.key + L"=" + ColorValueText(static_cast<COLORREF>(target)));
             repair.changed = true;
@@ -635,7 +626,7 @@ ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries
                 fresh.push_back(r);
         }
         const std::wstring targetText = std::to_wstring(target);
-        if (lacks && !FindMoved(fresh, identity, targetText)) fresh.push_back({identity, ownText, targetText});
+        if (moved && !FindMoved(fresh, identity, targetText)) fresh.push_back({identity, ownText, targetText});
     }
     for (const MovedColor& r : records) {
         if (seen.count(r.identity) == 0) repair.records.push_back(r);
@@ -644,19 +635,27 @@ ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries
     return repair;
 }
 
+std::wstring ContrastNoteReason(double minRatio, bool pair) {
+    wchar_t text[200];
+    std::swprintf(text, 200, L"Farbfilter mit zu wenig Kontrast (unter %g:1)%ls automatisch in der Helligkeit verschoben",
+                  minRatio, pair ? L" zu einem der beiden Hintergruende des Paars" : L"");
+    return text;
+}
+
 std::vector<std::wstring> FixLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
-                                                int& changedCount) {
-    ContrastRepair repair = RepairLowContrastEntries(entries, background, {}, nullptr);
-    changedCount = repair.mirroredCount;
+                                                int& changedCount, double minRatio) {
+    ContrastRepair repair = RepairLowContrastEntries(entries, background, {}, nullptr, nullptr, nullptr, minRatio);
+    changedCount = repair.movedCount;
     return std::move(repair.entries);
 }
 
-int FixLowContrastColorFilters(const std::wstring& targetFile, bool darkSection, COLORREF background) {
+int FixLowContrastColorFilters(const std::wstring& targetFile, bool darkSection, COLORREF background,
+                               double minRatio) {
     const wchar_t* section = ColorSectionName(darkSection);
     const std::vector<std::wstring> entries = ReadProfileSection(targetFile, section);
     if (entries.empty()) return 0;
     int changed = 0;
-    std::vector<std::wstring> fixed = FixLowContrastEntries(entries, background, changed);
+    std::vector<std::wstring> fixed = FixLowContrastEntries(entries, background, changed, minRatio);
     if (changed > 0) ReplaceProfileSection(targetFile, section, fixed);
     return changed;
 }
@@ -747,7 +746,8 @@ bool SameMovedColors(const std::vector<MovedColor>& a, const std::vector<MovedCo
 }
 
 int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF background, const std::wstring& pluginIniPath,
-                              const std::vector<std::wstring>* generatedExtras, const COLORREF* otherBackground) {
+                              const std::vector<std::wstring>* generatedExtras, const COLORREF* otherBackground,
+                              double minRatio) {
     const std::vector<std::wstring> entries = ReadProfileSection(targetFile, L"Colors");
     if (LastProfileReadFailed()) {
         NoteFileFailure(L"Farbabschnitt nicht lesbar - Kontrastkorrektur nicht geschrieben", targetFile,
@@ -769,7 +769,8 @@ int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF backgroun
     }
     const FilterNumberSet generatedNumbers = FindGeneratedFilterNumbers(entries, generated, generatedExtras);
     const ContrastRepair repair =
-        RepairLowContrastEntries(entries, background, records, generatedExtras, otherBackground, &generatedNumbers);
+        RepairLowContrastEntries(entries, background, records, generatedExtras, otherBackground, &generatedNumbers,
+                                 minRatio);
     // Records first (see ApplyThemeColors): a failed section write after
     // them loses nothing.
     if (!SameMovedColors(records, repair.records) && !WriteMovedColors(pluginIniPath, repair.records)) return 0;
@@ -781,7 +782,7 @@ int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF backgroun
     // system's filters from a user's filter with the same masks.
     if (generated.known)
         RecordGeneratedFiltersAfterWrite(pluginIniPath, generated, FiltersNumbered(repair.entries, generatedNumbers));
-    return repair.mirroredCount;
+    return repair.movedCount;
 }
 
 std::vector<std::wstring> CollectUserColorSettings(const std::vector<std::wstring>& sectionEntries,

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include "core/ext_categories.h"
+#include "core/readable_colors.h"
 #include "core/theme_colors.h"
 
 // ---- Keys and patterns ------------------------------------------------------
@@ -195,42 +196,53 @@ bool SameMovedColors(const std::vector<MovedColor>& a, const std::vector<MovedCo
 
 // The repair of a colour section: every colour entry (key ending in
 // "Color", not a base colour key, value a plain decimal number) is taken
-// from the user's own value (through the records) and mirrored in lightness
-// (l -> 1 - l) when that value is less than kMinContrastLightness away from
-// the background's, else written as the user's own value. Colours of
-// generated filters (generatedNumbers, or without them IsKnownGeneratedPattern
-// with generatedExtras) are the theme's, never the user's: they are repaired
-// but not recorded.
+// from the user's own value (through the records) and made readable on the
+// background at minRatio (ReadableColor: the WCAG 2 contrast ratio, the
+// colour's hue kept, its lightness moved least), else written as the user's
+// own value. Colours of generated filters (generatedNumbers, or without
+// them IsKnownGeneratedPattern with generatedExtras) are the theme's, never
+// the user's: they are repaired but not recorded. Records written by any
+// earlier rule keep their meaning: a written value gives its own value back.
 struct ContrastRepair {
     std::vector<std::wstring> entries;
-    int mirroredCount = 0;  // entries changed because they lacked contrast
-    bool changed = false;   // any entry changed (mirrored or given back)
+    // Entries moved for contrast whose value in the section changes now
+    // (or stands as the user's own and is moved for the first time).
+    int movedCount = 0;
+    bool changed = false;   // any entry changed (moved or given back)
     std::vector<MovedColor> records;  // the records after this repair
 };
 // With otherBackground (a light/dark pair: the background of the set the
-// host does not show now), a colour is instead moved to stay readable on
-// both backgrounds (ReadableOnBothBackgrounds), recorded the same way.
+// host does not show now), a colour is instead made readable on both
+// backgrounds (ReadableOnBothBackgrounds), recorded the same way.
 ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
                                         const std::vector<MovedColor>& records,
                                         const std::vector<std::wstring>* generatedExtras,
                                         const COLORREF* otherBackground = nullptr,
-                                        const FilterNumberSet* generatedNumbers = nullptr);
+                                        const FilterNumberSet* generatedNumbers = nullptr,
+                                        double minRatio = kDefaultMinimumContrast);
+
+// The reason of the contrast note in the log ("ColorFilter-Kontrast", the
+// count of moved colours): the ratio they were moved to, and for a pair
+// that it holds on both backgrounds where it can.
+std::wstring ContrastNoteReason(double minRatio, bool pair);
 
 // The repair without records: every colour is taken as the user's own.
-// changedCount receives the number of entries mirrored.
+// changedCount receives the number of entries moved.
 std::vector<std::wstring> FixLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
-                                                int& changedCount);
+                                                int& changedCount, double minRatio = kDefaultMinimumContrast);
 
 // FixLowContrastEntries on the colour section of targetFile, written back
 // when anything changed. Returns the number of colours changed.
-int FixLowContrastColorFilters(const std::wstring& targetFile, bool darkSection, COLORREF background);
+int FixLowContrastColorFilters(const std::wstring& targetFile, bool darkSection, COLORREF background,
+                               double minRatio = kDefaultMinimumContrast);
 
 // The repair of "Colors" in targetFile with the records of pluginIniPath:
 // the section and the records are written back when they changed. Returns
-// the number of colours mirrored.
+// the number of colours moved.
 int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF background, const std::wstring& pluginIniPath,
                               const std::vector<std::wstring>* generatedExtras,
-                              const COLORREF* otherBackground = nullptr);
+                              const COLORREF* otherBackground = nullptr,
+                              double minRatio = kDefaultMinimumContrast);
 
 // The user's own filters of a colour section (all but the generated ones),
 // each colour that the repair moved given back as the user's own value.

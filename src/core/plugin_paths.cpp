@@ -1,7 +1,11 @@
 #include "core/plugin_paths.h"
 
+#include <cwchar>
 #include <vector>
 #include "core/ini_helpers.h"
+#include "core/lang_config.h"
+#include "core/readable_colors.h"
+#include "core/theme_colors.h"
 #include "core/theme_pool.h"
 
 HMODULE GetOwnModuleHandle() {
@@ -87,4 +91,25 @@ KolorixStartupState ReadKolorixStartupState(const std::wstring& pluginIniPath) {
         TrimIniInlineComment(ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 260));
     s.unreadable = s.unreadable || LastProfileReadFailed();
     return s;
+}
+
+double ReadMinimumContrast(const std::wstring& pluginIniPath, InvalidEntry* problem) {
+    const std::wstring raw = ReadProfileString(pluginIniPath, kPluginIniSection, L"MinimumContrast", L"", 64);
+    const std::wstring text = TrimIniInlineComment(raw);
+    if (text.empty()) return kDefaultMinimumContrast;
+    std::wstring number = text;
+    for (wchar_t& c : number) {
+        if (c == L',') c = L'.';
+    }
+    wchar_t* end = nullptr;
+    const double value = std::wcstod(number.c_str(), &end);
+    const bool whole = end && *end == L'\0' && end != number.c_str();
+    if (whole && value >= kLeastContrastSetting && value <= kMostContrastSetting) return value;
+    if (problem) {
+        wchar_t reason[160];
+        std::swprintf(reason, 160, L"kein Kontrastverhaeltnis von %g bis %g - %g wird verwendet",
+                      kLeastContrastSetting, kMostContrastSetting, kDefaultMinimumContrast);
+        *problem = {L"MinimumContrast", raw, reason};
+    }
+    return kDefaultMinimumContrast;
 }

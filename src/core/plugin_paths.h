@@ -4,6 +4,7 @@
 //   ResetTheme             flag   0   reset the active theme's brightness steps at start-up
 //   GreatReset             flag   0   restore the host's colours from the backups at start-up
 //   AutoColorFilters       flag   1   generate the host's colour filters from the theme
+//   MinimumContrast        number 3   least WCAG 2 contrast ratio of the file-type colours (1 to 21; 1: no repair)
 //   ColorIniPathOverride   text   ""  explicit path of the host's colour file
 //   WindowTitleBase        text   ""  host title without the theme suffix (up to 511 characters)
 //   AutoRestartForTitle    flag   0   restart the host instead of the lighter reload
@@ -57,3 +58,11 @@ struct KolorixStartupState {
 // ColorIniPathOverride is cleaned of an inline comment, ActiveTheme is read
 // by ReadActiveTheme.
 KolorixStartupState ReadKolorixStartupState(const std::wstring& pluginIniPath);
+
+// MinimumContrast of [Kolorix]: the least contrast ratio the file-type
+// colours keep to the panel background. Missing or empty: the default.
+// A value that is not a number (a decimal comma reads like a point) or lies
+// outside 1..21 reads as the default too; then `problem`, when given,
+// receives a warning for the log (else it is left alone).
+struct InvalidEntry;
+double ReadMinimumContrast(const std::wstring& pluginIniPath, InvalidEntry* problem = nullptr);

@@ -92,6 +92,9 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
         return warnings;
     }
     const std::wstring pluginIniPath = PluginIniPathIn(pluginDir);
+    InvalidEntry contrastSetting;
+    const double minRatio = ReadMinimumContrast(pluginIniPath, &contrastSetting);
+    if (!contrastSetting.key.empty()) warnings.push_back(contrastSetting);
     // Which filters the system wrote last time: the user's own filters are
     // the others, whatever their masks.
     const GeneratedFilterRecord generatedBefore = ReadGeneratedFilters(pluginIniPath);
@@ -147,7 +150,7 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
         }
         ContrastRepair repair =
             RepairLowContrastEntries(section, loaded.colors.background, records, &effective.ownOverridePatterns,
-                                     nullptr, &generatedNumbers);
+                                     nullptr, &generatedNumbers, minRatio);
         if (repair.changed) {
             section = std::move(repair.entries);
             rewrite = true;
@@ -158,7 +161,7 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
         // taken for the user's own.
         if (!SameMovedColors(records, repair.records) && !WriteMovedColors(pluginIniPath, repair.records))
             return warnings;
-        fixedCount = repair.mirroredCount;
+        fixedCount = repair.movedCount;
     }
 
     const std::vector<WrittenFilter> generatedNow = FiltersNumbered(section, generatedNumbers);
@@ -183,10 +186,8 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
     if (autoColorFilters || generatedBefore.known)
         RecordGeneratedFiltersAfterWrite(pluginIniPath, generatedBefore, generatedNow);
 
-    if (fixedCount > 0) {
-        warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(fixedCount),
-                            L"Farbfilter mit zu wenig Kontrast automatisch auf die andere Helligkeitsseite gespiegelt"});
-    }
+    if (fixedCount > 0)
+        warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(fixedCount), ContrastNoteReason(minRatio, false)});
 
     // The theme keeps the section as the host now has it.
     if (rewrite || !baseInLightSection) {

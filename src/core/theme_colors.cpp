@@ -1,4 +1,5 @@
 #include "core/theme_colors.h"
+#include "core/readable_colors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -265,9 +266,7 @@ TermColors ApplyBrightness(const TermColors& t, int fontStep, int bgStep) {
 bool ClassifyIsDark(COLORREF background) { return RgbToHsl(background).l < 0.5; }
 
 bool CheckContrastOk(const TermColors& t) {
-    const double bgL = RgbToHsl(t.background).l;
-    const double fgL = RgbToHsl(t.foreground).l;
-    return std::fabs(bgL - fgL) >= kMinContrastLightness;
+    return ContrastRatio(t.foreground, t.background) >= kDefaultMinimumContrast;
 }
 
 std::wstring ColorToHex(COLORREF c) {

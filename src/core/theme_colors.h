@@ -60,8 +60,6 @@ struct LoadedTheme {
     bool unreadable = false;
 };
 
-constexpr double kMinContrastLightness = 0.3;
-
 // The twenty rows, in the order every loop over a theme's colours follows:
 // background, selectionBackground, foreground, cursorColor, the sixteen ANSI.
 const std::vector<TermColorField>& GetTermColorFields();
@@ -112,6 +110,9 @@ double HueToRgbChannel(double p, double q, double t);
 COLORREF AdjustLightness(COLORREF c, double deltaPercentagePoints);
 TermColors ApplyBrightness(const TermColors& t, int fontStep, int bgStep);
 bool ClassifyIsDark(COLORREF background);
+// Whether the text colour reads on the background: a WCAG 2 contrast ratio
+// of at least kDefaultMinimumContrast (the measure the filter repair and the
+// colour cards use).
 bool CheckContrastOk(const TermColors& t);
 
 // "#RRGGBB" in upper case.

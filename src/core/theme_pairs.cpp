@@ -16,16 +16,6 @@
 
 namespace {
 
-// Lightness is a sum of two 8-bit channels over 510: one step of it.
-constexpr double kLightnessStep = 1.0 / 510.0;
-// The same tolerance as the one-background repair: a distance of exactly the
-// limit can come out a rounding step below it.
-constexpr double kLimitTolerance = 1e-9;
-
-bool KeepsLimit(double lightness, double background) {
-    return std::fabs(lightness - background) >= kMinContrastLightness - kLimitTolerance;
-}
-
 int HexDigit(wchar_t c) {
     if (c >= L'0' && c <= L'9') return c - L'0';
     if (c >= L'a' && c <= L'f') return c - L'a' + 10;
@@ -150,66 +140,13 @@ const std::wstring& ShownPairMember(const ThemePairMembers& members, bool hostDa
     return hostDark ? members.dark : members.light;
 }
 
-bool NearestLightnessReadableOnBoth(double lightness, double backgroundA, double backgroundB, double& out) {
-    if (KeepsLimit(lightness, backgroundA) && KeepsLimit(lightness, backgroundB)) {
-        out = lightness;
-        return true;
-    }
-    // The lightnesses that keep the limit to both are [0, 1] less two open
-    // bands; the nearest of them to a lightness inside a band is an edge of a
-    // band (or an end of the scale). Lower candidates win a tie.
-    const double candidates[] = {0.0,
-                                 backgroundA - kMinContrastLightness,
-                                 backgroundB - kMinContrastLightness,
-                                 backgroundA + kMinContrastLightness,
-                                 backgroundB + kMinContrastLightness,
-                                 1.0};
-    bool found = false;
-    double best = 0;
-    for (double c : candidates) {
-        if (c < 0.0 || c > 1.0) continue;
-        if (!KeepsLimit(c, backgroundA) || !KeepsLimit(c, backgroundB)) continue;
-        if (!found || std::fabs(c - lightness) < std::fabs(best - lightness) ||
-            (std::fabs(c - lightness) == std::fabs(best - lightness) && c < best)) {
-            best = c;
-            found = true;
-        }
-    }
-    if (found) out = best;
-    return found;
-}
-
-COLORREF ReadableOnBothBackgrounds(COLORREF color, COLORREF shownBackground, COLORREF otherBackground) {
-    const double shownL = RgbToHsl(shownBackground).l;
-    const double otherL = RgbToHsl(otherBackground).l;
-    const auto readable = [&](COLORREF c) {
-        const double l = RgbToHsl(c).l;
-        return KeepsLimit(l, shownL) && KeepsLimit(l, otherL);
-    };
-    if (readable(color)) return color;
-
-    const HSL hsl = RgbToHsl(color);
-    double target = 0;
-    if (NearestLightnessReadableOnBoth(hsl.l, shownL, otherL, target)) {
-        // Rounding to 8-bit channels can land a step inside the limit: go on
-        // in the direction of the move (into the readable range), and for a
-        // range that is a single point, a step either way.
-        const double direction = target >= hsl.l ? 1.0 : -1.0;
-        const double offsets[] = {0, 1, 2, 3, -1, -2};
-        for (double k : offsets) {
-            HSL moved = hsl;
-            moved.l = target + direction * k * kLightnessStep;
-            if (moved.l < 0.0 || moved.l > 1.0) continue;
-            const COLORREF candidate = HslToRgb(moved);
-            if (readable(candidate)) return candidate;
-        }
-    }
-    // Backgrounds too close for any colour to be readable on both: the
-    // host's shown look comes first.
-    if (KeepsLimit(hsl.l, shownL)) return color;
-    HSL mirrored = hsl;
-    mirrored.l = 1.0 - hsl.l;
-    return HslToRgb(mirrored);
+COLORREF ReadableOnBothBackgrounds(COLORREF color, COLORREF shownBackground, COLORREF otherBackground,
+                                   double minRatio) {
+    COLORREF onBoth = color;
+    if (ReadableColorOnBoth(color, shownBackground, otherBackground, minRatio, onBoth)) return onBoth;
+    // Backgrounds too close for any colour of its hue to be readable on
+    // both: the host's shown look comes first.
+    return ReadableColor(color, shownBackground, minRatio);
 }
 
 bool TryApplyThemePair(const std::wstring& pluginDir, const std::wstring& lightColorsFile,
@@ -283,16 +220,16 @@ bool TryApplyThemePair(const std::wstring& pluginDir, const std::wstring& lightC
     if (GetFileFailures().size() != failuresBefore) return true;
     const std::vector<std::wstring> generatedExtras =
         BuildEffectiveColorFilters(LoadExtensionCategoryOverrides(shownIni)).ownOverridePatterns;
+    InvalidEntry contrastSetting;
+    const double minRatio = ReadMinimumContrast(PluginIniPathIn(pluginDir), &contrastSetting);
+    if (!contrastSetting.key.empty()) warnings.push_back(contrastSetting);
     const int fixedCount = RepairColorFilterContrast(lightColorsFile, shown.colors.background,
                                                      PluginIniPathIn(pluginDir), &generatedExtras,
-                                                     &other.colors.background);
+                                                     &other.colors.background, minRatio);
     if (GetFileFailures().size() != failuresBefore) return true;
     g_lastThemeApplied = true;
-    if (fixedCount > 0) {
-        warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(fixedCount),
-                            L"Farbfilter mit zu wenig Kontrast zu einem der beiden Hintergruende des Paars "
-                            L"automatisch in der Helligkeit verschoben"});
-    }
+    if (fixedCount > 0)
+        warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(fixedCount), ContrastNoteReason(minRatio, true)});
     MirrorColorFilters(lightColorsFile, false, pairIni);
     return true;
 }

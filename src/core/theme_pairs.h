@@ -8,11 +8,12 @@
 // member's into "ColorsDark"), so the host matches whichever look its
 // DarkMode setting makes it show. The colour filters exist only once, in
 // "Colors": they come from the member shown now and are kept readable on
-// both backgrounds where the lightness scale allows it.
+// both backgrounds where one colour can be.
 #pragma once
 #include <windows.h>
 #include <string>
 #include <vector>
+#include "core/readable_colors.h"
 #include "core/theme_colors.h"
 #include "core/theme_icons.h"
 
@@ -50,20 +51,11 @@ bool HostShowsDarkColors(const std::wstring& wincmdIniPath);
 
 // ---- The filter rule on two backgrounds -------------------------------------
 
-// Where a filter colour's lightness goes so that it keeps kMinContrastLightness
-// to both backgrounds: unchanged when it keeps the limit to both; else the
-// nearest lightness in [0, 1] that keeps it to both. False when no lightness
-// keeps the limit to both (the backgrounds are too close): the caller then
-// falls back to the repair against the shown background alone.
-bool NearestLightnessReadableOnBoth(double lightness, double backgroundA, double backgroundB, double& out);
-
-// The colour a filter colour takes on a pair: hue and saturation kept, the
-// lightness moved as NearestLightnessReadableOnBoth says, checked after
-// rounding to 8-bit channels (a step further where rounding lands inside the
-// limit). Where no lightness keeps the limit to both, the one-background
-// repair against shownBackground: a colour too close to it is mirrored in
-// lightness (l -> 1 - l), any other stays.
-COLORREF ReadableOnBothBackgrounds(COLORREF color, COLORREF shownBackground, COLORREF otherBackground);
+// The colour a filter colour takes on a pair: readable at minRatio on both
+// backgrounds where a colour of its hue can be (ReadableColorOnBoth), else
+// readable on the shown background alone (ReadableColor).
+COLORREF ReadableOnBothBackgrounds(COLORREF color, COLORREF shownBackground, COLORREF otherBackground,
+                                   double minRatio = kDefaultMinimumContrast);
 
 // ---- Opening, start-up, listing ---------------------------------------------
 

@@ -2,29 +2,9 @@
 
 #include <cmath>
 #include <cwchar>
-#include <utility>
 
+#include "core/theme_colors.h"
 #include "dashboard/palette.h"
-
-// WCAG 2 relative luminance: sRGB channels linearised with the piecewise
-// sRGB transfer curve, weighted by the Rec. 709 luminance coefficients.
-double SrgbChannelToLinear(BYTE channel) {
-    const double x = channel / 255.0;
-    return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-}
-
-double RelativeLuminance(COLORREF color) {
-    return 0.2126 * SrgbChannelToLinear(GetRValue(color)) + 0.7152 * SrgbChannelToLinear(GetGValue(color)) +
-           0.0722 * SrgbChannelToLinear(GetBValue(color));
-}
-
-// WCAG 2 contrast ratio (L1 + 0.05) / (L2 + 0.05), L1 the lighter colour.
-double ContrastRatio(COLORREF a, COLORREF b) {
-    double la = RelativeLuminance(a);
-    double lb = RelativeLuminance(b);
-    if (la < lb) std::swap(la, lb);
-    return (la + 0.05) / (lb + 0.05);
-}
 
 ContrastLevel RateContrast(double ratio) {
     if (ratio >= 4.5) return ContrastLevel::AA;
@@ -55,6 +35,8 @@ std::wstring FormatContrastText(double ratio) {
     std::swprintf(buffer, 32, L"%.1f:1  %ls", ratio, ContrastLevelName(RateContrast(ratio)));
     return buffer;
 }
+
+std::wstring FormatContrastMoveMark(COLORREF own) { return L"for contrast, was " + ColorToHex(own); }
 
 namespace {
 struct FieldLabel {

@@ -1,15 +1,9 @@
-// Contrast of two colours as WCAG 2 defines it, and the rating shown on the
-// colour cards. Pure functions on COLORREF.
+// The rating of a WCAG 2 contrast ratio shown on the colour cards (the
+// ratio itself is the core's: the contrast repair measures with it too).
 #pragma once
 #include <windows.h>
 #include <string>
-
-// Linear value (0..1) of one sRGB channel.
-double SrgbChannelToLinear(BYTE channel);
-// WCAG relative luminance, 0 (black) .. 1 (white).
-double RelativeLuminance(COLORREF color);
-// WCAG contrast ratio, 1 .. 21; symmetric in its arguments.
-double ContrastRatio(COLORREF a, COLORREF b);
+#include "core/readable_colors.h"
 
 enum class ContrastLevel { Fail, AALarge, AA };
 
@@ -21,6 +15,9 @@ const wchar_t* ContrastLevelName(ContrastLevel level);
 COLORREF ContrastBadgeColor(ContrastLevel level);
 // "21.0:1  AA": one decimal, ":1", two blanks, the rating.
 std::wstring FormatContrastText(double ratio);
+// The mark of a file-type colour the contrast repair moves, naming the
+// theme's own value: "for contrast, was #0000A3".
+std::wstring FormatContrastMoveMark(COLORREF own);
 
 // Display label of a theme colour key ("brightPurple" -> "Bright Magenta");
 // unknown keys come back unchanged.

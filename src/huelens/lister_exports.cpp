@@ -169,6 +169,7 @@ HWND LoadViewer(HWND parentWin, const std::wstring& fileToLoad) {
         DebugLog("LoadFileIntoState fehlgeschlagen.");
         return nullptr;
     }
+    state->minRatio = ReadMinimumContrast(PluginIniPathIn(GetPluginDir()));
     const HMODULE module = GetOwnModuleHandle();
     EnsureWindowClassRegistered(module);
     RECT parentClient{};

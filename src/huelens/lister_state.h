@@ -56,6 +56,9 @@ struct ListerState {
     bool isPair = false;
     ThemePairMembers pair;
     bool showingDark = false;
+    // The least contrast ratio of Hueport's settings: the file-type cards
+    // show their colours as the contrast repair would apply them.
+    double minRatio = kDefaultMinimumContrast;
     RECT memberLinkRect{};    // "Dark member »" / "« Light member", as last painted
     // Everything below is in pixels of the window's DPI; rectangles above
     // are page coordinates (the window shows the page from scrollY down).

@@ -653,12 +653,20 @@ void PaintListerDashboard(HWND hwnd, HDC dc, ListerState& state) {
     for (size_t i = 0; i < fields.size() && i < static_cast<size_t>(kMaxCards); ++i) {
         const RECT card = page.cards[i];
         const std::wstring name = FormatColorFieldName(fields[i].jsonKey);
-        // The mark of a fallback goes before what the colour is used for.
-        const std::wstring usage = (ShowsFallback(state, i) ? L"Fallback \u2022 " : L"") +
-                                   GetAffectedFilesLabel(fields[i].jsonKey);
+        // A file-type colour as the contrast repair applies it, marked
+        // when moved (the picker still edits the theme's own value); the
+        // mark of a fallback goes before what the colour is used for.
+        const COLORREF own = state.colors.*fields[i].member;
+        // The field table puts the four interface colours first.
+        constexpr size_t kFirstPaletteField = 4;
+        const COLORREF applied =
+            i >= kFirstPaletteField ? ReadableColor(own, state.colors.background, state.minRatio) : own;
+        std::wstring usage = GetAffectedFilesLabel(fields[i].jsonKey);
+        if (applied != own) usage = FormatContrastMoveMark(own) + L"  \u2022  " + usage;
+        if (ShowsFallback(state, i)) usage = L"Fallback \u2022 " + usage;
         const bool isFocus = focused && state.focusIndex == static_cast<int>(i);
-        DrawColorCard(dc, fonts.regular, fonts.small, card, name, state.colors.*fields[i].member,
-                      state.colors.background, false, isFocus, &usage, dpi);
+        DrawColorCard(dc, fonts.regular, fonts.small, card, name, applied, state.colors.background, false, isFocus,
+                      &usage, dpi);
         state.cardRects[static_cast<size_t>(state.cardCount++)] = card;
         // What the card had to cut is offered whole as its tooltip.
         const int nameWidth = MeasureCardName(dc, fonts.regular, name);

@@ -358,6 +358,12 @@ ThemeDetailsView BuildThemeDetailsView(const std::wstring& pluginDir, const std:
     view.loaded = LoadTheme(pluginDir, shownName, L"", L"deu");
     // Empty for a name that cannot stand as a file name: such a theme has no
     // settings file, and its steps read as 0.
+    if (pair.ok) {
+        const std::wstring& otherName =
+            shownName == pair.members.dark ? pair.members.light : pair.members.dark;
+        view.otherBackground = LoadTheme(pluginDir, otherName, L"", L"deu").colors.background;
+        view.hasOtherBackground = true;
+    }
     const std::wstring activeIni = GetActiveIniPath(pluginDir, shownName);
     if (!activeIni.empty()) {
         view.fontStep = ReadProfileInt(activeIni, L"Kolorix", L"FontBrightness", 0);
@@ -366,7 +372,14 @@ ThemeDetailsView BuildThemeDetailsView(const std::wstring& pluginDir, const std:
     // The user edits this file by hand while the host runs.
     FlushProfileCache(pluginIniPath);
     view.autoColorFilters = ReadProfileInt(pluginIniPath, L"Kolorix", L"AutoColorFilters", 1) != 0;
+    view.minRatio = ReadMinimumContrast(pluginIniPath);
     return view;
+}
+
+COLORREF ThemeDetailsAppliedColor(const ThemeDetailsView& view, COLORREF own) {
+    const COLORREF background = view.loaded.colors.background;
+    return view.hasOtherBackground ? ReadableOnBothBackgrounds(own, background, view.otherBackground, view.minRatio)
+                                   : ReadableColor(own, background, view.minRatio);
 }
 
 void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view) {
@@ -393,12 +406,19 @@ void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view) {
     const auto& fields = GetTermColorFields();
     for (size_t i = 0; i < fields.size() && page.showsColors; ++i) {
         const TermColorField& field = fields[i];
+        const COLORREF own = view.loaded.colors.*field.member;
+        const bool fileType = !IsUiField(field.jsonKey);
+        const COLORREF applied = fileType ? ThemeDetailsAppliedColor(view, own) : own;
         // A colour the theme does not hold (a fallback) is marked so, and
-        // rated against nothing: its contrast is not the theme's.
-        const std::wstring* mark = IsReplacedColor(view.loaded, field.jsonKey) ? &kReplacedMark : nullptr;
+        // rated against nothing: its contrast is not the theme's. A colour
+        // the contrast repair moves shows the theme's own value.
+        const std::wstring moved = applied != own ? FormatContrastMoveMark(own) : std::wstring();
+        const std::wstring* mark = IsReplacedColor(view.loaded, field.jsonKey) ? &kReplacedMark
+                                   : moved.empty()                              ? nullptr
+                                                                                : &moved;
         DrawColorCard(dc, fonts.regular, fonts.small, ThemeDetailsCardRect(width, i, dpi),
-                      FormatColorFieldName(field.jsonKey), view.loaded.colors.*field.member,
-                      view.loaded.colors.background, !IsUiField(field.jsonKey), false, mark, dpi);
+                      FormatColorFieldName(field.jsonKey), applied, view.loaded.colors.background, fileType, false,
+                      mark, dpi);
     }
 
     DeletePageFonts(fonts);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/readable_colors.h"
 #include "core/theme_colors.h"
 #include "dashboard/draw_kit.h"
 
@@ -25,6 +26,12 @@ struct ThemeDetailsView {
     // itself a pair): which member and why. Nothing is loaded then; the page
     // shows this in place of the colours.
     std::wstring brokenPair;
+    // The file-type colours are shown as the contrast repair applies them:
+    // at this least ratio, on the background of `loaded` and, for a pair,
+    // on the other member's background too.
+    double minRatio = kDefaultMinimumContrast;
+    bool hasOtherBackground = false;
+    COLORREF otherBackground = 0;
     int dpi = kDefaultDpi;  // of the dialog's monitor; the page is scaled to it
     int scrollY = 0;        // the page's row at the window's top (a page higher than the screen)
 };
@@ -49,6 +56,11 @@ void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view);
 // created when missing) and reads its steps and the colour-filter setting.
 ThemeDetailsView BuildThemeDetailsView(const std::wstring& pluginDir, const std::wstring& pluginIniPath,
                                        const std::wstring& displayName);
+
+// A file-type colour of the theme as the contrast repair writes it into the
+// host; a colour the repair moves is marked on its card ("moved for
+// contrast from #RRGGBB", the theme's own value).
+COLORREF ThemeDetailsAppliedColor(const ThemeDetailsView& view, COLORREF own);
 
 // Layout of the painted page, in client pixels (at 96 DPI; scaled to the
 // dialog's DPI).

@@ -4,6 +4,7 @@
 // details dialog driven from a timer inside its modal loop, and the checks
 // of twenty colour cards on the pictures of the dialog and the viewer.
 #pragma once
+#include "core/readable_colors.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -197,7 +198,12 @@ inline std::wstring WrongSwatches(const testhost::Picture& picture, int firstTop
     for (size_t i = 0; i < fields.size(); ++i) {
         const RECT card = CardAt(picture.width, firstTop, static_cast<int>(i));
         const POINT p = viewertest::SwatchPoint(card);
-        if (p.y >= picture.height || picture.At(p.x, p.y) != expected.at(fields[i].jsonKey)) {
+        // The file-type colours (after the four interface colours) show as
+        // the contrast repair applies them on the palette's background.
+        const COLORREF own = expected.at(fields[i].jsonKey);
+        const COLORREF shown =
+            i >= 4 ? ReadableColor(own, expected.at(L"background"), kDefaultMinimumContrast) : own;
+        if (p.y >= picture.height || picture.At(p.x, p.y) != shown) {
             wrong += std::wstring(wrong.empty() ? L"" : L", ") + fields[i].jsonKey;
         }
     }

@@ -38,7 +38,8 @@ protected:
 
     // Both sets hold their member's base colours; the generated filters are
     // the shown member's, each moved to stay readable on both backgrounds
-    // (the two sample backgrounds leave a band, so every one keeps 0.3).
+    // (the two sample backgrounds leave room between them, so every one
+    // reaches 3:1 on both).
     void ExpectPairApplied(bool hostDark) {
         const TermColors light = Colors(kLight);
         const TermColors dark = Colors(kDark);
@@ -66,7 +67,7 @@ protected:
             ASSERT_EQ(Value(ColorIni(), L"Colors", (key + L"Color").c_str()), std::to_wstring(want))
                 << testhost::WideToUtf8(key);
             for (COLORREF bg : {light.background, dark.background}) {
-                EXPECT_GE(std::fabs(RgbToHsl(want).l - RgbToHsl(bg).l), 0.3 - 1e-9) << testhost::WideToUtf8(key);
+                EXPECT_GE(ContrastRatio(want, bg), kDefaultMinimumContrast) << testhost::WideToUtf8(key);
             }
         }
         EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"ActiveTheme"), kPair);

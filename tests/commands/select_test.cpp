@@ -67,8 +67,8 @@ TEST_F(Select, FirstSelectionMovesTheColoursBacksUpWritesAndRestarts) {
     EXPECT_FALSE(AnyStartsWith(log, L"Titel-Direktupdate"));
     // The filter contrast repair reports through the warnings.
     EXPECT_TRUE(AnyStartsWith(log, L"Farben angewendet. Warnungen: "));
-    EXPECT_TRUE(AnyStartsWith(log, L"  Warnung - ColorFilter-Kontrast: Farbfilter mit zu wenig Kontrast automatisch "
-                                   L"auf die andere Helligkeitsseite gespiegelt (Rohwert: "));
+    EXPECT_TRUE(AnyStartsWith(log, L"  Warnung - ColorFilter-Kontrast: Farbfilter mit zu wenig Kontrast (unter 3:1) "
+                                   L"automatisch in der Helligkeit verschoben (Rohwert: "));
 }
 
 TEST_F(Select, ThemeFilesAreReadWithShortColoursAndComments) {

@@ -184,12 +184,21 @@ TEST(ColorMath, LightnessClampAndSteps) {
 TEST(ColorMath, DarkAndContrastBoundaries) {
     EXPECT_FALSE(ClassifyIsDark(RGB(0x80, 0x80, 0x80)));
     EXPECT_TRUE(ClassifyIsDark(RGB(0x7F, 0x7F, 0x7F)));
+    // The WCAG 2 ratio of text on background, at least 3:1: black on
+    // #595959 is 2.998:1, on #5A5A5A 3.04:1.
     TermColors t;
     t.foreground = RGB(0, 0, 0);
-    t.background = RGB(0x4C, 0x4C, 0x4C);
+    t.background = RGB(0x59, 0x59, 0x59);
     EXPECT_FALSE(CheckContrastOk(t));
-    t.background = RGB(0x4D, 0x4D, 0x4D);
+    t.background = RGB(0x5A, 0x5A, 0x5A);
     EXPECT_TRUE(CheckContrastOk(t));
+    // Yellow on blue is 8:1 though both have HSL lightness 0.5.
+    t.foreground = RGB(0xFF, 0xFF, 0x00);
+    t.background = RGB(0x00, 0x00, 0xFF);
+    EXPECT_TRUE(CheckContrastOk(t));
+    t.foreground = RGB(0xFF, 0xFF, 0xFF);  // white on yellow is 1.07:1
+    t.background = RGB(0xFF, 0xFF, 0x00);
+    EXPECT_FALSE(CheckContrastOk(t));
 }
 
 TEST(ColorMath, HslKnownValues) {

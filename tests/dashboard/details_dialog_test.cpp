@@ -428,7 +428,7 @@ TEST_F(DetailsDialog, FollowsTheDpiOfItsMonitor) {
 }
 
 TEST_F(DetailsDialog, ModelReadsStepsAndFilterSettingAsStored) {
-    folder.AddTheme(L"Mid Grey", ThemeJson({{L"background", L"#707070"}, {L"foreground", L"#FFFFFF"}}));
+    folder.AddTheme(L"Mid Grey", ThemeJson({{L"background", L"#707070"}, {L"foreground", L"#000000"}}));
     folder.SetSteps(L"Mid Grey", L"10", L"3");
     ThemeDetailsView view = BuildThemeDetailsView(folder.dir(), folder.iniPath(), L"Mid Grey");
     EXPECT_EQ(view.displayName, L"Mid Grey");
@@ -449,10 +449,10 @@ TEST_F(DetailsDialog, ModelReadsStepsAndFilterSettingAsStored) {
         EXPECT_EQ(BuildThemeDetailsView(folder.dir(), folder.iniPath(), L"Mid Grey").autoColorFilters, c.automatic)
             << c.value;
     }
-    folder.SetSteps(L"Mid Grey", L"-1", L"-3");
+    folder.SetSteps(L"Mid Grey", L"-1", L"-1");
     view = BuildThemeDetailsView(folder.dir(), folder.iniPath(), L"Mid Grey");
     EXPECT_EQ(view.fontStep, -1);
-    EXPECT_EQ(view.bgStep, -3);
+    EXPECT_EQ(view.bgStep, -1);
     EXPECT_TRUE(view.loaded.invalidEntries.empty());
 }
 
@@ -524,30 +524,45 @@ TEST_F(DetailsDialog, PicturesOfADarkAndALightScheme) {
         EXPECT_GT(CountInk(client, RECT{20, 13, 740, 43}, kPage, kPage, {}).inked, 100) << "no title";
 
         // Every card in its column and row of the field table, its swatch
-        // in the theme's colour, its rating in the badge colour of its level.
+        // in the colour as applied (a file-type colour moved for contrast
+        // where the background needs it), its rating in the badge colour
+        // of its level, or for a moved colour the mark naming the theme's.
         const auto& fields = GetTermColorFields();
+        int movedCards = 0;
         const std::vector<COLORREF> badges = {ContrastBadgeColor(ContrastLevel::AA),
                                               ContrastBadgeColor(ContrastLevel::AALarge),
                                               ContrastBadgeColor(ContrastLevel::Fail)};
         for (size_t i = 0; i < fields.size(); ++i) {
             const RECT card = ThemeDetailsCardRect(760, i);
-            const COLORREF color = view.loaded.colors.*fields[i].member;
-            EXPECT_EQ(client.At(card.left + 14, card.top + 21), color) << testhost::WideToUtf8(fields[i].jsonKey);
-            EXPECT_EQ(client.At(card.left + 200, card.top + 1), kCardFill);
-            const RECT right = LayoutColorCard(card, false, true).rightTextRect;
             const std::wstring key = fields[i].jsonKey;
             const bool uiField = key == L"background" || key == L"foreground" || key == L"cursorColor" ||
                                  key == L"selectionBackground";
+            const COLORREF own = view.loaded.colors.*fields[i].member;
+            const COLORREF color = uiField ? own : ThemeDetailsAppliedColor(view, own);
+            EXPECT_EQ(client.At(card.left + 14, card.top + 21), color) << testhost::WideToUtf8(fields[i].jsonKey);
+            EXPECT_EQ(client.At(card.left + 200, card.top + 1), kCardFill);
+            const bool moved = color != own;
+            if (moved) {
+                ++movedCards;
+                EXPECT_GE(ContrastRatio(color, view.loaded.colors.background), kDefaultMinimumContrast);
+            }
+            const RECT right = LayoutColorCard(card, moved, !moved).rightTextRect;
             const Ink ink = CountInk(client, right, kCardFill,
-                                     ContrastBadgeColor(RateContrast(ContrastRatio(color, view.loaded.colors.background))),
-                                     badges);
+                                     moved ? kMutedText
+                                           : ContrastBadgeColor(
+                                                 RateContrast(ContrastRatio(color, view.loaded.colors.background))),
+                                     moved ? std::vector<COLORREF>{kMutedText} : badges);
             if (uiField) {
                 EXPECT_EQ(ink.inked, 0) << testhost::WideToUtf8(key) << " shows a rating";
+            } else if (moved) {
+                EXPECT_GT(ink.inked, 60) << testhost::WideToUtf8(key) << " shows no mark";
             } else {
                 EXPECT_GT(ink.inked, 20) << testhost::WideToUtf8(key) << " shows no rating";
                 EXPECT_GT(ink.nearest * 10, ink.inked * 8) << testhost::WideToUtf8(key) << " rating in the wrong colour";
             }
         }
+        // Both schemes have colours too close to their background.
+        EXPECT_GT(movedCards, 0);
 
         testhost::TempDir scratch;
         std::wstring base = keep ? std::wstring(picturesDir) : scratch.path();

@@ -228,7 +228,7 @@ TEST(SavedColorFilters, MergeLaysTheSavedCopyOverTheTarget) {
     EXPECT_FALSE(MergeSavedColorEntries({L"InverseCursor=1", L"K=3"}, {L"InverseCursor=0"}).has_value());
 }
 
-TEST(ContrastRepair, MirrorsLightnessBelowTheLimit) {
+TEST(ContrastRepair, MovesColoursBelowTheRatio) {
     const std::wstring black = Gray(0);
     const std::wstring white = std::to_wstring(static_cast<unsigned long>(RGB(255, 255, 255)));
     const struct {
@@ -237,15 +237,16 @@ TEST(ContrastRepair, MirrorsLightnessBelowTheLimit) {
         std::wstring entry;
         bool changed;
     } cases[] = {
-        {"same lightness", RGB(0, 0, 0), L"ColorFilter1Color=" + black, true},
-        {"just below 0.3", RGB(0, 0, 0), L"ColorFilter1Color=" + Gray(76), true},
-        {"exactly 0.3 (153/510)", RGB(0, 0, 0),
-         L"ColorFilter1Color=" + std::to_wstring(static_cast<unsigned long>(RGB(77, 76, 76))), false},
-        {"just above 0.3", RGB(0, 0, 0), L"ColorFilter1Color=" + Gray(77), false},
-        {"exactly 0.3, computed a rounding step below", RGB(6, 6, 6),
-         L"ColorFilter1Color=" + std::to_wstring(static_cast<unsigned long>(RGB(84, 81, 81))), false},
-        {"light background", RGB(255, 255, 255), L"ColorFilter2Color=" + Gray(200), true},
-        {"mid grey stays near the background but counts", RGB(128, 128, 128), L"ColorFilter1Color=" + Gray(128), true},
+        {"same colour as the background", RGB(0, 0, 0), L"ColorFilter1Color=" + black, true},
+        {"just below 3:1 (2.998)", RGB(0, 0, 0), L"ColorFilter1Color=" + Gray(89), true},
+        {"just above 3:1", RGB(0, 0, 0), L"ColorFilter1Color=" + Gray(90), false},
+        {"light background, below", RGB(255, 255, 255), L"ColorFilter2Color=" + Gray(149), true},
+        {"light background, above", RGB(255, 255, 255), L"ColorFilter2Color=" + Gray(148), false},
+        // The mirror left these as they were (lightness 0.5 either way).
+        {"red on mid grey", RGB(128, 128, 128), L"ColorFilter1Color=255", true},
+        {"dull red on mid grey", RGB(128, 128, 128),
+         L"ColorFilter1Color=" + std::to_wstring(static_cast<unsigned long>(RGB(0x99, 0x66, 0x66))), true},
+        {"mid grey on itself", RGB(128, 128, 128), L"ColorFilter1Color=" + Gray(128), true},
         {"any key ending in Color", RGB(0, 0, 0), L"SomethingColor=" + black, true},
         {"Color alone", RGB(0, 0, 0), L"Color=" + black, true},
         {"base key", RGB(0, 0, 0), L"BackColor=" + black, false},
@@ -272,13 +273,21 @@ TEST(ContrastRepair, MirrorsLightnessBelowTheLimit) {
         const ProfileEntry before = SplitProfileEntry(c.entry);
         const ProfileEntry after = SplitProfileEntry(out[0]);
         EXPECT_EQ(after.key, before.key);
-        const double oldL = RgbToHsl(static_cast<COLORREF>(std::stoul(before.value))).l;
-        const double newL = RgbToHsl(static_cast<COLORREF>(std::stoul(after.value))).l;
-        EXPECT_NEAR(newL, 1.0 - oldL, 1.0 / 255);
+        const COLORREF own = static_cast<COLORREF>(std::stoul(before.value));
+        const COLORREF moved = static_cast<COLORREF>(std::stoul(after.value));
+        EXPECT_EQ(moved, ReadableColor(own, c.background, kDefaultMinimumContrast));
+        EXPECT_GE(ContrastRatio(moved, c.background), 3.0);
+        // At 4.5 (the level for body text) it moves further; at 1 not at all.
+        int stricter = 0;
+        const COLORREF further =
+            static_cast<COLORREF>(std::stoul(SplitProfileEntry(FixLowContrastEntries({c.entry}, c.background, stricter,
+                                                                                       4.5)[0]).value));
+        EXPECT_GE(ContrastRatio(further, c.background), 4.5);
+        int none = -1;
+        EXPECT_EQ(FixLowContrastEntries({c.entry}, c.background, none, 1.0)[0], c.entry);
+        EXPECT_EQ(none, 0);
     }
     int count = 0;
-    EXPECT_EQ(FixLowContrastEntries({L"ColorFilter1Color=" + black}, RGB(0, 0, 0), count)[0],
-              L"ColorFilter1Color=" + white);
     const Entries mixed = {L"BackColor=0", L"Junk", L"ColorFilter1Color=0", L"ColorFilter2Color=" + white,
                            L"ColorFilter3Color=" + Gray(20)};
     const Entries fixed = FixLowContrastEntries(mixed, RGB(0, 0, 0), count);
@@ -293,7 +302,7 @@ TEST(ContrastRepair, StartsFromTheUsersOwnColour) {
     const Entries section = {L"ColorFilter1=*.mine;", L"ColorFilter1Color=" + own, L"PaneColor=" + own};
 
     ContrastRepair onDark = RepairLowContrastEntries(section, dark, {}, nullptr);
-    EXPECT_EQ(onDark.mirroredCount, 2);
+    EXPECT_EQ(onDark.movedCount, 2);
     const std::wstring moved = SplitProfileEntry(onDark.entries[1]).value;
     ASSERT_NE(moved, own);
     ASSERT_EQ(onDark.records.size(), 2u);
@@ -303,17 +312,18 @@ TEST(ContrastRepair, StartsFromTheUsersOwnColour) {
     // Again on the dark background: nothing to change, nothing counted.
     ContrastRepair again = RepairLowContrastEntries(onDark.entries, dark, onDark.records, nullptr);
     EXPECT_FALSE(again.changed);
-    EXPECT_EQ(again.mirroredCount, 0);
+    EXPECT_EQ(again.movedCount, 0);
     // Renumbered, on a light background: the user's own colour comes back.
     const Entries renumbered = {L"ColorFilter7=*.mine;", L"ColorFilter7Color=" + moved, L"PaneColor=" + moved};
     ContrastRepair onLight = RepairLowContrastEntries(renumbered, light, again.records, nullptr);
     EXPECT_EQ(onLight.entries, (Entries{L"ColorFilter7=*.mine;", L"ColorFilter7Color=" + own, L"PaneColor=" + own}));
-    EXPECT_EQ(onLight.mirroredCount, 0);
+    EXPECT_EQ(onLight.movedCount, 0);
     // A value no record wrote is the user's new own colour, and the old
     // records stop speaking for it.
     const Entries changed = {L"ColorFilter1=*.mine;", L"ColorFilter1Color=" + Gray(200)};
     ContrastRepair mine = RepairLowContrastEntries(changed, light, onDark.records, nullptr);
-    EXPECT_EQ(mine.entries[1], L"ColorFilter1Color=" + Gray(55));  // 200 mirrored for white
+    EXPECT_EQ(mine.entries[1], L"ColorFilter1Color=" + std::to_wstring(static_cast<unsigned long>(
+                                                           ReadableColor(RGB(200, 200, 200), light, 3.0))));
     ASSERT_EQ(mine.records.size(), 2u);
     EXPECT_EQ(mine.records[0].identity, L"key:PaneColor");  // not in this section: kept
     EXPECT_EQ(mine.records[1].ownValue, Gray(200));
@@ -422,7 +432,10 @@ TEST_F(ColorFilterFiles, ContrastRepairWritesOnlyWhenSomethingChanged) {
     EXPECT_EQ(FixLowContrastColorFilters(colorIni, false, RGB(0, 0, 0)), 0);  // "Colors" is missing
     EXPECT_EQ(FixLowContrastColorFilters(colorIni, true, RGB(0, 0, 0)), 1);
     EXPECT_EQ(SectionOf(colorIni, L"ColorsDark"),
-              (Entries{L"BackColor=0", L"ColorFilter1=*.a;", L"ColorFilter1Color=16777215", L"ColorFilter2=*.b;",
+              (Entries{L"BackColor=0", L"ColorFilter1=*.a;",
+                       L"ColorFilter1Color=" + std::to_wstring(static_cast<unsigned long>(
+                                                   ReadableColor(RGB(0, 0, 0), RGB(0, 0, 0), 3.0))),
+                       L"ColorFilter2=*.b;",
                        L"ColorFilter2Color=16777215"}));
     EXPECT_EQ(FixLowContrastColorFilters(colorIni, true, RGB(0, 0, 0)), 0);
 }
@@ -459,7 +472,7 @@ TEST_F(ColorFilterFiles, LongSectionLosesNothing) {
     MirrorColorFilters(colorIni, false, activeIni);
     EXPECT_EQ(SectionOf(activeIni, L"ColorFilters"), written);
 
-    // Against a black background the dark user colours flip, and so do the
+    // Against a black background the dark user colours move, and so do the
     // generated ones (the test theme's colours are all dark); nothing goes.
     const int fixed = FixLowContrastColorFilters(colorIni, false, RGB(0, 0, 0));
     EXPECT_EQ(fixed, userFilters / 2 + 95);

@@ -36,7 +36,7 @@ std::vector<InvalidEntry> ApplyInSteps(const std::wstring& pluginDir, const std:
     const int fixed = RepairColorFilterContrast(light, loaded.colors.background, PluginIniPathIn(pluginDir), &extras);
     if (fixed > 0)
         warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(fixed),
-                            L"Farbfilter mit zu wenig Kontrast automatisch auf die andere Helligkeitsseite gespiegelt"});
+                            ContrastNoteReason(kDefaultMinimumContrast, false)});
     MirrorColorFilters(light, false, activeIni);
     return warnings;
 }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include "core/base_colors.h"
+#include "core/color_filters.h"
 #include "core/color_reset.h"
+#include "core/readable_colors.h"
 #include "core/ext_categories.h"
 #include "core/host_colors.h"
 #include "core/theme_apply.h"
@@ -183,7 +185,7 @@ TEST(ApplyTheme, ContrastNoteOnlyWhenFilterColoursWereMoved) {
     EXPECT_EQ(warnings.back().key, L"ColorFilter-Kontrast");
     EXPECT_NE(warnings.back().rawValue, L"0");
     EXPECT_EQ(warnings.back().reason,
-              L"Farbfilter mit zu wenig Kontrast automatisch auf die andere Helligkeitsseite gespiegelt");
+              L"Farbfilter mit zu wenig Kontrast (unter 3:1) automatisch in der Helligkeit verschoben");
 
     std::wstring json = L"{\"background\": \"#000000\", \"foreground\": \"#FFFFFF\", \"cursorColor\": \"#FFFFFF\", "
                         L"\"selectionBackground\": \"#FFFFFF\"";
@@ -197,15 +199,57 @@ TEST(ApplyTheme, ContrastNoteOnlyWhenFilterColoursWereMoved) {
     EXPECT_TRUE(warnings.empty());
 }
 
+// MinimumContrast in the settings: the ratio every filter colour reaches on
+// the background; 1 leaves the colours as they are; a value that is no
+// ratio of 1 to 21 counts as 3 and is reported.
+TEST(ApplyTheme, MinimumContrastSetsTheRatioTheFilterColoursReach) {
+    Host host(0);
+    const std::wstring light = ResolveLightColorsFile(host.ini, L"");
+    const COLORREF background = RGB(0x1E, 0x1E, 0x2E);
+    const COLORREF black = RGB(0x10, 0x10, 0x10);  // Dusk's black: 1.1:1 on its background
+    const struct {
+        const wchar_t* value;
+        double ratio;
+        bool reported;
+    } cases[] = {
+        {L"4.5", 4.5, false}, {L"4,5", 4.5, false}, {L" 7 ; body text", 7.0, false}, {L"1", 1.0, false},
+        {L"", 3.0, false},    {L"0.5", 3.0, true},  {L"22", 3.0, true},  {L"hoch", 3.0, true},
+        {L"4.5x", 3.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testhost::WideToUtf8(c.value));
+        ASSERT_TRUE(WriteProfileValue(host.pluginIni, L"Kolorix", L"MinimumContrast", c.value));
+        const std::vector<InvalidEntry> warnings = host.Apply(light, L"Dusk");
+        bool reported = false;
+        for (const InvalidEntry& w : warnings) reported = reported || w.key == L"MinimumContrast";
+        EXPECT_EQ(reported, c.reported);
+        int filters = 0;
+        bool blackKept = false;
+        for (const std::wstring& entry : hc::Section(light, L"Colors")) {
+            const ProfileEntry e = SplitProfileEntry(entry);
+            if (e.key.rfind(L"ColorFilter", 0) != 0 || e.key.size() < 6 || e.key.substr(e.key.size() - 5) != L"Color")
+                continue;
+            ++filters;
+            const COLORREF color = static_cast<COLORREF>(std::stoul(e.value));
+            blackKept = blackKept || color == black;
+            if (c.ratio > 1) {
+                EXPECT_GE(ContrastRatio(color, background), c.ratio) << testhost::WideToUtf8(entry);
+            }
+        }
+        EXPECT_GT(filters, 90);
+        EXPECT_EQ(blackKept, c.ratio == 1.0);
+    }
+}
+
 TEST(ApplyTheme, HandMadeFiltersComeBackFromTheThemesSavedSet) {
     Host host;
     const std::wstring light = ResolveLightColorsFile(host.ini, L"");
     EnsureActiveIniExists(host.pluginDir, L"Dusk");
     ReplaceProfileSection(host.ActiveIni(L"Dusk"), L"ColorFilters",
-                        {L"BackColor=1", L"ColorFilter1=*.saved;", L"ColorFilter1Color=16711680"});
+                        {L"BackColor=1", L"ColorFilter1=*.saved;", L"ColorFilter1Color=16744576"});
     host.Apply(light, L"Dusk", false);
     EXPECT_EQ(hc::Value(light, L"Colors", L"ColorFilter1"), L"*.saved;");
-    EXPECT_EQ(hc::Value(light, L"Colors", L"ColorFilter1Color"), L"16711680");
+    EXPECT_EQ(hc::Value(light, L"Colors", L"ColorFilter1Color"), L"16744576");  // readable on Dusk: kept
     EXPECT_EQ(hc::Value(light, L"Colors", L"ColorFilter2"), L"*.user2;");
     EXPECT_EQ(hc::Value(light, L"Colors", L"BackColor"), Dec(RGB(0x1E, 0x1E, 0x2E)));
     EXPECT_EQ(hc::Section(host.ActiveIni(L"Dusk"), L"ColorFilters"), hc::Section(light, L"Colors"));

@@ -103,24 +103,6 @@ struct NumberLess {
     }
 };
 
-// The colour the contrast repair turns a colour into: lightness mirrored.
-// A colour the system may touch is accepted in any of the forms a chain of
-// such repairs can give.
-std::set<std::wstring> RepairClosure(const std::wstring& value) {
-    std::set<std::wstring> out{value};
-    if (!AllDigits(value)) return out;
-    unsigned long long v = std::wcstoull(value.c_str(), nullptr, 10);
-    if (v > 0xFFFFFFFFull) return out;
-    COLORREF c = static_cast<COLORREF>(v);
-    for (int i = 0; i < 8; ++i) {
-        HSL h = RgbToHsl(c);
-        h.l = 1.0 - h.l;
-        c = HslToRgb(h);
-        out.insert(std::to_wstring(static_cast<unsigned long>(c)));
-    }
-    return out;
-}
-
 bool EndsWithColor(const std::wstring& key) {
     return key.size() >= 5 && key.compare(key.size() - 5, 5, L"Color") == 0;
 }
@@ -197,7 +179,7 @@ struct KeptEntry {
     std::wstring key;
     std::wstring value;        // the user's own value
     bool repairable = false;   // a colour the contrast repair may move
-    std::set<std::wstring> earlier;  // forms a pair's repair gave it (a saved set may bring them back)
+    std::set<std::wstring> earlier;  // forms the repair gave it (a saved set may bring them back)
 };
 
 // A light/dark pair of the pool: two of the configuration's themes.
@@ -650,7 +632,7 @@ void RoundTrip::ModelFromFiles() {
         u.hasColor = colorByN.count(n) != 0;
         if (u.hasColor) {
             u.own = colorByN[n];
-            u.earlier = RepairClosure(u.own);
+            u.earlier = {u.own};
         }
         users_.push_back(u);
     }
@@ -827,7 +809,7 @@ void RoundTrip::HostAddsFilter(int maskKind) {
     u.own = rng_.ColorValue();
     u.hostSet = true;
     const std::wstring color = u.own;
-    u.earlier = RepairClosure(u.own);
+    u.earlier = {u.own};
     FlushProfileCache(file);
     WriteProfileValue(file, L"Colors", key, u.pattern);
     WriteProfileValue(file, L"Colors", key + L"Color", color);
@@ -859,8 +841,7 @@ void RoundTrip::HostChangesFilterColour() {
     if (key.empty()) return;
     u.own = rng_.ColorValue();
     u.hostSet = true;
-    const std::set<std::wstring> more = RepairClosure(u.own);
-    u.earlier.insert(more.begin(), more.end());
+    u.earlier.insert(u.own);
     action_ += " " + U8(u.pattern) + " -> " + U8(u.own);
     FlushProfileCache(file);
     WriteProfileValue(file, L"Colors", key, u.own);
@@ -976,27 +957,23 @@ void RoundTrip::Applied(const std::wstring& theme) {
                         kept->end());
         }
     }
-    // What the pair's repair makes of a colour, in every form later repairs
-    // give it. With hand-made filters the section the pair repairs may be a
-    // theme's saved set, holding any colour the entry had before.
-    const auto pairForms = [this](std::set<std::wstring>& earlier, const std::wstring& own) {
-        std::set<std::wstring> more = RepairClosure(ShownOwn(own, false));
+    // What the repair makes of a colour on this background (or pair). With
+    // hand-made filters the section it repairs may be a theme's saved set,
+    // holding any colour the entry had before: a value no record names is
+    // taken for the user's own and repaired in turn.
+    const auto addForms = [this](std::set<std::wstring>& earlier, const std::wstring& own) {
+        std::set<std::wstring> more{ShownOwn(own, false)};
         if (!autoFilters_) {
-            for (const std::wstring& before : earlier) {
-                const std::set<std::wstring> forms = RepairClosure(ShownOwn(before, false));
-                more.insert(forms.begin(), forms.end());
-            }
+            for (const std::wstring& before : earlier) more.insert(ShownOwn(before, false));
         }
         earlier.insert(more.begin(), more.end());
     };
     for (UserFilter& u : users_) {
         u.hostSet = false;
-        if (u.hasColor && appliedOtherBg_) pairForms(u.earlier, u.own);
+        if (u.hasColor) addForms(u.earlier, u.own);
     }
-    if (appliedOtherBg_) {
-        for (KeptEntry& k : lightKept_) {
-            if (k.repairable) pairForms(k.earlier, k.value);
-        }
+    for (KeptEntry& k : lightKept_) {
+        if (k.repairable) addForms(k.earlier, k.value);
     }
 }
 
@@ -1016,19 +993,20 @@ void RoundTrip::ResetDone() {
 }
 
 // What the host shows of a colour of the user's: the user's own value,
-// mirrored in lightness where the applied theme's background needs it.
+// moved where the applied theme's background needs it for contrast.
 std::wstring RoundTrip::ShownOwn(const std::wstring& own, bool hostSet) const {
     if (hostSet || !appliedBg_ || !AllDigits(own) || own.size() > 10) return own;
     const unsigned long long v = std::wcstoull(own.c_str(), nullptr, 10);
     if (v > 0xFFFFFFFFull) return own;
+    // The product's own pure rule: the model checks which colour it is
+    // applied to (the user's own, through the records) and on which
+    // backgrounds, not the colour arithmetic, which has tests of its own.
     if (appliedOtherBg_) {
-        return std::to_wstring(static_cast<unsigned long>(
-            ReadableOnBothBackgrounds(static_cast<COLORREF>(v), *appliedBg_, *appliedOtherBg_)));
+        return std::to_wstring(static_cast<unsigned long>(ReadableOnBothBackgrounds(
+            static_cast<COLORREF>(v), *appliedBg_, *appliedOtherBg_, kDefaultMinimumContrast)));
     }
-    HSL h = RgbToHsl(static_cast<COLORREF>(v));
-    if (std::fabs(h.l - RgbToHsl(*appliedBg_).l) >= 0.3 - 1e-9) return own;
-    h.l = 1.0 - h.l;
-    return std::to_wstring(static_cast<unsigned long>(HslToRgb(h)));
+    return std::to_wstring(
+        static_cast<unsigned long>(ReadableColor(static_cast<COLORREF>(v), *appliedBg_, kDefaultMinimumContrast)));
 }
 
 // --- checks -----------------------------------------------------------------------
@@ -1246,7 +1224,7 @@ void RoundTrip::CheckUserFiltersAndKept(bool afterReset) {
         }
         const std::wstring want = k.repairable ? ShownOwn(k.value, false) : k.value;
         const bool fromASavedSet =
-            k.repairable && !autoFilters_ && (RepairClosure(k.value).count(it->second) || k.earlier.count(it->second));
+            k.repairable && !autoFilters_ && (it->second == k.value || k.earlier.count(it->second));
         if (it->second != want && !fromASavedSet)
             Fail(L"[Colors] entry changed: " + k.key + L"=" + it->second + L", expected " + want);
     }
@@ -1356,12 +1334,10 @@ void RoundTrip::CheckApplied(const std::wstring& entry) {
     const size_t foreign = filters.size() - generated.size();
     for (size_t i = 0; i < generated.size(); ++i) {
         const auto& f = filters[foreign + i];
-        // On a pair exactly the colour readable on both backgrounds.
-        const std::set<std::wstring> ok =
-            appliedOtherBg_ ? std::set<std::wstring>{std::to_wstring(static_cast<unsigned long>(
-                                  ReadableOnBothBackgrounds(generated[i].second, *appliedBg_, *appliedOtherBg_)))}
-                            : RepairClosure(std::to_wstring(static_cast<unsigned long>(generated[i].second)));
-        if (f.first != generated[i].first || !f.second || !ok.count(*f.second)) {
+        // Exactly the theme's colour as the repair makes it readable (on a
+        // pair on both backgrounds): generated filters start fresh.
+        const std::wstring ok = ShownOwn(std::to_wstring(static_cast<unsigned long>(generated[i].second)), false);
+        if (f.first != generated[i].first || !f.second || *f.second != ok) {
             Fail(L"generated filter " + std::to_wstring(foreign + i + 1) + L" is " + f.first + L" / " +
                  (f.second ? *f.second : L"no colour") + L", expected " + generated[i].first);
             return;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "core/readable_colors.h"
 #include "viewer_fixture.h"
 
 using namespace viewertest;
@@ -58,7 +59,11 @@ TEST_F(ViewerColours, PickedColourIsSavedIntoThePoolFileWithABackupMadeOnce) {
 
     ASSERT_TRUE(PickColour(viewer, L"red", RGB(0x12, 0x34, 0x56))) << "no colour picker opened";
     UpdateWindow(viewer);
-    EXPECT_EQ(SwatchColour(viewer, L"red"), RGB(0x12, 0x34, 0x56));
+    // Too dark for the background: the card shows it as the contrast repair
+    // applies it; the theme keeps the colour picked.
+    const COLORREF applied = ReadableColor(RGB(0x12, 0x34, 0x56), RGB(0x10, 0x20, 0x30), kDefaultMinimumContrast);
+    ASSERT_NE(applied, RGB(0x12, 0x34, 0x56));
+    EXPECT_EQ(SwatchColour(viewer, L"red"), applied);
     EXPECT_TRUE(ShowsUnsaved(viewer));
     EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), originalBytes) << "picking alone wrote the file";
 
@@ -100,6 +105,24 @@ TEST_F(ViewerColours, PickedColourIsSavedIntoThePoolFileWithABackupMadeOnce) {
     EXPECT_EQ(CountOccurrences(log, "Farbe geaendert."), 2u);
     EXPECT_EQ(CountOccurrences(log, "SaveToRealThemeFile: gespeichert."), 2u);
     Close(viewer);
+}
+
+// A least ratio of 1 in Hueport's settings turns the repair off: the cards
+// show the theme's colours as they are.
+TEST_F(ViewerColours, WithoutTheContrastRepairTheCardsShowTheThemesColours) {
+    JsonEntries entries = HarborEntries();
+    SetValue(entries, L"blue", Quoted(L"#0000A3"));
+    for (const wchar_t* setting : {L"3", L"1"}) {
+        ASSERT_TRUE(WritePrivateProfileStringW(L"Kolorix", L"MinimumContrast", setting,
+                                               (pluginDir() + L"\\Hueport.ini").c_str()));
+        HWND viewer = OpenTheme(L"Harbor", ThemeText(entries));
+        ASSERT_NE(viewer, nullptr);
+        const COLORREF own = RGB(0x00, 0x00, 0xA3);
+        EXPECT_EQ(SwatchColour(viewer, L"blue"),
+                  std::wstring(setting) == L"1" ? own : ReadableColor(own, RGB(0x10, 0x20, 0x30), 3.0))
+            << testhost::WideToUtf8(setting);
+        Close(viewer);
+    }
 }
 
 TEST_F(ViewerColours, ConfirmingTheSameColourCountsAsAChangeCancellingDoesNot) {

@@ -51,14 +51,15 @@ TEST_F(ViewerPairs, ShowsTheLightMemberLinksToTheDarkOneAndSavesIntoTheMemberSho
     ClickMemberLink(viewer);
     EXPECT_EQ(SwatchColour(viewer, L"background"), RGB(0x10, 0x20, 0x30));
 
-    // An edit goes into the dark member's theme file, nowhere else.
-    ASSERT_TRUE(PickColour(viewer, L"red", RGB(0x12, 0x34, 0x56)));
+    // An edit goes into the dark member's theme file, nowhere else (a
+    // colour readable on the dark background: the swatch shows it as is).
+    ASSERT_TRUE(PickColour(viewer, L"red", RGB(0xE0, 0xA0, 0x70)));
     // Unsaved colours keep the window on this member.
     ClickMemberLink(viewer);
-    EXPECT_EQ(SwatchColour(viewer, L"red"), RGB(0x12, 0x34, 0x56));
+    EXPECT_EQ(SwatchColour(viewer, L"red"), RGB(0xE0, 0xA0, 0x70));
     testhost::PressKey(viewer, 'S', true);
     JsonEntries night = HarborEntries();
-    SetValue(night, L"red", Quoted(L"#123456"));
+    SetValue(night, L"red", Quoted(L"#E0A070"));
     EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Night")), testhost::WideToUtf8(ThemeText(night)));
     EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Day")), dayBytes);
     EXPECT_FALSE(testhost::FileExists(PoolFile(L"Both") + L".bak-huelens"));

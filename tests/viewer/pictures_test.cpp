@@ -2,6 +2,7 @@
 // program (viewer-dashboard.png, viewer-editor.png) for a person to look at.
 #include <gtest/gtest.h>
 
+#include "core/readable_colors.h"
 #include "viewer_fixture.h"
 
 using namespace viewertest;
@@ -31,10 +32,17 @@ TEST_F(ViewerPictures, DashboardAndEditorOfARealScheme) {
     const TermColors colors = ParseTermColors(testhost::Utf8ToWide(bytes), LangStrings{}, invalid);
     EXPECT_TRUE(invalid.empty());
     const auto& fields = GetTermColorFields();
+    // The file-type colours (after the four interface colours) as the
+    // contrast repair applies them.
+    int moved = 0;
     for (size_t i = 0; i < fields.size(); ++i) {
         const POINT p = SwatchPoint(CardRect(dashboard.width, static_cast<int>(i)));
-        EXPECT_EQ(dashboard.At(p.x, p.y), colors.*fields[i].member) << testhost::WideToUtf8(fields[i].jsonKey);
+        const COLORREF own = colors.*fields[i].member;
+        const COLORREF applied = i >= 4 ? ReadableColor(own, colors.background, kDefaultMinimumContrast) : own;
+        if (applied != own) ++moved;
+        EXPECT_EQ(dashboard.At(p.x, p.y), applied) << testhost::WideToUtf8(fields[i].jsonKey);
     }
+    EXPECT_GT(moved, 0);  // its blacks lie close to its background
     EXPECT_EQ(dashboard.At(5, 5), kPage);
     // No warning line for a clean scheme.
     EXPECT_EQ(CountNear(dashboard, RECT{20, 631, 740, 655}, kAttention, 30), 0);
