@@ -695,6 +695,15 @@ void RoundTrip::StartupWithThemeMissing() {
     const PreState after = Capture();
     MoveFileW(away.c_str(), file.c_str());
     if (::testing::Test::HasFatalFailure()) return;
+    // A ResetTheme left pending by a start-up that did a great reset is
+    // done at this start all the same: it changes only the theme's own
+    // settings file.
+    if (resetFlag_) {
+        resetFlag_ = false;
+        ThemeModel& m = themeModel_[active_];
+        m.font = m.bg = 0;
+        m.stepsWritten = true;
+    }
     if (after.files.size() != before.files.size()) Fail(L"a start-up without the theme's file made a file");
     for (const auto& [key, was] : before.files) {
         ++st_.entriesChecked;

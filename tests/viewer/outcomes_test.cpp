@@ -154,12 +154,14 @@ TEST_F(ViewerOutcomes, TwoWindowsOnOneThemeShowWhatTheFileHolds) {
 
     ASSERT_TRUE(PickColour(a, L"foreground", RGB(0xFF, 0x00, 0x00)));
     ASSERT_TRUE(PickColour(b, L"foreground", RGB(0x12, 0x34, 0x56)));
-    ASSERT_TRUE(PickColour(b, L"red", RGB(0x65, 0x43, 0x21)));
+    // A red readable on the theme's background: the swatch shows the colour
+    // as applied, which the contrast repair would move otherwise.
+    ASSERT_TRUE(PickColour(b, L"red", RGB(0xF0, 0xA0, 0x80)));
     PressKey(b, 'S', true);
     EXPECT_EQ(Status(b), L"Saved to the theme file");
     EXPECT_EQ(Status(a), L"Unsaved changes - press Ctrl+S to save");
     // A shows B's red (not picked in A), and keeps its own foreground.
-    EXPECT_EQ(SwatchColour(a, L"red"), RGB(0x65, 0x43, 0x21));
+    EXPECT_EQ(SwatchColour(a, L"red"), RGB(0xF0, 0xA0, 0x80));
     EXPECT_EQ(SwatchColour(a, L"foreground"), RGB(0xFF, 0x00, 0x00));
 
     // A's save would overwrite B's foreground: refused once, with a word.
@@ -169,7 +171,7 @@ TEST_F(ViewerOutcomes, TwoWindowsOnOneThemeShowWhatTheFileHolds) {
     PressKey(a, 'S', true);
     EXPECT_EQ(Status(a), L"Saved to the theme file");
     EXPECT_EQ(FieldColor(FileColours(file), L"foreground"), RGB(0xFF, 0x00, 0x00));
-    EXPECT_EQ(FieldColor(FileColours(file), L"red"), RGB(0x65, 0x43, 0x21));
+    EXPECT_EQ(FieldColor(FileColours(file), L"red"), RGB(0xF0, 0xA0, 0x80));
     // B no longer claims its colour was saved: it shows the file.
     EXPECT_EQ(Status(b), L"Another window saved this theme - the colors show the file as it is now");
     EXPECT_EQ(SwatchColour(b, L"foreground"), RGB(0xFF, 0x00, 0x00));
