@@ -215,9 +215,30 @@ bool AskToSaveUnsavedColors(HWND viewer, bool canRefuse) {
         DebugLog("Ungespeicherte Farben verworfen.");
         return true;
     }
+    const ColorRowSet allowedBefore = state->overwriteAllowed;
     if (SaveToRealThemeFile(*state)) {
         TellOtherViewersOfSave(viewer);
         return true;
+    }
+    // Colours another window saved since: a window about to lose its colours
+    // has no second Ctrl+S, so the overwrite is asked for here.
+    const ColorRowSet conflict = state->overwriteAllowed & ~allowedBefore;
+    if (conflict != 0) {
+        const std::wstring overwrite = ColorRowNames(conflict) + L" of " + theme +
+                                       L" was saved from another window since. Overwrite it with the color picked "
+                                       L"here?";
+        const int choice = MessageBoxW(owner, overwrite.c_str(), L"Huelens",
+                                       (canRefuse ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
+        if (!IsWindow(viewer) || StateOf(viewer) != state) return true;
+        if (choice == IDNO) {
+            DebugLog("Ungespeicherte Farben verworfen (anderswo gespeicherte Farbe nicht ueberschrieben).");
+            return true;
+        }
+        if (choice == IDCANCEL || choice == 0) return !canRefuse;
+        if (SaveToRealThemeFile(*state)) {
+            TellOtherViewersOfSave(viewer);
+            return true;
+        }
     }
     // The reason the status line would show.
     const std::wstring failed = L"The changes to " + theme + L" could not be saved." +

@@ -83,8 +83,9 @@ TermColors ColorsOfText(const std::wstring& text, std::vector<InvalidEntry>* inv
     return ParseTermColors(text, LangStrings{}, invalid ? *invalid : ignored);
 }
 
-// The names of the rows, for a status line ("Foreground, Red").
-std::wstring RowNames(ColorRowSet rows) {
+}  // namespace
+
+std::wstring ColorRowNames(ColorRowSet rows) {
     std::wstring names;
     const auto& fields = GetTermColorFields();
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -94,6 +95,8 @@ std::wstring RowNames(ColorRowSet rows) {
     }
     return names;
 }
+
+namespace {
 
 bool Refuse(ListerState& state, const wchar_t* notice) {
     state.notice = notice;
@@ -150,7 +153,7 @@ bool SaveToRealThemeFile(ListerState& state) {
     if (newer & ~state.overwriteAllowed) {
         state.overwriteAllowed |= newer;
         DebugLog("SaveToRealThemeFile: Farbe inzwischen anderswo gespeichert - nicht ueberschrieben.");
-        state.notice = L"Not saved: " + RowNames(newer) +
+        state.notice = L"Not saved: " + ColorRowNames(newer) +
                        L" was saved from another window since - Ctrl+S again overwrites it";
         return false;
     }

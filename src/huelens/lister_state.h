@@ -119,6 +119,8 @@ std::wstring ShownThemeName(const ListerState& state);
 // by another window) is not overwritten until the user, told so, saves
 // again. After a save the window shows what the file holds.
 bool SaveToRealThemeFile(ListerState& state);
+// The names of the rows, for a status line or a question ("Foreground, Red").
+std::wstring ColorRowNames(ColorRowSet rows);
 // The file was saved elsewhere: rows not picked here take its values.
 void AdoptSavedThemeFile(ListerState& state);
 // The shown theme's per-theme settings file; empty when the copy's name

@@ -179,6 +179,71 @@ TEST_F(ViewerOutcomes, TwoWindowsOnOneThemeShowWhatTheFileHolds) {
     Close(a);
 }
 
+// A window closed with colours another window saved since: it cannot be
+// told to press Ctrl+S again, so it asks whether to overwrite them, and
+// the answer decides what the file holds.
+TEST_F(ViewerOutcomes, ClosingWithAColourSavedElsewhereAsksToOverwriteIt) {
+    // The message text of a box, once it shows.
+    const auto messageOf = [](HWND dialog) {
+        WaitUntilMessageBoxReady(dialog);
+        std::wstring text;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t part[512] = {};
+            GetWindowTextW(child, part, 512);
+            if (wcschr(part, L'?')) text = part;
+        }
+        return text;
+    };
+    for (const int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer == IDYES ? "overwrite" : "keep the other window's colour");
+        const std::wstring file = PoolFile(L"Harbor");
+        ASSERT_TRUE(testhost::WriteUtf8(file, ThemeText(HarborEntries())));
+        HWND a = OpenTheme(L"Harbor", ThemeText(HarborEntries()));
+        ASSERT_NE(a, nullptr);
+        const std::wstring second = L"second" + std::to_wstring(answer);
+        ASSERT_TRUE(CreateDirectoryW((hostDir() + L"\\" + second).c_str(), nullptr));
+        HWND b = Open(AddCopy(second + L"\\Harbor.hpjson", ThemeText(HarborEntries())));
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(PickColour(a, L"red", RGB(0xF0, 0xA0, 0x80)));
+        ASSERT_TRUE(PickColour(b, L"red", RGB(0xE0, 0x90, 0xF0)));
+        PressKey(b, 'S', true);
+        ASSERT_EQ(FieldColor(FileColours(file), L"red"), RGB(0xE0, 0x90, 0xF0));
+
+        std::wstring save, overwrite;
+        const DWORD ui = GetCurrentThreadId();
+        ASSERT_TRUE(testhost::AnswerDialog(ui, [&] { api.closeWindow(a); }, [&](HWND first) {
+            save = messageOf(first);
+            PressMessageBoxButton(first, IDYES);
+            // The second box follows the first on the same thread.
+            HWND next = nullptr;
+            for (int i = 0; i < 300 && !next; ++i) {
+                Sleep(10);
+                EnumThreadWindows(
+                    ui,
+                    [](HWND w, LPARAM found) {
+                        wchar_t cls[16] = {};
+                        GetClassNameW(w, cls, 16);
+                        if (wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(w)) return TRUE;
+                        *reinterpret_cast<HWND*>(found) = w;
+                        return FALSE;
+                    },
+                    reinterpret_cast<LPARAM>(&next));
+                if (next == first) next = nullptr;
+            }
+            if (!next) return;
+            overwrite = messageOf(next);
+            PressMessageBoxButton(next, answer);
+        }));
+        EXPECT_EQ(save, L"Save the changes to Harbor?");
+        EXPECT_EQ(overwrite,
+                  L"Red of Harbor was saved from another window since. Overwrite it with the color picked here?");
+        EXPECT_FALSE(IsWindow(a));
+        EXPECT_EQ(FieldColor(FileColours(file), L"red"),
+                  answer == IDYES ? RGB(0xF0, 0xA0, 0x80) : RGB(0xE0, 0x90, 0xF0));
+        Close(b);
+    }
+}
+
 // The pair's member link is a stop of the keyboard's order, after the
 // text button; Enter and Space switch; unsaved colours keep the member and
 // the status line says why.
