@@ -32,6 +32,15 @@ COLORREF SwatchColour(HWND viewer, const std::wstring& key) {
     return picture.At(p.x, p.y);
 }
 
+// EnumThreadWindows: the first visible dialog box of the thread.
+BOOL CALLBACK FindVisibleDialog(HWND w, LPARAM found) {
+    wchar_t cls[16] = {};
+    GetClassNameW(w, cls, 16);
+    if (wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(w)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = w;
+    return FALSE;
+}
+
 // A key that must open no picker (a picker that opened is cancelled).
 bool OpensAPicker(const std::function<void()>& trigger) {
     return testhost::AnswerDialog(
@@ -218,16 +227,7 @@ TEST_F(ViewerOutcomes, ClosingWithAColourSavedElsewhereAsksToOverwriteIt) {
             HWND next = nullptr;
             for (int i = 0; i < 300 && !next; ++i) {
                 Sleep(10);
-                EnumThreadWindows(
-                    ui,
-                    [](HWND w, LPARAM found) {
-                        wchar_t cls[16] = {};
-                        GetClassNameW(w, cls, 16);
-                        if (wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(w)) return TRUE;
-                        *reinterpret_cast<HWND*>(found) = w;
-                        return FALSE;
-                    },
-                    reinterpret_cast<LPARAM>(&next));
+                EnumThreadWindows(ui, FindVisibleDialog, reinterpret_cast<LPARAM>(&next));
                 if (next == first) next = nullptr;
             }
             if (!next) return;
