@@ -372,28 +372,32 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
         }
     }
 
-    // The user's own filters go where the host reads "Colors" after the
-    // reset: the override file, or the file the restored configuration
-    // file's section names, or the configuration file itself.
-    std::wstring finalLight = overrideFile;
-    if (finalLight.empty()) {
-        std::vector<std::wstring> wincmdColors;
+    // Where the host reads a colour section after the reset: the file the
+    // restored configuration file's section names, or that file itself (its
+    // section as it is now where the configuration file is not restored).
+    const auto readAfterReset = [&](const wchar_t* section, std::wstring& file) {
+        std::vector<std::wstring> wincmdSection;
         bool planned = false;
         for (const SectionPlan& p : plans) {
-            if (IsSameFilePath(p.file, wincmdIniPath) && p.section == L"Colors") {
-                wincmdColors = p.entries;
+            if (IsSameFilePath(p.file, wincmdIniPath) && p.section == section) {
+                wincmdSection = p.entries;
                 planned = true;
             }
         }
         if (!planned) {
-            wincmdColors = ReadProfileSection(wincmdIniPath, L"Colors");
-            if (!checkRead(wincmdIniPath)) return GreatResetResult::Failed;
+            wincmdSection = ReadProfileSection(wincmdIniPath, section);
+            if (!checkRead(wincmdIniPath)) return false;
         }
         std::wstring redirect;
-        finalLight = FindEntryValue(wincmdColors, L"RedirectSection", redirect) && !TrimIniInlineComment(redirect).empty()
-                         ? ResolveRedirectTargetPath(wincmdIniPath, TrimIniInlineComment(redirect))
-                         : wincmdIniPath;
-    }
+        file = FindEntryValue(wincmdSection, L"RedirectSection", redirect) && !TrimIniInlineComment(redirect).empty()
+                   ? ResolveRedirectTargetPath(wincmdIniPath, TrimIniInlineComment(redirect))
+                   : wincmdIniPath;
+        return true;
+    };
+    // The user's own filters go where the host reads "Colors" after the
+    // reset: the override file, or where the configuration file sends it.
+    std::wstring finalLight = overrideFile;
+    if (finalLight.empty() && !readAfterReset(L"Colors", finalLight)) return GreatResetResult::Failed;
     // The settings the user changed beside the colours since the theme
     // stay, in both colour sections, wherever the host reads them after
     // the reset (new ones behind the backup's entries, before any filter
@@ -408,17 +412,7 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
             FlushProfileCache(darkNow);
             now = ReadProfileSection(darkNow, section);
             if (!checkRead(darkNow)) return GreatResetResult::Failed;
-            // Where the restored configuration file sends the section, or
-            // where it is now when that file is not restored.
-            finalFile = darkNow;
-            for (const SectionPlan& p : plans) {
-                if (!IsSameFilePath(p.file, wincmdIniPath) || p.section != section) continue;
-                std::wstring redirect;
-                finalFile = FindEntryValue(p.entries, L"RedirectSection", redirect) &&
-                                    !TrimIniInlineComment(redirect).empty()
-                                ? ResolveRedirectTargetPath(wincmdIniPath, TrimIniInlineComment(redirect))
-                                : wincmdIniPath;
-            }
+            if (!readAfterReset(section, finalFile)) return GreatResetResult::Failed;
         }
         const std::vector<std::wstring> settings = CollectUserColorSettings(now, moved);
         if (settings.empty()) continue;
