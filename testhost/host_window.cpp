@@ -6,7 +6,7 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"HueTestHostMainWindow";
 constexpr UINT kSyncMessage = WM_APP + 1;   // lParam: event to set
-constexpr UINT kCloseMessage = WM_APP + 2;  // ends the window thread
+constexpr UINT kCloseMessage = WM_APP + 2;  // ends the window thread (HostThread::Own)
 
 void RegisterHostClass() {
     static const bool registered = [] {
@@ -24,41 +24,77 @@ void RegisterHostClass() {
 
 }  // namespace
 
-HostMainWindow::HostMainWindow(const std::wstring& title, bool visible) : initialTitle_(title), visible_(visible) {
+HostMainWindow::HostMainWindow(const std::wstring& title, bool visible, HostThread thread)
+    : initialTitle_(title), visible_(visible), thread_(thread) {
+    if (thread_ == HostThread::Caller) {
+        Create();
+        return;
+    }
     ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    thread_ = CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);
-    if (thread_) WaitForSingleObject(ready_, 10000);
+    windowThread_ = CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);
+    if (windowThread_) WaitForSingleObject(ready_, 10000);
 }
 
 HostMainWindow::~HostMainWindow() {
+    if (thread_ == HostThread::Caller) {
+        if (window_) DestroyWindow(window_);
+        if (hook_) UnhookWindowsHookEx(hook_);
+        return;
+    }
     if (window_) PostMessageW(window_, kCloseMessage, 0, 0);
-    if (thread_) {
-        WaitForSingleObject(thread_, 10000);
-        CloseHandle(thread_);
+    if (windowThread_) {
+        WaitForSingleObject(windowThread_, 10000);
+        CloseHandle(windowThread_);
     }
     if (ready_) CloseHandle(ready_);
 }
 
+// Makes the window on the current thread, which then owns it.
+bool HostMainWindow::Create() {
+    RegisterHostClass();
+    // Installed first: a posted command is told from a sent one by whether
+    // it was taken from the queue.
+    hook_ = SetWindowsHookExW(WH_GETMESSAGE, GetMessageHook, nullptr, GetCurrentThreadId());
+    HWND hwnd = CreateWindowExW(0, kClassName, initialTitle_.c_str(), WS_OVERLAPPEDWINDOW, 40, 40, 640, 400, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (hwnd) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
+        if (visible_) ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    }
+    window_ = hwnd;
+    return hwnd != nullptr;
+}
+
 DWORD WINAPI HostMainWindow::ThreadMain(void* param) {
     auto* self = static_cast<HostMainWindow*>(param);
-    RegisterHostClass();
-    HWND hwnd = CreateWindowExW(0, kClassName, self->initialTitle_.c_str(), WS_OVERLAPPEDWINDOW, 40, 40, 640, 400,
-                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (hwnd) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
-        if (self->visible_) ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-    }
-    self->window_ = hwnd;
+    const bool created = self->Create();
     SetEvent(self->ready_);
-    if (!hwnd) return 1;
+    if (!created) return 1;
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    if (self->hook_) UnhookWindowsHookEx(self->hook_);
     return 0;
+}
+
+LRESULT CALLBACK HostMainWindow::GetMessageHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && wParam == PM_REMOVE) {
+        const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+        if (msg->message == kHostCommandMessage && msg->hwnd &&
+            GetWindowLongPtrW(msg->hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&WindowProc)) {
+            auto* self = reinterpret_cast<HostMainWindow*>(GetWindowLongPtrW(msg->hwnd, GWLP_USERDATA));
+            if (self) {
+                self->dequeued_ = true;
+                self->dequeuedW_ = msg->wParam;
+                self->dequeuedL_ = msg->lParam;
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 LRESULT CALLBACK HostMainWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -66,11 +102,15 @@ LRESULT CALLBACK HostMainWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, 
     switch (msg) {
     case kHostCommandMessage:
         if (self) {
-            // Asked before anything else: the plug-in calls from another
-            // thread, so a sent message is one the sender waits for.
-            const bool sent = InSendMessage() != FALSE;
+            // Posted when it came out of the queue just now; otherwise sent,
+            // whether from this thread (a direct call) or from another.
+            const bool posted =
+                self->dequeued_ && self->dequeuedW_ == wParam && self->dequeuedL_ == lParam && !InSendMessage();
+            self->dequeued_ = false;
+            wchar_t title[1024] = {};
+            GetWindowTextW(hwnd, title, 1024);
             std::lock_guard<std::mutex> lock(self->mutex_);
-            self->commands_.push_back(HostCommand{wParam, lParam, sent});
+            self->commands_.push_back(HostCommand{wParam, lParam, !posted, title});
         }
         return 0;
     case kSyncMessage:
@@ -83,19 +123,27 @@ LRESULT CALLBACK HostMainWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, 
         // Only the test ends this window.
         return 0;
     case WM_DESTROY:
-        PostQuitMessage(0);
+        // Only a thread of the window's own ends with it; the caller's
+        // thread goes on pumping for other windows.
+        if (self && self->thread_ == HostThread::Own) PostQuitMessage(0);
         return 0;
     default:
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
 
-std::vector<HostCommand> HostMainWindow::Commands() const {
+std::vector<HostCommand> HostMainWindow::Commands() {
+    Sync();
+    return CommandsHandled();
+}
+
+std::vector<HostCommand> HostMainWindow::CommandsHandled() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return commands_;
 }
 
 void HostMainWindow::ClearCommands() {
+    Sync();
     std::lock_guard<std::mutex> lock(mutex_);
     commands_.clear();
 }
@@ -105,7 +153,26 @@ bool HostMainWindow::Sync(DWORD timeoutMs) {
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     bool ok = false;
     if (PostMessageW(window_, kSyncMessage, 0, reinterpret_cast<LPARAM>(done))) {
-        ok = WaitForSingleObject(done, timeoutMs) == WAIT_OBJECT_0;
+        if (thread_ == HostThread::Own) {
+            ok = WaitForSingleObject(done, timeoutMs) == WAIT_OBJECT_0;
+        } else {
+            // The marker is behind everything posted before it: pumping
+            // until it is handled handles all of that, in order.
+            // Posted messages come before painting, so this ends even
+            // beside a window that keeps asking to be painted.
+            const ULONGLONG end = GetTickCount64() + timeoutMs;
+            while (!ok) {
+                MSG msg;
+                while (!ok && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                    TranslateMessage(&msg);
+                    DispatchMessageW(&msg);
+                    ok = WaitForSingleObject(done, 0) == WAIT_OBJECT_0;
+                }
+                const ULONGLONG now = GetTickCount64();
+                if (ok || now >= end) break;
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+            }
+        }
     }
     // On a timeout the window may still set the event later: keep it alive.
     if (ok) CloseHandle(done);

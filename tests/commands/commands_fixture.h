@@ -1,7 +1,8 @@
 // The host around the file-system plug-in: a plug-in folder with themes, the
-// host's configuration folder and environment, its main window (on its own
-// thread), the restart recorder, and the plug-in loaded fresh from the
-// plug-in folder. Everything lies below one temporary folder.
+// host's configuration folder and environment, its main window (owned by the
+// test's thread, which calls the plug-in, as the host's own thread does), the
+// restart recorder, and the plug-in loaded fresh from the plug-in folder.
+// Everything lies below one temporary folder.
 #pragma once
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -50,6 +51,20 @@ inline bool Contains(const std::vector<std::wstring>& lines, const std::wstring&
 }
 inline bool AnyStartsWith(const std::vector<std::wstring>& lines, const std::wstring& prefix) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::wstring& l) { return l.rfind(prefix, 0) == 0; });
+}
+// Whether one line holds every part, in this order: the facts a log line
+// carries (a setting with its value, a name, a file, an error code) without
+// the wording around them.
+inline bool AnyLineHas(const std::vector<std::wstring>& lines, const std::vector<std::wstring>& parts) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::wstring& line) {
+        size_t at = 0;
+        for (const std::wstring& part : parts) {
+            at = line.find(part, at);
+            if (at == std::wstring::npos) return false;
+            at += part.size();
+        }
+        return true;
+    });
 }
 
 class HostTest : public ::testing::Test {
