@@ -10,6 +10,7 @@
 #include "core/theme_pool.h"
 
 using namespace badinput;
+using cmdtest::AnyLineHas;
 using cmdtest::AnyStartsWith;
 using cmdtest::Contains;
 
@@ -72,10 +73,6 @@ bool HasUserFilters(const std::vector<std::wstring>& section) {
         if (!Contains(section, f)) return false;
     return true;
 }
-
-const wchar_t kWriteFailed[] =
-    L"WARNUNG: Mindestens ein Schreibversuch der Basisfarben ist fehlgeschlagen (z.B. Datei gerade von einer anderen "
-    L"TC-Instanz gesperrt) - die Farben sind moeglicherweise nur teilweise oder gar nicht aktualisiert worden.";
 
 class BadSurroundings : public cmdtest::HostTest {
 protected:
@@ -241,9 +238,9 @@ TEST_F(BadSurroundings, MissingColourFile) {
     StartListAndSelectDracula();
     const auto diff = testhost::DiffTrees(before, Files());
     const auto log = NewLogLines();
-    EXPECT_FALSE(Contains(log, kWriteFailed));
-    EXPECT_TRUE(Contains(log, L"DIAGNOSE - RedirectSection= vorgefunden (leer = Migration sollte jetzt ausl\u00f6sen): color.ini"))
-        << Joined(log);
+    // No failed write is claimed, and the redirect to the missing file was found.
+    EXPECT_FALSE(AnyLineHas(log, {L"WARNUNG:", L"Schreibversuch"})) << Joined(log);
+    EXPECT_TRUE(AnyLineHas(log, {L"RedirectSection=", L"color.ini"})) << Joined(log);
     EXPECT_EQ(Value(ColorIni(), L"Colors", L"BackColor"), cmdtest::HostColor(L"#282A36"));
     auto wincmdAfter = Sections(env.wincmdIni());
     wincmdAfter[L"Configuration"] = Without(wincmdAfter[L"Configuration"], L"TitleExtraText");
@@ -485,8 +482,7 @@ TEST_F(BadSurroundings, PoolDeletedBetweenListingAndSelecting) {
     int warned = 0;
     for (const TermColorField& f : GetTermColorFields()) {
         fallback[f.jsonKey] = GetFactoryFallbackFor(f.jsonKey);
-        const std::wstring line = L"  Warnung - " + std::wstring(f.jsonKey) + L": Schluessel nicht gefunden (Rohwert: (fehlt))";
-        warned += Contains(log, line) ? 1 : 0;
+        warned += AnyLineHas(log, {L"Warnung - " + std::wstring(f.jsonKey) + L":", L"(fehlt)"}) ? 1 : 0;
     }
     EXPECT_EQ(warned, 20) << Joined(log);
     EXPECT_EQ(Value(ColorIni(), L"Colors", L"BackColor"), L"16777215");

@@ -114,7 +114,7 @@ TEST_F(Handoff, ResetEntryMissingThemeAndFailedCopy) {
     WCHAR path[] = L"\\";
     WIN32_FIND_DATAW fd;
     findClose(findFirstW(path, &fd));
-    EXPECT_TRUE(Contains(NewLogLines(), L"FsGetFileW: CopyFileW fehlgeschlagen, GetLastError=3"));
+    EXPECT_TRUE(AnyLineHas(NewLogLines(), {L"FsGetFileW", L"CopyFileW", L"GetLastError=3"}));
 }
 
 TEST_F(Handoff, LocalNameWithoutFolderIsRelativeToTheCurrentFolder) {

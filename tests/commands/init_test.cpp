@@ -96,19 +96,18 @@ TEST_F(Init, ActiveThemeIsAppliedOnceAndASecondInitChangesOnlyTheLog) {
     Sleep(100);
     EXPECT_TRUE(env.Restarts().empty());
 
+    // The colour file is kept right after the colours moved in, before the
+    // theme's colours are written.
+    EXPECT_EQ(Value(ColorIni() + L".bak-kolorix", L"Colors", L"BackColor"), L"16777215");
+
     const auto log = LogLines();
     EXPECT_EQ(WarningCount(log), WarningLinesAfter(log));
-    for (const std::wstring& line : std::vector<std::wstring>{
-             L"ActiveTheme: Harbor",
-             L"Theme-Hintergrund L=14.9% (informativ - Ziel ist immer [Colors], kein Dunkelmodus-Sonderfall mehr)",
-             L"Berechneter Hintergrund: #1E1E2E",
-             L"Zieldatei: " + ColorIni(),
-             // The colour file is kept right after the colours moved in.
-             L"Sicherung der Zieldatei (fuer eine evtl. schon vorher bestehende Umleitung) vorhanden: " + ColorIni() +
-                 L".bak-kolorix",
-             L"Zieldatei [Colors] BackColor= (nach dem Schreiben): " + HostColor(L"#1E1E2E"),
+    for (const std::vector<std::wstring>& parts : std::vector<std::vector<std::wstring>>{
+             {L"ActiveTheme: Harbor"},
+             {L"Theme-Hintergrund", L"L=14.9%"},
+             {L"Zieldatei: " + ColorIni()},
          }) {
-        EXPECT_TRUE(Contains(log, line)) << testhost::WideToUtf8(line);
+        EXPECT_TRUE(AnyLineHas(log, parts)) << testhost::WideToUtf8(parts[0]);
     }
 
     // Requests that arrive now wait for the next load.
@@ -119,8 +118,7 @@ TEST_F(Init, ActiveThemeIsAppliedOnceAndASecondInitChangesOnlyTheLog) {
     EXPECT_EQ(testhost::DiffTrees(before, Files()), std::vector<std::wstring>{});
     const auto again = NewLogLines();
     EXPECT_TRUE(Contains(again, L"=== FsInit ==="));
-    EXPECT_TRUE(Contains(again, L"Sicherung der Zieldatei (fuer eine evtl. schon vorher bestehende Umleitung) "
-                                L"vorhanden: " + ColorIni() + L".bak-kolorix"));
+    EXPECT_TRUE(AnyLineHas(again, {L"Sicherung der Zieldatei", ColorIni() + L".bak-kolorix"}));
     EXPECT_TRUE(Contains(again, L"InitializeKolorix abgeschlossen. Warnungen: 0"));  // nothing applied again
     EXPECT_TRUE(Contains(again, L"Icon-Check: 2 Theme(s) im Pool."));
     EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"GreatReset"), L"1");

@@ -109,7 +109,7 @@ TEST_F(UnsafeNames, AnActiveThemeThatIsNoFileNameIsNotUsedAsAPath) {
 
     ASSERT_EQ(Open(L"Harbor"), FS_EXEC_OK);
     EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"ActiveTheme"), L"Harbor");
-    EXPECT_TRUE(Contains(NewLogLines(), L"Alter Stand NICHT gesichert (kein einfacher Dateiname): ..\\..\\x"));
+    EXPECT_TRUE(AnyLineHas(NewLogLines(), {L"NICHT gesichert", L"..\\..\\x"}));
     for (const std::wstring& change : testhost::DiffTrees(before, Files())) {
         const std::wstring path = change.substr(change.find(L' ') + 1);
         EXPECT_TRUE(path.rfind(L"plugin\\themes\\active\\", 0) == 0 || path.rfind(L"host\\", 0) == 0 ||

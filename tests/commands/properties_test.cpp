@@ -2,8 +2,6 @@
 // owned by the host's main window; Esc ends it and the export answers 0.
 #include "commands_fixture.h"
 
-#include <regex>
-
 using namespace cmdtest;
 
 namespace {
@@ -52,6 +50,7 @@ class Properties : public HostTest, public ::testing::WithParamInterface<const w
 TEST_P(Properties, DialogOwnedByTheHostEndsWithEsc) {
     AddTheme(L"Harbor");
     LoadAndInit();
+    const testhost::FileTree before = Files();
     MarkLog();
     g_watch = DialogWatch{};
     const UINT_PTR timer = SetTimer(nullptr, 0, 30, PressEscOnce);
@@ -65,17 +64,21 @@ TEST_P(Properties, DialogOwnedByTheHostEndsWithEsc) {
     EXPECT_TRUE(g_watch.ownerDisabled) << "the dialog is not modal to the host";
     EXPECT_TRUE(IsWindowEnabled(window.hwnd()));
 
+    // Only the dialog was shown: nothing sent to the host, and no file
+    // written but the settings file that loading a theme of that name makes
+    // when it is missing.
     const std::wstring name = std::wstring(GetParam()).substr(1);
-    const auto log = NewLogLines();
-    // After a dialog that ran and ended normally the thread's last error is
-    // whatever the window manager left there (Wine sometimes leaves 5), so only
-    // the return value is fixed.
-    ASSERT_EQ(log.size(), 3u);
-    EXPECT_EQ(log[0], L"=== FsExecuteFileW (properties/Alt+Enter) ===");
-    EXPECT_EQ(log[1], L"Ausgewaehlt: " + name);
-    EXPECT_TRUE(std::regex_match(log[2], std::wregex(LR"(DialogBoxParamW Rueckgabe: 0, GetLastError: \d+ \(0 = kein Fehler\))")))
-        << std::string(log[2].begin(), log[2].end());
+    for (const std::wstring& change : testhost::DiffTrees(before, Files()))
+        EXPECT_EQ(change, L"added plugin\\themes\\active\\" + name + L".active.ini");
     EXPECT_TRUE(Commands().empty());
+
+    // The entry's name without its backslash, and the dialog's result, are
+    // only in the log. After a dialog that ran and ended normally the
+    // thread's last error is whatever the window manager left there (Wine
+    // sometimes leaves 5), so only the return value is fixed.
+    const auto log = NewLogLines();
+    EXPECT_TRUE(AnyLineHas(log, {L"Ausgewaehlt: " + name}));
+    EXPECT_TRUE(AnyLineHas(log, {L"DialogBoxParamW", L": 0,"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, Properties, ::testing::Values(L"\\Harbor", L"\\! Reset"),

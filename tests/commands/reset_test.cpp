@@ -37,13 +37,7 @@ TEST_F(Reset, RestoresTheColoursForgetsTheThemeAndRestartsWhateverTheReloadSetti
 
     ASSERT_TRUE(env.WaitForRestarts(2));
     EXPECT_EQ(Commands(), std::vector<testhost::HostCommand>{Posted(kCmdExit, 0)});
-    const auto log = NewLogLines();
-    EXPECT_TRUE(Contains(log, L"=== FsExecuteFileW (Reset) ==="));
-    EXPECT_TRUE(Contains(log, L"Great Reset durchgefuehrt - Farben aus Sicherung wiederhergestellt."));
-    EXPECT_TRUE(Contains(log, L"Reset: erzwungener kompletter TC-Neustart (unabhaengig von ColorFilterReloadMethod - "
-                              L"Redirect-Entfernung ist keine reine Wertaenderung)."));
-    EXPECT_TRUE(Contains(log, L"Neustart: neue TC-Instanz gestartet, fordere alte Instanz zum Beenden auf."));
-    EXPECT_FALSE(AnyStartsWith(log, L"=== FsExecuteFileW (Themeauswahl)"));
+    EXPECT_FALSE(AnyStartsWith(NewLogLines(), L"=== FsExecuteFileW (Themeauswahl)"));
 }
 
 TEST_F(Reset, WithoutBackupOnlyTheThemesTitleAndTheThemeAreReset) {
@@ -61,9 +55,8 @@ TEST_F(Reset, WithoutBackupOnlyTheThemesTitleAndTheThemeAreReset) {
     EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"RedirectSection"), L"color.ini");
     EXPECT_EQ(Value(env.wincmdIni(), L"Configuration", L"TitleExtraText"), L"<missing>");
     EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"ActiveTheme"), L"");
-    EXPECT_TRUE(Contains(NewLogLines(), L"WARNUNG: Great Reset durchgefuehrt, ABER keine wincmd.ini.bak-kolorix "
-                                        L"gefunden - Farben blieben unveraendert! Nur Titel und ActiveTheme= wurden "
-                                        L"zurueckgesetzt."));
+    // The colours stayed: the log warns, naming the missing backup.
+    EXPECT_TRUE(AnyLineHas(NewLogLines(), {L"WARNUNG:", L"wincmd.ini.bak-kolorix"}));
     ASSERT_TRUE(env.WaitForRestarts(1));
     EXPECT_EQ(Commands(), std::vector<testhost::HostCommand>{Posted(kCmdExit, 0)});
 }

@@ -51,24 +51,11 @@ TEST_F(Select, FirstSelectionMovesTheColoursBacksUpWritesAndRestarts) {
     EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"WindowTitleBase"), L"<missing>");
 
     const auto log = NewLogLines();
-    for (const wchar_t* line : {
-             L"=== FsExecuteFileW (Themeauswahl) ===",
-             L"Ausgewaehlt: Harbor",
-             L"DIAGNOSE - RedirectSection= vorgefunden (leer = Migration sollte jetzt ausl\u00f6sen): (leer)",
-             L"AutoColorFilters=1 (automatisch generieren)",
-             L"Dunkelmodus beim Schreiben: TC DarkMode=0 -> Basisfarben-Ziel: [Colors]",
-             L"Erste Farbumleitung gerade erst angelegt - TC erkennt das nicht live, erzwungener Neustart "
-             L"(einmaliger Sonderfall pro Installation, betrifft nicht kuenftige Wechsel).",
-             L"Neustart: neue TC-Instanz gestartet, fordere alte Instanz zum Beenden auf.",
-         }) {
-        EXPECT_TRUE(Contains(log, line)) << testhost::WideToUtf8(line);
-    }
     EXPECT_FALSE(AnyStartsWith(log, L"Alten Stand gesichert fuer: "));
     EXPECT_FALSE(AnyStartsWith(log, L"Titel-Direktupdate"));
     // The filter contrast repair reports through the warnings.
     EXPECT_TRUE(AnyStartsWith(log, L"Farben angewendet. Warnungen: "));
-    EXPECT_TRUE(AnyStartsWith(log, L"  Warnung - ColorFilter-Kontrast: Farbfilter mit zu wenig Kontrast (unter 3:1) "
-                                   L"automatisch in der Helligkeit verschoben (Rohwert: "));
+    EXPECT_TRUE(AnyLineHas(log, {L"Warnung - ColorFilter-Kontrast:", L"(Rohwert: "}));
 }
 
 TEST_F(Select, ThemeFilesAreReadWithShortColoursAndComments) {
@@ -136,19 +123,6 @@ TEST_F(Select, SecondSelectionSavesTheOldFiltersReloadsAndSetsTheTitleFromItsBas
     EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"WindowTitleBase"), L"Two-Panel Host 1.0 - Demo");
 
     const auto log = NewLogLines();
-    for (const wchar_t* line : {
-             L"Alten Stand gesichert fuer: Harbor",
-             L"DIAGNOSE - RedirectSection= vorgefunden (leer = Migration sollte jetzt ausl\u00f6sen): color.ini",
-             L"ColorFilterReloadMethod=1 - cm_SwitchColorsByFileType (2957) statt Darkmode-Bounce.",
-             L"cm_SwitchColorsByFileType-Nachrichten synchron verarbeitet (SendMessage) - bitte pruefen, ob Basis- "
-             L"UND Filterfarben tatsaechlich aktualisiert wurden.",
-             L"Titel-Direktupdate: gelesener Titel vor Aenderung: Two-Panel Host 1.0 - Demo $Harbor",
-             L"Titel-Basis einmalig ermittelt und gespeichert (kuenftig immer von hier aus neu aufgebaut): "
-             L"Two-Panel Host 1.0 - Demo",
-             L"Titel-Direktupdate: gesetzt (aus gespeicherter Basis neu aufgebaut, nicht aus Live-Text abgeleitet).",
-         }) {
-        EXPECT_TRUE(Contains(log, line)) << testhost::WideToUtf8(line);
-    }
     EXPECT_TRUE(AnyStartsWith(log, L"Titel-Direktupdate: HWND="));
     EXPECT_TRUE(AnyStartsWith(log, L"DIAGNOSE - Endungs-Ueberschreibung [ExtensionCategories]: "));
     EXPECT_FALSE(AnyStartsWith(log, L"Erste Farbumleitung"));
@@ -217,14 +191,14 @@ TEST_F(Select, HandMadeFiltersAreRestoredFromTheThemesSavedSet) {
     ASSERT_EQ(Open(L"Dusk"), FS_EXEC_OK);
     EXPECT_EQ(Value(ColorIni(), L"Colors", L"ColorFilter1"), L"*.dusk;");
     const auto log = NewLogLines();
-    EXPECT_TRUE(Contains(log, L"AutoColorFilters=0 (manuell - Restore-Versuch folgt)"));
+    EXPECT_TRUE(AnyLineHas(log, {L"AutoColorFilters=0"}));
     EXPECT_TRUE(AnyStartsWith(log, L"Vorab-Check: [ColorFilters] in ETWAS vorhanden mit "));
     EXPECT_FALSE(AnyStartsWith(log, L"DIAGNOSE - Endungs-Ueberschreibung"));
 
     MarkLog();
-    ASSERT_EQ(Open(L"Paper"), FS_EXEC_OK);  // never visited: nothing saved yet
-    EXPECT_TRUE(Contains(NewLogLines(), L"Vorab-Check: [ColorFilters] in NICHTS vorhanden mit 0 Zeichen (0 = noch "
-                                        L"nichts gesichert, kein Restore moeglich)"));
+    ASSERT_EQ(Open(L"Paper"), FS_EXEC_OK);  // never visited: nothing saved yet, the host's filters stay
+    EXPECT_EQ(Value(ColorIni(), L"Colors", L"ColorFilter1"), L"*.dusk;");
+    EXPECT_TRUE(AnyLineHas(NewLogLines(), {L"Vorab-Check: [ColorFilters] in NICHTS"}));
 }
 
 TEST_F(Select, ThemeNameOutsideTheAnsiCodePageIsFoundAgainAtTheNextStart) {

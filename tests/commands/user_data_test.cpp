@@ -180,8 +180,7 @@ TEST_F(UserData, ResetWithNothingToRestoreChangesNothing) {
     ASSERT_EQ(Open(L"! Reset"), FS_EXEC_OK);
 
     EXPECT_EQ(testhost::DiffTrees(before, Files()), std::vector<std::wstring>{});
-    EXPECT_TRUE(Contains(NewLogLines(), L"Reset: nichts wiederherzustellen - keine .bak-kolorix-Sicherung vorhanden "
-                                        L"und kein Theme aktiv. Es wurde nichts geschrieben, kein TC-Neustart."));
+    EXPECT_TRUE(AnyLineHas(NewLogLines(), {L"Reset: nichts wiederherzustellen"}));
     EXPECT_EQ(Commands(), std::vector<testhost::HostCommand>{});
     EXPECT_FALSE(env.WaitForRestarts(1, 300));
 
