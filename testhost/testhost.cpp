@@ -1,7 +1,9 @@
 #include "testhost.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <ostream>
 
 namespace testhost {
 
@@ -230,6 +232,45 @@ int CopyFolderFiles(const std::wstring& fromDir, const std::wstring& toDir, cons
     } while (FindNextFileW(h, &fd));
     FindClose(h);
     return copied;
+}
+
+bool FolderEntry::operator==(const FolderEntry& o) const {
+    return name == o.name && folder == o.folder && size == o.size &&
+           written.dwLowDateTime == o.written.dwLowDateTime && written.dwHighDateTime == o.written.dwHighDateTime;
+}
+
+std::ostream& operator<<(std::ostream& os, const FolderEntry& entry) {
+    const ULONGLONG time = (static_cast<ULONGLONG>(entry.written.dwHighDateTime) << 32) | entry.written.dwLowDateTime;
+    return os << WideToUtf8(entry.name) << (entry.folder ? "\\" : "") << " (" << entry.size << " bytes, written "
+              << time << ")";
+}
+
+std::vector<FolderEntry> ListFolder(const std::wstring& dir) {
+    std::vector<FolderEntry> entries;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return entries;
+    do {
+        const std::wstring name = fd.cFileName;
+        if (name == L"." || name == L"..") continue;
+        FolderEntry e;
+        e.name = name;
+        e.folder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        e.size = e.folder ? 0 : (static_cast<ULONGLONG>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
+        e.written = fd.ftLastWriteTime;
+        entries.push_back(e);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+std::vector<std::wstring> FolderFiles(const std::wstring& dir) {
+    std::vector<std::wstring> names;
+    for (const FolderEntry& e : ListFolder(dir))
+        if (!e.folder) names.push_back(e.name);
+    return names;
 }
 
 }  // namespace testhost

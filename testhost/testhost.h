@@ -2,6 +2,7 @@
 // folder the way the host does, and plays the host's environment.
 #pragma once
 #include <windows.h>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -81,5 +82,24 @@ std::wstring Utf8ToWide(const std::string& s);
 std::string WideToUtf8(const std::wstring& s);
 // Copies every file of a folder matching the pattern (e.g. L"*.json").
 int CopyFolderFiles(const std::wstring& fromDir, const std::wstring& toDir, const std::wstring& pattern);
+
+// One entry of a folder: a file or a subfolder.
+struct FolderEntry {
+    std::wstring name;
+    bool folder = false;
+    ULONGLONG size = 0;  // 0 for a folder
+    FILETIME written{};
+    bool operator==(const FolderEntry& o) const;
+    bool operator!=(const FolderEntry& o) const { return !(*this == o); }
+};
+std::ostream& operator<<(std::ostream& os, const FolderEntry& entry);
+// What a folder holds directly: its files and subfolders, without "." and
+// ".." and without what lies inside the subfolders, sorted by name (ordinal
+// order, as the names are written). Two listings of a folder are equal
+// exactly when no entry was added, removed, resized or written in between.
+// Empty for a missing folder.
+std::vector<FolderEntry> ListFolder(const std::wstring& dir);
+// The names of the files ListFolder finds, in its order (subfolders left out).
+std::vector<std::wstring> FolderFiles(const std::wstring& dir);
 
 }  // namespace testhost

@@ -23,7 +23,7 @@ class CorpusConversion : public ::testing::TestWithParam<CorpusCase> {};
 TEST_P(CorpusConversion, EverySchemeEqualsItsTwinByTheCorpusRule) {
     const CorpusCase& c = GetParam();
     const std::wstring dir = CorpusFolder(c.folder);
-    const std::vector<std::wstring> files = FilesOf(dir);
+    const std::vector<std::wstring> files = testhost::FolderFiles(dir);
     ASSERT_EQ(static_cast<int>(files.size()), c.files);
     int compared = 0, noTwin = 0, raised = 0, schemesRaised = 0, modes = 0, rounded = 0;
     std::set<std::wstring> binary;

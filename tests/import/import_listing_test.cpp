@@ -91,7 +91,7 @@ TEST_P(CorpusImport, WholeFolderImportsInOneListing) {
 
     const std::vector<std::wstring> listed = List();
     EXPECT_EQ(static_cast<int>(listed.size()), 1 + c.themes);
-    EXPECT_EQ(static_cast<int>(FilesOf(pool + L"\\imported").size()), files);
+    EXPECT_EQ(static_cast<int>(testhost::FolderFiles(pool + L"\\imported").size()), files);
     int compared = 0, rounded = 0;
     for (const std::wstring& name : listed) {
         if (name == L"! Reset") continue;
@@ -108,7 +108,7 @@ TEST_P(CorpusImport, WholeFolderImportsInOneListing) {
     EXPECT_EQ(compared, 605);
     EXPECT_EQ(rounded, c.rule == TwinRule::Iterm ? 12 : 0);  // see the conversion test
     // Nothing foreign is left in the pool, and no temporary file either.
-    for (const std::wstring& f : FilesOf(pool)) {
+    for (const std::wstring& f : testhost::FolderFiles(pool)) {
         EXPECT_EQ(f.substr(f.size() - 5), L".json") << Narrow(f);
     }
     const std::vector<std::string> lines = NewLogLines();
@@ -268,9 +268,9 @@ TEST_F(ImportListing, BadFilesStayAndEachListingNamesThemWithTheReason) {
         // Nothing beyond the good import happened: no partial themes, no
         // temporary files, the bad files unchanged.
         std::set<std::wstring> files;
-        for (const std::wstring& f : FilesOf(pool)) files.insert(f);
+        for (const std::wstring& f : testhost::FolderFiles(pool)) files.insert(f);
         EXPECT_EQ(files.size(), bad.size() + 2);
-        EXPECT_EQ(FilesOf(pool + L"\\imported"), std::vector<std::wstring>{L"Ubuntu.conf"});
+        EXPECT_EQ(testhost::FolderFiles(pool + L"\\imported"), std::vector<std::wstring>{L"Ubuntu.conf"});
     }
     EXPECT_EQ(testhost::ReadBytes(pool + L"\\broken.toml"), bad[1].bytes);
 }

@@ -18,18 +18,6 @@ inline std::wstring CorpusFolder(const std::wstring& folder) {
     return wt.substr(0, wt.rfind(L'\\') + 1) + folder;
 }
 
-inline std::vector<std::wstring> FilesOf(const std::wstring& dir) {
-    std::vector<std::wstring> out;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return out;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) out.push_back(fd.cFileName);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    return out;
-}
-
 inline TermColors ThemeFileColors(const std::wstring& path, size_t* warnings = nullptr) {
     std::vector<InvalidEntry> invalid;
     const TermColors c = ParseTermColors(ReadJsonFileAsUtf8(path), LangStrings(), invalid);

@@ -123,7 +123,7 @@ TEST_F(IconFile, FileLayoutIsByteExact) {
         for (int x = 0; x < size; ++x) ASSERT_EQ(PixelAt(px, size, x, 0), RGB(255, 255, 255)) << "top row x=" << x;
     }
     // Nothing but the icon is left in the folder (no temporary file).
-    EXPECT_EQ(pooltest::FolderSnapshot(pooltest::ActiveDir(tmp.path())).size(), 1u);
+    EXPECT_EQ(testhost::ListFolder(pooltest::ActiveDir(tmp.path())).size(), 1u);
 }
 
 TEST(IconPixels, PhotoStripesFrameAndGapAtEverySize) {
@@ -204,14 +204,14 @@ TEST_F(IconFile, ResetIconIsDarkRedWithWhiteStripes) {
 TEST_F(IconFile, ExistingFileIsNeverRedrawn) {
     CreateDirectoryW(pooltest::ActiveDir(tmp.path()).c_str(), nullptr);
     ASSERT_TRUE(EnsureThumbnailIconExists(tmp.path(), L"Harbor", DistinctColors()));
-    const auto before = pooltest::FolderSnapshot(pooltest::ActiveDir(tmp.path()));
+    const auto before = testhost::ListFolder(pooltest::ActiveDir(tmp.path()));
     const std::string bytes = testhost::ReadBytes(IconPath(L"Harbor"));
     Sleep(20);
     TermColors other = DistinctColors();
     other.background = RGB(1, 2, 3);
     EXPECT_FALSE(EnsureThumbnailIconExists(tmp.path(), L"Harbor", other));
     EXPECT_TRUE(testhost::ReadBytes(IconPath(L"Harbor")) == bytes);
-    EXPECT_EQ(pooltest::FolderSnapshot(pooltest::ActiveDir(tmp.path())), before);
+    EXPECT_EQ(testhost::ListFolder(pooltest::ActiveDir(tmp.path())), before);
     // A folder of that name counts as existing too.
     CreateDirectoryW(IconPath(L"Dir").c_str(), nullptr);
     EXPECT_FALSE(EnsureThumbnailIconExists(tmp.path(), L"Dir", other));
@@ -220,7 +220,7 @@ TEST_F(IconFile, ExistingFileIsNeverRedrawn) {
 TEST_F(IconFile, NoActiveFolderOrUnsafeNameWritesNothing) {
     EXPECT_FALSE(EnsureThumbnailIconExists(tmp.path(), L"Harbor", DistinctColors()));
     EXPECT_FALSE(testhost::FileExists(pooltest::ActiveDir(tmp.path())));
-    EXPECT_TRUE(pooltest::FolderSnapshot(pooltest::PoolDir(tmp.path())).empty());
+    EXPECT_TRUE(testhost::ListFolder(pooltest::PoolDir(tmp.path())).empty());
 
     CreateDirectoryW(pooltest::ActiveDir(tmp.path()).c_str(), nullptr);
     for (const wchar_t* bad : {L"..\\..\\escaped", L"../escaped", L"C:escaped", L"..", L"."}) {
@@ -228,9 +228,9 @@ TEST_F(IconFile, NoActiveFolderOrUnsafeNameWritesNothing) {
         EXPECT_EQ(GetThumbnailIconPath(tmp.path(), bad), L"");
         EXPECT_FALSE(EnsureThumbnailIconExists(tmp.path(), bad, DistinctColors()));
     }
-    EXPECT_TRUE(pooltest::FolderSnapshot(pooltest::ActiveDir(tmp.path())).empty());
+    EXPECT_TRUE(testhost::ListFolder(pooltest::ActiveDir(tmp.path())).empty());
     EXPECT_FALSE(testhost::FileExists(tmp.path() + L"\\escaped.ico"));
-    EXPECT_EQ(pooltest::FolderSnapshot(tmp.path()).size(), 1u);  // only "themes"
+    EXPECT_EQ(testhost::ListFolder(tmp.path()).size(), 1u);  // only "themes"
 }
 
 TEST_F(IconFile, WrittenIconLoadsAsA32PixelIcon) {

@@ -179,11 +179,11 @@ TEST_F(Listing, ThreeThemesWithTheirFilesDatesAndLog) {
     }
 
     // A second listing creates and changes nothing.
-    const auto pool = pooltest::FolderSnapshot(PoolDir(tmp.path()));
-    const auto active = pooltest::FolderSnapshot(ActiveDir(tmp.path()));
+    const auto pool = testhost::ListFolder(PoolDir(tmp.path()));
+    const auto active = testhost::ListFolder(ActiveDir(tmp.path()));
     EXPECT_EQ(Names(ListW()), Names(l));
-    EXPECT_EQ(pooltest::FolderSnapshot(PoolDir(tmp.path())), pool);
-    EXPECT_EQ(pooltest::FolderSnapshot(ActiveDir(tmp.path())), active);
+    EXPECT_EQ(testhost::ListFolder(PoolDir(tmp.path())), pool);
+    EXPECT_EQ(testhost::ListFolder(ActiveDir(tmp.path())), active);
 }
 
 TEST_F(Listing, NamesOutsideTheCodePageEndToEnd) {
@@ -314,13 +314,13 @@ TEST_F(Listing, AllCorpusThemesListWithSettingsAndIcons) {
     }
     EXPECT_EQ(badIcons, 0);
     // 605 settings files, 606 icons, nothing else.
-    EXPECT_EQ(pooltest::FolderSnapshot(ActiveDir(tmp.path())).size(), 605u * 2 + 1);
+    EXPECT_EQ(testhost::ListFolder(ActiveDir(tmp.path())).size(), 605u * 2 + 1);
 
-    const auto pool = pooltest::FolderSnapshot(PoolDir(tmp.path()));
-    const auto active = pooltest::FolderSnapshot(ActiveDir(tmp.path()));
+    const auto pool = testhost::ListFolder(PoolDir(tmp.path()));
+    const auto active = testhost::ListFolder(ActiveDir(tmp.path()));
     EXPECT_EQ(ListW().size(), 606u);
-    EXPECT_EQ(pooltest::FolderSnapshot(PoolDir(tmp.path())), pool);
-    EXPECT_EQ(pooltest::FolderSnapshot(ActiveDir(tmp.path())), active);
+    EXPECT_EQ(testhost::ListFolder(PoolDir(tmp.path())), pool);
+    EXPECT_EQ(testhost::ListFolder(ActiveDir(tmp.path())), active);
 }
 
 namespace {
@@ -383,9 +383,9 @@ TEST_F(Listing, IconsFollowTheirThemeFile) {
         EXPECT_EQ(testhost::ReadBytes(icon), FreshIconBytes(theme, L"Tide"));
     }
     // Nothing changed: the icon file stays as it is.
-    const std::vector<std::wstring> before = pooltest::FolderSnapshot(ActiveDir(tmp.path()));
+    const std::vector<testhost::FolderEntry> before = testhost::ListFolder(ActiveDir(tmp.path()));
     ListW();
-    EXPECT_EQ(pooltest::FolderSnapshot(ActiveDir(tmp.path())), before);
+    EXPECT_EQ(testhost::ListFolder(ActiveDir(tmp.path())), before);
 }
 
 // The log stays bounded: past 1 MB the file becomes ".1" (an older one

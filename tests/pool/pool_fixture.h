@@ -1,7 +1,6 @@
 // Small helpers shared by the pool tests: theme files and a plug-in folder.
 #pragma once
 #include <windows.h>
-#include <algorithm>
 #include <string>
 #include <vector>
 #include "testhost.h"
@@ -30,25 +29,6 @@ inline void AddTheme(const std::wstring& pluginDir, const std::wstring& fileName
                      const std::wstring& bg = L"#1E1E2E", const std::wstring& fg = L"#CDD6F4") {
     CreateDirectoryW(PoolDir(pluginDir).c_str(), nullptr);
     testhost::WriteUtf8(PoolDir(pluginDir) + L"\\" + fileName, ThemeJson(bg, fg));
-}
-
-// Names of the files in a folder, with their sizes and write times, sorted:
-// compared before and after an operation that must change nothing.
-inline std::vector<std::wstring> FolderSnapshot(const std::wstring& dir) {
-    std::vector<std::wstring> out;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return out;
-    do {
-        std::wstring name = fd.cFileName;
-        if (name == L"." || name == L"..") continue;
-        out.push_back(name + L"|" + std::to_wstring(fd.nFileSizeLow) + L"|" +
-                      std::to_wstring(fd.ftLastWriteTime.dwLowDateTime) + L"|" +
-                      std::to_wstring(fd.ftLastWriteTime.dwHighDateTime));
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 inline bool CorpusPresent() {

@@ -158,14 +158,14 @@ TEST_F(PoolTest, NamesThatAreNotPlainTouchNothingOutsideThePool) {
     // A settings file beside the pool that a "..\" name would reach.
     AddTheme(tmp.path(), L"Harbor.json");
     testhost::WriteUtf8(tmp.path() + L"\\Outside.json", pooltest::ThemeJson(L"#000000", L"#FFFFFF"));
-    const auto before = pooltest::FolderSnapshot(tmp.path());
+    const auto before = testhost::ListFolder(tmp.path());
     for (const wchar_t* bad : {L"..\\..\\Outside", L"..\\Outside", L"../Outside", L"..", L"Z:Outside"}) {
         SCOPED_TRACE(bad);
         const LoadedTheme t = LoadTheme(tmp.path(), bad, L"", L"deu");
         EXPECT_EQ(t.invalidEntries.size(), 20u);  // nothing was read
         EXPECT_EQ(t.colors.background, RGB(255, 255, 255));
     }
-    EXPECT_EQ(pooltest::FolderSnapshot(tmp.path()), before);
+    EXPECT_EQ(testhost::ListFolder(tmp.path()), before);
     EXPECT_FALSE(testhost::FileExists(ActiveDir(tmp.path())));
 }
 

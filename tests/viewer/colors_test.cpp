@@ -11,6 +11,7 @@
 #include "viewer_fixture.h"
 
 using namespace viewertest;
+using testhost::FolderFiles;
 
 namespace {
 
@@ -26,19 +27,6 @@ COLORREF SwatchColour(HWND viewer, const std::wstring& key) {
 // The status line asks to save in the attention colour.
 bool ShowsUnsaved(HWND viewer) {
     return CountNear(testhost::CaptureWindow(viewer, true), kStatusLine, kAttention, 30) > 20;
-}
-
-std::vector<std::wstring> FolderFiles(const std::wstring& dir) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 }  // namespace
