@@ -6,19 +6,15 @@
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
 #include "core/plugin_paths.h"
+#include "core/saved_filters.h"
+#include "core/text_rules.h"
 #include "core/theme_pairs.h"
 #include "core/theme_pool.h"
 
 namespace {
 
-// Names compare as the file system compares them: without letter case.
-wchar_t Fold(wchar_t c) {
-    wchar_t buffer[2] = {c, 0};
-    CharUpperBuffW(buffer, 1);
-    return buffer[0];
-}
-
-// "*" any run of characters (dots too), "?" exactly one.
+// "*" any run of characters (dots too), "?" exactly one; both texts folded
+// already (names compare as the file system compares them).
 bool WildcardMatch(const wchar_t* mask, size_t maskLength, const std::wstring& name) {
     size_t m = 0;
     size_t n = 0;
@@ -28,7 +24,7 @@ bool WildcardMatch(const wchar_t* mask, size_t maskLength, const std::wstring& n
         if (m < maskLength && mask[m] == L'*') {
             starMask = m++;
             starName = n;
-        } else if (m < maskLength && (mask[m] == L'?' || Fold(mask[m]) == Fold(name[n]))) {
+        } else if (m < maskLength && (mask[m] == L'?' || mask[m] == name[n])) {
             ++m;
             ++n;
         } else if (starMask != std::wstring::npos) {
@@ -42,15 +38,12 @@ bool WildcardMatch(const wchar_t* mask, size_t maskLength, const std::wstring& n
     return m == maskLength;
 }
 
-bool SameText(const std::wstring& a, const wchar_t* b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b, -1, TRUE) == CSTR_EQUAL;
-}
-
+// mask and name folded (FoldCase).
 bool OneMaskMatches(std::wstring mask, const std::wstring& name, bool folder) {
     if (mask.empty()) return false;
     // A saved search of the host: the one the generated filters name is
     // "every folder"; any other is the user's and unknown here.
-    if (mask[0] == L'>') return folder && SameText(mask.substr(1), L"Directories");
+    if (mask[0] == L'>') return folder && mask == L">DIRECTORIES";
     if (mask.back() == L'\\') {
         if (!folder) return false;
         mask.pop_back();
@@ -87,20 +80,6 @@ void SplitMasks(const std::wstring& masks, std::vector<std::wstring>& included, 
         }
     }
     flush();
-}
-
-bool ParseColorValue(const std::wstring& raw, COLORREF& color) {
-    const size_t first = raw.find_first_not_of(L" \t");
-    if (first == std::wstring::npos) return false;
-    const std::wstring value = raw.substr(first, raw.find_last_not_of(L" \t") - first + 1);
-    unsigned long long n = 0;
-    for (const wchar_t c : value) {
-        if (c < L'0' || c > L'9') return false;
-        n = n * 10 + static_cast<unsigned>(c - L'0');
-        if (n > 0xFFFFFFFFull) return false;
-    }
-    color = static_cast<COLORREF>(n & 0xFFFFFF);
-    return true;
 }
 
 // The category whose generated filter the host would take for a name: the
@@ -193,9 +172,7 @@ COLORREF BaseColor(const TermColors& colors, const wchar_t* hostKey) {
 }
 
 bool LessByName(const PanelPreviewRow& a, const PanelPreviewRow& b) {
-    const int order = CompareStringOrdinal(a.name.c_str(), static_cast<int>(a.name.size()), b.name.c_str(),
-                                           static_cast<int>(b.name.size()), TRUE);
-    return order == CSTR_LESS_THAN;
+    return FoldCase(a.name) < FoldCase(b.name);
 }
 
 }  // namespace
@@ -203,19 +180,20 @@ bool LessByName(const PanelPreviewRow& a, const PanelPreviewRow& b) {
 bool HostMasksMatch(const std::wstring& masks, const std::wstring& name, bool folder) {
     std::vector<std::wstring> included;
     std::vector<std::wstring> excluded;
-    SplitMasks(masks, included, excluded);
+    SplitMasks(FoldCase(masks), included, excluded);
+    const std::wstring folded = FoldCase(name);
     // "| *.bak" alone: everything but those.
     if (included.empty() && !excluded.empty()) included.push_back(L"*");
     bool any = false;
     for (const std::wstring& mask : included) {
-        if (OneMaskMatches(mask, name, folder)) {
+        if (OneMaskMatches(mask, folded, folder)) {
             any = true;
             break;
         }
     }
     if (!any) return false;
     for (const std::wstring& mask : excluded) {
-        if (OneMaskMatches(mask, name, folder)) return false;
+        if (OneMaskMatches(mask, folded, folder)) return false;
     }
     return true;
 }
@@ -224,7 +202,10 @@ bool FilterColorForName(const std::vector<std::wstring>& sectionEntries, const s
                         COLORREF& color) {
     for (const ForeignColorFilter& filter : CollectFiltersExcept(sectionEntries, FilterNumberSet())) {
         if (!filter.hasColor || !HostMasksMatch(filter.pattern, name, folder)) continue;
-        if (ParseColorValue(filter.color, color)) return true;
+        unsigned long value = 0;
+        if (!ParseHostColorValue(filter.color, value)) continue;
+        color = static_cast<COLORREF>(value & 0xFFFFFF);
+        return true;
     }
     return false;
 }

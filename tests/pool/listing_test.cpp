@@ -7,7 +7,7 @@
 #include <vector>
 #include "core/ini_helpers.h"
 #include "core/theme_colors.h"
-#include "core/theme_icons.h"
+#include "pool/theme_icons.h"
 #include "pool_fixture.h"
 #include "sdk/fsplugin.h"
 

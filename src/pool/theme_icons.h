@@ -115,3 +115,9 @@ bool WritePairThumbnailIcon(IconCanvas& canvas, const std::wstring& pluginDir, c
 // Dark red photo, everything else white.
 TermColors GetResetIconColors();
 void EnsureResetIconExists(const std::wstring& pluginDir);
+
+// For the listing: when displayName is a light/dark pair, draws its icon
+// (both members, split in halves) as mode says and returns true; false for
+// a theme. A refused pair gets no icon (the host shows its default one).
+bool DrawThemePairIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
+                       IconWrite mode);

@@ -1,6 +1,8 @@
-#include "core/theme_icons.h"
+#include "pool/theme_icons.h"
 
 #include <cstring>
+#include "core/lang_config.h"
+#include "core/theme_pairs.h"
 #include "core/theme_pool.h"
 
 namespace {
@@ -310,4 +312,28 @@ TermColors GetResetIconColors() {
 
 void EnsureResetIconExists(const std::wstring& pluginDir) {
     EnsureThumbnailIconExists(pluginDir, GetResetEntryName(), GetResetIconColors());
+}
+
+namespace {
+
+// A member's colours as they are applied (with its brightness steps).
+TermColors LoadMemberColors(const std::wstring& pluginDir, const std::wstring& member) {
+    return LoadTheme(pluginDir, member, L"", L"deu").colors;
+}
+
+}  // namespace
+
+bool DrawThemePairIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
+                       IconWrite mode) {
+    const std::wstring pairPath = GetThemeFilePath(pluginDir, displayName);
+    if (pairPath.empty()) return false;
+    const ThemePairCheck check = CheckThemePairText(pluginDir, displayName, ReadJsonFileAsUtf8(pairPath));
+    if (!check.isPair) return false;
+    // A refused pair gets no icon of its own (the host shows its default
+    // one): drawn now, it would keep showing the broken state after the
+    // pair is mended, since icons are drawn once.
+    if (!check.ok) return true;
+    WritePairThumbnailIcon(canvas, pluginDir, displayName, LoadMemberColors(pluginDir, check.members.light),
+                           LoadMemberColors(pluginDir, check.members.dark), mode);
+    return true;
 }
