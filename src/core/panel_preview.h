@@ -68,11 +68,30 @@ PanelPreview PreviewThemeColors(const ApplyReadings& readings, const TermColors&
                                 const ExtCategoryOverrides& overrides, const std::vector<std::wstring>& savedSet,
                                 const COLORREF* otherBackground);
 
+// What an application would read besides the theme, read now without
+// writing or moving anything: the host's "Colors" section where the host
+// has it (a colour file override of the plug-in's settings taken), whether
+// the host shows its dark colours, AutoColorFilters, MinimumContrast and the
+// plug-in's records. A file that cannot be read reads as empty.
+ApplyReadings ReadApplyReadings(const std::wstring& pluginDir, const std::wstring& wincmdIniPath);
+
+// A theme's extension lists (the settings file of overridesOf) and, with
+// filters by hand, the saved filter set an application restores (the
+// settings file of savedSetOf: a pair keeps its own set, its members their
+// lists).
+struct ThemeFilterSources {
+    ExtCategoryOverrides overrides;
+    std::vector<std::wstring> savedSet;
+};
+ThemeFilterSources ReadThemeFilterSources(const std::wstring& pluginDir, const std::wstring& overridesOf,
+                                          const std::wstring& savedSetOf, bool autoColorFilters);
+
 // A theme of the pool as the host would show it after applying it (one
 // preview), or a light/dark pair (two: the light mode's, then the dark
 // mode's, each as applying the pair with the host in that mode would leave
 // it). Reads the theme, its settings file, the plug-in's settings and the
-// host's colour section; writes nothing. Empty for a theme that cannot be
-// read or a pair that cannot be applied.
+// host's colour section; writes nothing (a theme the listing has not seen
+// yet gets its settings file, as every load of a theme does). Empty for a
+// theme that cannot be read or a pair that cannot be applied.
 std::vector<PanelPreview> PreviewPoolTheme(const std::wstring& pluginDir, const std::wstring& wincmdIniPath,
                                            const std::wstring& displayName);

@@ -1,5 +1,6 @@
 #include "core/theme_apply.h"
 
+#include "core/applied_colors.h"
 #include "core/base_colors.h"
 #include "core/color_filters.h"
 #include "core/color_reset.h"
@@ -10,7 +11,6 @@
 #include "core/theme_pairs.h"
 #include "core/theme_pool.h"
 
-#include <optional>
 
 volatile LONG g_kolorixInitDone = 0;
 bool g_lastThemeApplied = false;
@@ -83,23 +83,30 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
     // base colours, the theme's generated filters behind the user's own or the
     // theme's saved set, the contrast repair.
     FlushProfileCache(lightColorsFile);
-    const std::vector<std::wstring> asRead = ReadProfileSection(lightColorsFile, L"Colors");
-    std::vector<std::wstring> section = baseInLightSection ? SetBaseColorEntries(asRead, loaded.colors) : asRead;
-    bool rewrite = false;
-
+    ApplyReadings readings;
+    readings.colorsSection = ReadProfileSection(lightColorsFile, L"Colors");
     if (LastProfileReadFailed()) {
         NoteFileFailure(L"Farbabschnitt [Colors] nicht lesbar - nichts geschrieben", lightColorsFile, GetLastError());
         return warnings;
     }
+    readings.baseInLightSection = baseInLightSection;
+    readings.autoColorFilters = autoColorFilters;
     const std::wstring pluginIniPath = PluginIniPathIn(pluginDir);
     InvalidEntry contrastSetting;
-    const double minRatio = ReadMinimumContrast(pluginIniPath, &contrastSetting);
+    readings.minRatio = ReadMinimumContrast(pluginIniPath, &contrastSetting);
     if (!contrastSetting.key.empty()) warnings.push_back(contrastSetting);
     // Which filters the system wrote last time: the user's own filters are
     // the others, whatever their masks.
-    const GeneratedFilterRecord generatedBefore = ReadGeneratedFilters(pluginIniPath);
+    readings.generatedBefore = ReadGeneratedFilters(pluginIniPath);
     if (LastProfileReadFailed()) {
         NoteFileFailure(L"Liste erzeugter Farbfilter nicht lesbar - nichts geschrieben", pluginIniPath, GetLastError());
+        return warnings;
+    }
+    // Without the records a colour moved earlier would pass for the user's
+    // own, and the user's real one be forgotten.
+    readings.movedColors = ReadMovedColors(pluginIniPath);
+    if (LastProfileReadFailed()) {
+        NoteFileFailure(L"Liste verschobener Farben nicht lesbar - nichts geschrieben", pluginIniPath, GetLastError());
         return warnings;
     }
     // LoadTheme has just read the theme's settings file fresh (or made it).
@@ -108,61 +115,35 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
     // No copy of the host's section into the theme's saved set here: a
     // theme being chosen gets its own saved filters back. The start-up, which
     // re-applies the theme the host already shows, takes that copy itself.
+    std::vector<std::wstring> savedSet;
     if (autoColorFilters) {
         g_lastExtensionOverrideDiagnostic = BuildExtensionOverrideDiagnostic(overrides, activeIniPath);
         const std::vector<InvalidEntry> shared = FindSharedOverrideTokens(overrides);
         warnings.insert(warnings.end(), shared.begin(), shared.end());
-        section = BuildAutoColorFilterSection(section, effective, loaded.colors, generatedBefore);
-        rewrite = true;
     } else {
-        const std::vector<std::wstring> saved = ReadSavedColorFilters(activeIniPath);
-        if (!saved.empty()) {
-            if (std::optional<std::vector<std::wstring>> merged = MergeSavedColorEntries(saved, section)) {
-                section = std::move(*merged);
-                rewrite = true;
-            }
-        }
+        savedSet = ReadSavedColorFilters(activeIniPath);
     }
 
-    // The repair starts from the user's own filter colours (a colour it moved
-    // for an earlier theme comes back where the new one does not need it
-    // moved); the theme's generated filters, override filters included, are
-    // the theme's and not remembered.
-    int fixedCount = 0;
-    // The generated filters of the section about to be written: the new ones
-    // behind the user's, or (filters by hand) those the record knows.
-    const FilterNumberSet generatedNumbers = autoColorFilters ? LastFilterNumbers(section, effective.entries.size())
-                                        : FindGeneratedFilterNumbers(section, generatedBefore,
-                                                                     &effective.ownOverridePatterns);
+    // The whole section as it will be written, in one pure step (the panel
+    // preview runs the same one).
+    const AppliedColorsSection applied = BuildAppliedColorsSection(readings, loaded.colors, effective, savedSet, nullptr);
+    const std::vector<std::wstring>& section = applied.entries;
+    const bool rewrite = applied.rewrite;
+    const FilterNumberSet& generatedNumbers = applied.generatedNumbers;
+    const GeneratedFilterRecord& generatedBefore = readings.generatedBefore;
     // The record counts the new generated filters before anything of the
     // section is written (see RecordGeneratedFiltersBeforeWrite).
     if (autoColorFilters &&
         !RecordGeneratedFiltersBeforeWrite(pluginIniPath, generatedBefore, FiltersNumbered(section, generatedNumbers)))
         return warnings;
-    if (!section.empty()) {
-        const std::vector<MovedColor> records = ReadMovedColors(pluginIniPath);
-        // Without the records a colour moved earlier would pass for the
-        // user's own, and the user's real one be forgotten.
-        if (LastProfileReadFailed()) {
-            NoteFileFailure(L"Liste verschobener Farben nicht lesbar - nichts geschrieben", pluginIniPath,
-                            GetLastError());
-            return warnings;
-        }
-        ContrastRepair repair =
-            RepairLowContrastEntries(section, loaded.colors.background, records, &effective.ownOverridePatterns,
-                                     nullptr, &generatedNumbers, minRatio);
-        if (repair.changed) {
-            section = std::move(repair.entries);
-            rewrite = true;
-        }
-        // The records go first: they keep every record the section as it is
-        // now needs, so a section write that fails after them loses nothing,
-        // while a moved colour written without its record would later be
-        // taken for the user's own.
-        if (!SameMovedColors(records, repair.records) && !WriteMovedColors(pluginIniPath, repair.records))
-            return warnings;
-        fixedCount = repair.movedCount;
-    }
+    // The records go first: they keep every record the section as it is now
+    // needs, so a section write that fails after them loses nothing, while a
+    // moved colour written without its record would later be taken for the
+    // user's own.
+    if (!SameMovedColors(readings.movedColors, applied.repair.records) &&
+        !WriteMovedColors(pluginIniPath, applied.repair.records))
+        return warnings;
+    const int fixedCount = applied.repair.movedCount;
 
     const std::vector<WrittenFilter> generatedNow = FiltersNumbered(section, generatedNumbers);
     if (rewrite) {
@@ -187,7 +168,7 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
         RecordGeneratedFiltersAfterWrite(pluginIniPath, generatedBefore, generatedNow);
 
     if (fixedCount > 0)
-        warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(fixedCount), ContrastNoteReason(minRatio, false)});
+        warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(fixedCount), ContrastNoteReason(readings.minRatio, false)});
 
     // The theme keeps the section as the host now has it.
     if (rewrite || !baseInLightSection) {

@@ -1,0 +1,45 @@
+#include "core/applied_colors.h"
+
+#include <optional>
+#include "core/base_colors.h"
+
+AppliedColorsSection BuildAppliedColorsSection(const ApplyReadings& readings, const TermColors& colors,
+                                               const EffectiveColorFilters& effective,
+                                               const std::vector<std::wstring>& savedSet,
+                                               const COLORREF* otherBackground) {
+    AppliedColorsSection out;
+    std::vector<std::wstring> section =
+        readings.baseInLightSection ? SetBaseColorEntries(readings.colorsSection, colors) : readings.colorsSection;
+    if (readings.autoColorFilters) {
+        section = BuildAutoColorFilterSection(section, effective, colors, readings.generatedBefore);
+        out.rewrite = true;
+    } else if (!savedSet.empty()) {
+        // A theme being chosen gets its own saved filters back.
+        if (std::optional<std::vector<std::wstring>> merged = MergeSavedColorEntries(savedSet, section)) {
+            section = std::move(*merged);
+            out.rewrite = true;
+        }
+    }
+    // The generated filters of the section about to be written: the new ones
+    // behind the user's, or (filters by hand) those the record knows.
+    out.generatedNumbers = readings.autoColorFilters
+                               ? LastFilterNumbers(section, effective.entries.size())
+                               : FindGeneratedFilterNumbers(section, readings.generatedBefore,
+                                                            &effective.ownOverridePatterns);
+    out.repair.records = readings.movedColors;
+    if (!section.empty()) {
+        // The repair starts from the user's own filter colours (a colour it
+        // moved for an earlier theme comes back where the new one does not
+        // need it moved); the theme's generated filters, override filters
+        // included, are the theme's and not remembered.
+        out.repair = RepairLowContrastEntries(section, colors.background, readings.movedColors,
+                                              &effective.ownOverridePatterns, otherBackground,
+                                              &out.generatedNumbers, readings.minRatio);
+        if (out.repair.changed) {
+            section = out.repair.entries;
+            out.rewrite = true;
+        }
+    }
+    out.entries = std::move(section);
+    return out;
+}
