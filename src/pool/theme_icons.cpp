@@ -31,9 +31,7 @@ HFONT MakeIconFont(int height, int weight) {
 void DrawCenteredText(HDC dc, const std::wstring& text, RECT r, HFONT font, COLORREF color, UINT extraFormat) {
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
     SetTextColor(dc, color);
-    // DrawTextW wants a writable buffer even without DT_MODIFYSTRING.
-    std::wstring copy = text;
-    DrawTextW(dc, copy.empty() ? const_cast<wchar_t*>(L"") : &copy[0], static_cast<int>(copy.size()), &r,
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | extraFormat);
     if (oldFont) SelectObject(dc, oldFont);
 }
@@ -224,12 +222,6 @@ std::vector<uint8_t> RenderThemeIconPixelsAtSize(IconCanvas& canvas, const TermC
 std::vector<uint8_t> RenderPairIconPixelsAtSize(IconCanvas& canvas, const TermColors& light, const TermColors& dark,
                                                 const std::wstring& displayName, int size) {
     return RenderIconPixels(canvas, light, &dark, displayName, size);
-}
-
-std::string BuildIconFileBytes(const std::vector<std::vector<uint8_t>>& images) {
-    std::string out;
-    BuildIconFileBytesInto(out, images);
-    return out;
 }
 
 void BuildIconFileBytesInto(std::string& out, const std::vector<std::vector<uint8_t>>& images) {

@@ -333,7 +333,9 @@ std::string FreshIconBytes(const std::wstring& themePath, const std::wstring& na
     IconCanvas canvas;
     std::vector<std::vector<uint8_t>> images;
     for (int size : kIconSizes) images.push_back(RenderThemeIconPixelsAtSize(canvas, colors, name, size));
-    return BuildIconFileBytes(images);
+    std::string bytes;
+    BuildIconFileBytesInto(bytes, images);
+    return bytes;
 }
 
 void SetWriteTime(const std::wstring& path, WORD year) {

@@ -1,5 +1,4 @@
 #include "core/formats/scheme_import.h"
-#include "core/folder_search.h"
 #include "core/text_rules.h"
 
 #include <set>
@@ -31,20 +30,6 @@ void Log(ImportLogFn log, const std::wstring& line) {
 }
 
 using FoundFile = PoolFile;
-
-std::vector<FoundFile> FilesIn(const std::wstring& dir, const wchar_t* pattern = L"*") {
-    std::vector<FoundFile> files;
-    for (const FolderEntry& entry : SearchFolder(dir, pattern)) {
-        if (!entry.IsFolder()) files.push_back(FoundFile{entry.name, entry.size});
-    }
-    return files;
-}
-
-std::set<std::wstring> FoldedNamesIn(const std::wstring& dir, const wchar_t* pattern) {
-    std::set<std::wstring> names;
-    for (const FoundFile& f : FilesIn(dir, pattern)) names.insert(FoldCase(f.name));
-    return names;
-}
 
 // The whole file, or false with the system's error (a file another program
 // holds open without sharing is refused, not waited for).
@@ -287,22 +272,6 @@ std::string ThemeJsonText(const ForeignScheme& scheme) {
         text += ",\n  \"" + ToUtf8(f.jsonKey) + "\": \"" + hex + "\"";
     }
     return text + "\n}\n";
-}
-
-ImportCounts ImportForeignSchemes(const std::wstring& poolDir, ImportLogFn log) {
-    PoolSearchResult found;
-    found.files = FilesIn(poolDir);
-    // Settings files in active\, searched only when a .json is there.
-    std::set<std::wstring> known;
-    bool knownRead = false;
-    found.activeHas = [&](const std::wstring& name) {
-        if (!knownRead) {
-            known = FoldedNamesIn(poolDir + L"\\active", L"*.active.ini");
-            knownRead = true;
-        }
-        return known.count(FoldCase(name)) != 0;
-    };
-    return ImportForeignSchemes(poolDir, found, log);
 }
 
 ImportCounts ImportForeignSchemes(const std::wstring& poolDir, const PoolSearchResult& found, ImportLogFn log) {

@@ -46,8 +46,7 @@ struct ImportCounts {
     std::vector<std::wstring> notThemes;
 };
 
-ImportCounts ImportForeignSchemes(const std::wstring& poolDir, ImportLogFn log);
-// The same on what the listing's searches found.
+// The import on what the listing's searches found.
 ImportCounts ImportForeignSchemes(const std::wstring& poolDir, const PoolSearchResult& found, ImportLogFn log);
 
 // The name as one plain file name: characters Windows refuses in names
