@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 #include "core/base_colors.h"
-#include "core/color_filters.h"
+#include "core/filter_records.h"
+#include "core/filter_generation.h"
+#include "core/saved_filters.h"
+#include "core/filter_contrast.h"
 #include "core/ext_categories.h"
 #include "core/plugin_paths.h"
 #include "core/host_colors.h"

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 #include "bench_util.h"
-#include "core/color_filters.h"
+#include "core/filter_generation.h"
+#include "core/filter_contrast.h"
 #include "core/ext_categories.h"
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"

@@ -14,13 +14,28 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <set>
+#include "core/folder_search.h"
 #include "core/formats/scheme_import.h"
+#include "core/text_rules.h"
 #include "sdk/fsplugin.h"
 #include "bench_util.h"
 #include "listing_exports.h"
 #include "testhost.h"
 
 namespace {
+
+// The import step alone, on the two searches a listing hands it.
+ImportCounts ImportAlone(const std::wstring& pool) {
+    PoolSearchResult found;
+    for (const FolderEntry& e : SearchFolder(pool, L"*")) {
+        if (!e.IsFolder()) found.files.push_back(PoolFile{e.name, e.size});
+    }
+    std::set<std::wstring> active;
+    for (const FolderEntry& e : SearchFolder(pool + L"\\active", L"*")) active.insert(FoldCase(e.name));
+    found.activeHas = [&active](const std::wstring& name) { return active.count(FoldCase(name)) != 0; };
+    return ImportForeignSchemes(pool, found, nullptr);
+}
 
 std::wstring CorpusFolder(const std::wstring& folder) {
     const std::wstring wt = HUE_CORPUS_DIR;
@@ -74,7 +89,7 @@ Figures Measure(const std::wstring& folder, const testhost::LoadedPlugin* refere
                 refs.push_back(NowMs() - t);
             }
             t = NowMs();
-            ImportForeignSchemes(copy.pool, nullptr);
+            ImportAlone(copy.pool);
             idle.push_back(NowMs() - t);
         }
         f.repeatMs = Median(repeats);
@@ -84,7 +99,7 @@ Figures Measure(const std::wstring& folder, const testhost::LoadedPlugin* refere
     for (int round = 0; round < copies; ++round) {
         PoolCopy copy(folder);
         const double t = NowMs();
-        ImportForeignSchemes(copy.pool, nullptr);
+        ImportAlone(copy.pool);
         importOnly.push_back(NowMs() - t);
     }
     f.firstMs = Median(firsts);

@@ -13,7 +13,7 @@
 #include <vector>
 #include "core/ini_helpers.h"
 #include "core/theme_colors.h"
-#include "core/theme_icons.h"
+#include "pool/theme_icons.h"
 #include "core/theme_pool.h"
 #include "sdk/fsplugin.h"
 #include "bench_util.h"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The README's pictures of the details window and the viewer, at 100 % and
-# 150 % (96 and 144 DPI), made with hosttool under Wine on a private Xvfb
-# display from the built x64 plug-ins (build/win64). Also 200 % (192 DPI),
-# a small viewer and the extension editor into build/pictures, to look at.
+# The README's pictures of the details window, the viewer and the panel
+# preview, at 100 % and 150 % (96 and 144 DPI), made with hosttool under Wine
+# on a private Xvfb display from the built x64 plug-ins (build/win64). Also
+# 200 % (192 DPI), a small viewer, a wide viewer (the preview beside the
+# cards) and the extension editor into build/pictures, to look at.
 # The DPI is Wine's screen resolution (LogPixels), which hosttool --dpi sets
 # for one run and restores: run this while no test runs in the same prefix.
 set -uo pipefail
@@ -17,7 +18,10 @@ bin="$root/build/win64/bin"
 work="$root/build/pictures"
 rm -rf "$work"
 mkdir -p "$work/plugin/themes"
-cp "corpus/windowsterminal/Dracula.json" "corpus/windowsterminal/Catppuccin Mocha.json" "$work/plugin/themes/"
+cp "corpus/windowsterminal/Dracula.json" "corpus/windowsterminal/Catppuccin Mocha.json" \
+    "corpus/windowsterminal/Atom One Light.json" "$work/plugin/themes/"
+# The sample pair and its two members.
+cp "themes/Day and Night.json" "themes/Paper Day.json" "themes/Harbor Night.json" "$work/plugin/themes/"
 cp "corpus/windowsterminal/Catppuccin Mocha.json" "$work/Catppuccin Mocha.hpjson"
 win() { echo "Z:${1//\//\\}"; }
 
@@ -32,6 +36,16 @@ for dpi in 96 144 192; do
     tool view "$plugin" "$copy" --dpi "$dpi" --editor --picture "$(win "$work/editor-$dpi.png")"
 done
 tool view "$plugin" "$copy" --dpi 144 --size 600x400 --picture "$(win "$work/viewer-600x400-144.png")"
+tool view "$plugin" "$copy" --dpi 96 --size 1280x720 --picture "$(win "$work/viewer-1280x720-96.png")"
+
+# The panel preview of a dark theme, a light theme and the sample pair, as
+# the details window shows it (on the sample host configuration, whose own
+# filters are part of it).
+for dpi in 96 144; do
+    tool preview "$plugin" Dracula "$(win "$work/preview-dark-$dpi.png")" --dpi "$dpi"
+    tool preview "$plugin" "Atom One Light" "$(win "$work/preview-light-$dpi.png")" --dpi "$dpi"
+    tool preview "$plugin" "Day and Night" "$(win "$work/preview-pair-$dpi.png")" --dpi "$dpi"
+done
 
 # Grass, whose colours lie close to its green background: the details window
 # with the contrast repair off (MinimumContrast=1: the theme's own colours,
@@ -55,4 +69,8 @@ cp "$work/details-144.png" docs/details-dialog-150.png
 cp "$work/viewer-144.png" docs/viewer-dashboard-150.png
 cp "$work/details-grass-before-96.png" docs/details-grass-before.png
 cp "$work/details-grass-after-96.png" docs/details-grass-after.png
+cp "$work/viewer-1280x720-96.png" docs/viewer-wide.png
+for kind in dark light pair; do
+    cp "$work/preview-$kind-144.png" "docs/preview-$kind-150.png"
+done
 echo "pictures: $work; the README's in docs/"

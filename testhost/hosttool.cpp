@@ -12,6 +12,11 @@
 #include <vector>
 #include "capture.h"
 #include "core/ini_helpers.h"
+#include "core/panel_preview.h"
+#include "core/theme_pairs.h"
+#include "dashboard/dpi.h"
+#include "dashboard/draw_kit.h"
+#include "dashboard/panel_preview_draw.h"
 #include "host_env.h"
 #include "host_window.h"
 #include "showcase.h"
@@ -36,6 +41,8 @@ void Usage() {
         "  icons <folder> <picture>             list the folder and draw every entry's icon, at each\n"
         "                                       size, onto one contact sheet (.png or .bmp)\n"
         "  colors <folder>                      print the colour sections the host would read now\n"
+        "  preview <folder> <entry> <picture>   draw the panel preview of a theme or pair, as the details\n"
+        "                                       window shows it, into a picture (.png or .bmp)\n"
         "\n"
         "The plug-in folder holds (or receives) the plug-in and its themes\\ folder.\n"
         "\n"
@@ -148,7 +155,7 @@ bool ParseArgs(int argc, wchar_t** argv, Options& o) {
         const wchar_t* command;
         size_t args;
     } kCommands[] = {{L"list", 1}, {L"open", 2}, {L"properties", 2}, {L"get", 3},
-                     {L"view", 2}, {L"icons", 2}, {L"colors", 1}};
+                     {L"view", 2}, {L"icons", 2}, {L"colors", 1}, {L"preview", 3}};
     for (const auto& c : kCommands) {
         if (o.command == c.command) return o.args.size() == c.args;
     }
@@ -278,6 +285,63 @@ int ScreenDpi() {
     return dpi > 0 ? dpi : 96;
 }
 
+// preview: the panel preview's section as the details window draws it (the
+// same model, layout and drawing), on the page's colour, at the screen's
+// DPI, as wide as the details window's page. It reads what the window
+// reads (a theme not listed yet gets its settings file, as any load does).
+int SavePreviewPicture(const std::wstring& pluginDir, const std::wstring& wincmdIni, const std::wstring& entry,
+                       const std::wstring& picturePath) {
+    const std::vector<PanelPreview> previews = PreviewPoolTheme(pluginDir, wincmdIni, entry);
+    if (previews.empty()) {
+        std::printf("no preview: %s cannot be read or applied\n", U8(entry).c_str());
+        return 1;
+    }
+    std::vector<std::wstring> captions;
+    const ThemePairCheck pair = CheckThemePair(pluginDir, entry);
+    if (pair.ok && previews.size() == 2) {
+        captions = {PanelPreviewCaption(pair.members.light, false), PanelPreviewCaption(pair.members.dark, true)};
+    }
+    const int dpi = ScreenDpi();
+    const int margin = ScaleForDpi(20, dpi);
+    const int width = ScaleForDpi(760, dpi);
+    const PreviewSectionLayout section =
+        LayoutPreviewSection(previews, captions, std::wstring(), margin, margin, width - margin, dpi);
+    Picture shot;
+    shot.width = width;
+    shot.height = section.bottom + margin;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = shot.width;
+    bi.bmiHeader.biHeight = -shot.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!dc || !bitmap) {
+        if (bitmap) DeleteObject(bitmap);
+        if (dc) DeleteDC(dc);
+        std::printf("picture NOT saved: no bitmap\n");
+        return 1;
+    }
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    FillPage(dc, RECT{0, 0, shot.width, shot.height});
+    const PageFonts fonts = CreatePageFontsForDpi(18, dpi);
+    DrawPreviewSection(dc, fonts, section, previews, dpi);
+    DeletePageFonts(fonts);
+    GdiFlush();
+    const uint32_t* px = static_cast<const uint32_t*>(bits);
+    shot.pixels.assign(px, px + static_cast<size_t>(shot.width) * static_cast<size_t>(shot.height));
+    for (uint32_t& p : shot.pixels) p &= 0x00FFFFFF;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    const bool saved = SavePicture(shot, FullPath(picturePath));
+    std::printf("picture %s: %s\n", saved ? "saved" : "NOT saved", U8(FullPath(picturePath)).c_str());
+    return saved ? 0 : 1;
+}
+
 // view: the viewer plug-in in a viewer window of the host, as when the user
 // presses F3 on a theme entry (after the hand-off copy, see get).
 int ShowInViewer(const std::wstring& pluginDir, const std::wstring& file, const std::wstring& picture,
@@ -362,6 +426,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("plug-in folder: %s\nhost folder:    %s\n", U8(pluginDir).c_str(), U8(hostFolder).c_str());
 
     if (o.command == L"view") return ShowInViewer(pluginDir, FullPath(o.args[1]), o.picture, o.size, o.editor);
+    if (o.command == L"preview") return SavePreviewPicture(pluginDir, env.wincmdIni(), o.args[1], o.args[2]);
 
     LoadedPlugin plugin(L"Hueport", pluginDir);
     if (!plugin.ok()) {

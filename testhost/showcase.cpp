@@ -4,7 +4,7 @@
 
 #include "capture.h"
 #include "core/ini_helpers.h"
-#include "core/theme_icons.h"
+#include "pool/theme_icons.h"
 #include "testhost.h"
 
 namespace testhost {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include "core/base_colors.h"
+#include "core/saved_filters.h"
 
 AppliedColorsSection BuildAppliedColorsSection(const ApplyReadings& readings, const TermColors& colors,
                                                const EffectiveColorFilters& effective,

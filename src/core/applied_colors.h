@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/color_filters.h"
+#include "core/filter_sections.h"
+#include "core/filter_records.h"
+#include "core/filter_generation.h"
+#include "core/filter_contrast.h"
 #include "core/theme_colors.h"
 
 // What an application reads besides the theme itself.

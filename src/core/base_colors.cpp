@@ -4,6 +4,7 @@
 #include "core/file_failures.h"
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
+#include "core/text_rules.h"
 
 bool g_lastColorWriteHadFailure = false;
 
@@ -27,9 +28,14 @@ const BaseColorKey* GetBaseColorKeys(size_t& count) {
     return kBaseColorKeys;
 }
 
-namespace {
+bool IsBaseColorKey(const std::wstring& key) {
+    for (const BaseColorKey& row : kBaseColorKeys) {
+        if (SameTextIgnoringCase(key, row.hostKey)) return true;
+    }
+    return false;
+}
 
-std::wstring ColorValueText(COLORREF c) { return std::to_wstring(static_cast<unsigned long>(c)); }
+namespace {
 
 std::wstring TrimBlanks(const std::wstring& s) {
     const size_t first = s.find_first_not_of(L" \t");
@@ -43,7 +49,7 @@ void WriteThemeColorsToTcColorsFile(const TermColors& colors, const std::wstring
     const wchar_t* section = darkSection ? L"ColorsDark" : L"Colors";
     g_lastColorWriteHadFailure = false;
     for (const BaseColorKey& row : kBaseColorKeys) {
-        if (!WriteProfileValue(tcColorsFile, section, row.hostKey, ColorValueText(colors.*row.member))) {
+        if (!WriteProfileValue(tcColorsFile, section, row.hostKey, HostColorValueText(colors.*row.member))) {
             if (!g_lastColorWriteHadFailure)
                 NoteFileFailure(L"Basisfarbe nicht geschrieben ([" + std::wstring(section) + L"] " + row.hostKey + L")",
                                 tcColorsFile, GetLastError());
@@ -55,11 +61,11 @@ void WriteThemeColorsToTcColorsFile(const TermColors& colors, const std::wstring
 std::vector<std::wstring> SetBaseColorEntries(const std::vector<std::wstring>& entries, const TermColors& colors) {
     std::vector<std::wstring> out = entries;
     for (const BaseColorKey& row : kBaseColorKeys) {
-        const std::wstring value = ColorValueText(colors.*row.member);
+        const std::wstring value = HostColorValueText(colors.*row.member);
         bool found = false;
         for (std::wstring& entry : out) {
             const std::wstring key = TrimBlanks(SplitProfileEntry(entry).key);
-            if (CompareStringOrdinal(key.c_str(), static_cast<int>(key.size()), row.hostKey, -1, TRUE) != CSTR_EQUAL)
+            if (!SameTextIgnoringCase(key, row.hostKey))
                 continue;
             entry = key + L"=" + value;
             found = true;
@@ -72,6 +78,8 @@ std::vector<std::wstring> SetBaseColorEntries(const std::vector<std::wstring>& e
 
 bool DidLastColorWriteFail() { return g_lastColorWriteHadFailure; }
 
+void NoteBaseColorsWrittenWithSection(bool written) { g_lastColorWriteHadFailure = !written; }
+
 std::wstring TitleTextForTheme(const std::wstring& displayName) { return L"$" + displayName; }
 
 bool SetTcTitleBarTheme(const std::wstring& wincmdIniPath, const std::wstring& displayName) {
@@ -79,11 +87,11 @@ bool SetTcTitleBarTheme(const std::wstring& wincmdIniPath, const std::wstring& d
     // elsewhere (a redirect the user made): it is kept before its first change
     // like every other host file, so the reset can give the user's own title
     // text and settings back. Without that copy it is not changed at all.
-    const DWORD earlierError = g_lastBackupError;
+    const DWORD earlierError = GetLastBackupError();
     if (!BackupHostFileOnce(wincmdIniPath)) return false;
     // A copy that succeeds here must not hide from the start-up report a
     // backup of this same run that failed before it.
-    if (g_lastBackupError == 0) g_lastBackupError = earlierError;
+    KeepEarlierBackupError(earlierError);
     if (WriteProfileValue(wincmdIniPath, L"Configuration", L"TitleExtraText", TitleTextForTheme(displayName)))
         return true;
     NoteFileFailure(L"Titel (TitleExtraText) nicht geschrieben", wincmdIniPath, GetLastError());

@@ -15,6 +15,9 @@ extern bool g_lastColorWriteHadFailure;
 // tcColorsFile. All six writes are attempted; other keys stay untouched.
 void WriteThemeColorsToTcColorsFile(const TermColors& colors, const std::wstring& tcColorsFile, bool darkSection);
 bool DidLastColorWriteFail();
+// The base colours went into the host's file with a whole section write
+// instead of the six value writes: its outcome is theirs.
+void NoteBaseColorsWrittenWithSection(bool written);
 
 // The colour section as the six value writes of WriteThemeColorsToTcColorsFile
 // leave it, for callers that rewrite the section anyway: each key set where
@@ -40,3 +43,6 @@ struct BaseColorKey {
     COLORREF TermColors::*member;
 };
 const BaseColorKey* GetBaseColorKeys(size_t& count);
+// Whether a key of a colour section is one of the six (any letter case):
+// those the base colour code writes, never a restore or the contrast repair.
+bool IsBaseColorKey(const std::wstring& key);

@@ -6,26 +6,25 @@
 #include <map>
 #include <set>
 #include "core/base_colors.h"
-#include "core/color_filters.h"
+#include "core/filter_sections.h"
+#include "core/filter_records.h"
+#include "core/saved_filters.h"
+#include "core/filter_contrast.h"
 #include "core/file_failures.h"
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
 #include "core/lang_config.h"
 #include "core/plugin_paths.h"
+#include "core/text_rules.h"
 #include "core/theme_pool.h"
 
 namespace {
-
-std::wstring Upper(std::wstring s) {
-    for (wchar_t& c : s) c = static_cast<wchar_t>(towupper(c));
-    return s;
-}
 
 // A filter key as the host reads it: its profile reads match keys in any
 // letter case, so "colorfilter3color" in a backup is filter 3's colour.
 bool ParseFilterKeyAnyCase(const std::wstring& rawKey, std::wstring& number, bool& isColor) {
     const std::wstring key = TrimWs(rawKey);
-    const std::wstring upper = Upper(key);
+    const std::wstring upper = FoldCase(key);
     const std::wstring prefix = L"COLORFILTER";
     if (upper.compare(0, prefix.size(), prefix) != 0) return false;
     std::wstring normal = L"ColorFilter" + key.substr(prefix.size());
@@ -35,7 +34,7 @@ bool ParseFilterKeyAnyCase(const std::wstring& rawKey, std::wstring& number, boo
 }
 
 bool IsRedirectEntry(const std::wstring& entry) {
-    return Upper(TrimWs(SplitProfileEntry(entry).key)) == L"REDIRECTSECTION";
+    return FoldCase(TrimWs(SplitProfileEntry(entry).key)) == L"REDIRECTSECTION";
 }
 
 // n + 1 for a decimal digit string.
@@ -55,7 +54,7 @@ std::wstring NextNumber(std::wstring n) {
 bool FindEntryValue(const std::vector<std::wstring>& section, const std::wstring& key, std::wstring& value) {
     for (const std::wstring& entry : section) {
         const ProfileEntry e = SplitProfileEntry(entry);
-        if (e.hasEquals && Upper(TrimWs(e.key)) == Upper(key)) {
+        if (e.hasEquals && FoldCase(TrimWs(e.key)) == FoldCase(key)) {
             value = e.value;
             return true;
         }
@@ -72,13 +71,13 @@ std::vector<std::wstring> CarryUserColorSettings(const std::vector<std::wstring>
     }
     std::map<std::wstring, size_t> settingAt;  // upper-case key -> place in userSettings
     for (size_t i = 0; i < userSettings.size(); ++i)
-        settingAt.emplace(Upper(TrimWs(SplitProfileEntry(userSettings[i]).key)), i);
+        settingAt.emplace(FoldCase(TrimWs(SplitProfileEntry(userSettings[i]).key)), i);
     std::vector<std::wstring> out;
     out.reserve(restoredSection.size() + userSettings.size());
     std::set<size_t> placed;
     for (const std::wstring& entry : restoredSection) {
         const ProfileEntry e = SplitProfileEntry(entry);
-        auto at = e.hasEquals ? settingAt.find(Upper(TrimWs(e.key))) : settingAt.end();
+        auto at = e.hasEquals ? settingAt.find(FoldCase(TrimWs(e.key))) : settingAt.end();
         // Only the first entry of a key is the one the host reads.
         if (at == settingAt.end() || !placed.insert(at->second).second) {
             out.push_back(entry);

@@ -4,7 +4,9 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "core/color_filters.h"
+#include "core/filter_sections.h"
+#include "core/filter_records.h"
+#include "core/filter_contrast.h"
 
 struct KolorixStartupState;
 

@@ -1,6 +1,7 @@
 #include "core/ext_categories.h"
 #include <set>
 #include "core/ini_helpers.h"
+#include "core/text_rules.h"
 
 std::wstring g_lastExtensionOverrideDiagnostic;
 
@@ -269,3 +270,21 @@ std::vector<std::wstring> GetDefaultExtensionsForCategory(ExtCategory cat) {
 }
 
 std::wstring GetLastExtensionOverrideDiagnostic() { return g_lastExtensionOverrideDiagnostic; }
+
+std::wstring BuildExtensionOverrideDiagnostic(const ExtCategoryOverrides& overrides,
+                                              const std::wstring& activeIniPath) {
+    if (overrides.empty())
+        return L"kein [ExtensionCategories]-Abschnitt gefunden (oder komplett leer) in " + activeIniPath;
+    std::wstring text = std::to_wstring(overrides.size()) + L" Kategorie(n) ueberschrieben: ";
+    for (const auto& [cat, tokens] : overrides) {
+        text += ExtCategoryToKeyName(cat);
+        text += L"=[";
+        text += JoinTokens(tokens, L";", false);
+        text += L"] ";
+    }
+    return text;
+}
+
+void RecordExtensionOverrideDiagnostic(const ExtCategoryOverrides& overrides, const std::wstring& activeIniPath) {
+    g_lastExtensionOverrideDiagnostic = BuildExtensionOverrideDiagnostic(overrides, activeIniPath);
+}

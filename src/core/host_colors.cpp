@@ -451,4 +451,8 @@ std::wstring ResolveLightColorsFile(const std::wstring& wincmdIniPath, const std
 
 std::wstring GetLastResolvedRedirectValue() { return g_lastResolvedRedirectValue; }
 bool WasFreshColorMigrationJustPerformed() { return g_freshColorMigrationJustHappened; }
+void ForgetFreshColorMigration() { g_freshColorMigrationJustHappened = false; }
 DWORD GetLastBackupError() { return g_lastBackupError; }
+void KeepEarlierBackupError(DWORD earlierError) {
+    if (g_lastBackupError == 0) g_lastBackupError = earlierError;
+}

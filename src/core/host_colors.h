@@ -10,8 +10,9 @@
 // Result of the last attempted backup copy: 0 when it succeeded, else the
 // system error code. Only an attempted copy changes it.
 extern DWORD g_lastBackupError;
-// Set whenever a section is moved into a colour file; never cleared here:
-// callers clear it before the resolutions whose move they want to notice.
+// Set whenever a section is moved into a colour file; cleared only by
+// ForgetFreshColorMigration, which callers call before the resolutions whose
+// move they want to notice.
 extern bool g_freshColorMigrationJustHappened;
 // The cleaned RedirectSection value met by the last ResolveTcColorsFile.
 extern std::wstring g_lastResolvedRedirectValue;
@@ -49,7 +50,12 @@ std::wstring ResolveLightColorsFile(const std::wstring& wincmdIniPath, const std
 
 std::wstring GetLastResolvedRedirectValue();
 bool WasFreshColorMigrationJustPerformed();
+void ForgetFreshColorMigration();
 DWORD GetLastBackupError();
+// A backup that succeeds clears GetLastBackupError; one taken after others
+// of the same run gives an earlier failure back with this, so a later
+// success never hides it from the report.
+void KeepEarlierBackupError(DWORD earlierError);
 
 // Byte copy of a file to path + ".bak-kolorix" unless that backup exists
 // already (a file that does not exist gets an empty backup); sets

@@ -1,5 +1,7 @@
 #include "core/lang_config.h"
 
+#include "core/text_rules.h"
+
 #include <windows.h>
 
 #include <cwctype>
@@ -74,11 +76,6 @@ std::wstring DecodeUtf8Text(const std::string& bytes) {
 namespace {
 bool IsWs(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
-std::wstring Lowered(const std::wstring& s) {
-    std::wstring out = s;
-    for (auto& c : out) c = static_cast<wchar_t>(towlower(c));
-    return out;
-}
 }  // namespace
 
 std::wstring TrimWs(const std::wstring& s) {
@@ -114,7 +111,6 @@ LangStrings LoadLanguageSection(const std::wstring& path, const std::wstring& se
     if (path.empty()) return table;
     const std::wstring text = ReadFileAsUtf8(path);
     if (text.empty()) return table;
-    const std::wstring wanted = Lowered(sectionWanted);
     bool inWanted = false;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -125,7 +121,7 @@ LangStrings LoadLanguageSection(const std::wstring& path, const std::wstring& se
         const std::wstring trimmed = TrimWs(line);
         if (trimmed.empty() || trimmed[0] == L';') continue;
         if (trimmed.size() >= 2 && trimmed.front() == L'[' && trimmed.back() == L']') {
-            inWanted = Lowered(trimmed.substr(1, trimmed.size() - 2)) == wanted;
+            inWanted = SameTextIgnoringCase(trimmed.substr(1, trimmed.size() - 2), sectionWanted);
             continue;
         }
         if (!inWanted) continue;

@@ -6,19 +6,15 @@
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
 #include "core/plugin_paths.h"
+#include "core/saved_filters.h"
+#include "core/text_rules.h"
 #include "core/theme_pairs.h"
 #include "core/theme_pool.h"
 
 namespace {
 
-// Names compare as the file system compares them: without letter case.
-wchar_t Fold(wchar_t c) {
-    wchar_t buffer[2] = {c, 0};
-    CharUpperBuffW(buffer, 1);
-    return buffer[0];
-}
-
-// "*" any run of characters (dots too), "?" exactly one.
+// "*" any run of characters (dots too), "?" exactly one; both texts folded
+// already (names compare as the file system compares them).
 bool WildcardMatch(const wchar_t* mask, size_t maskLength, const std::wstring& name) {
     size_t m = 0;
     size_t n = 0;
@@ -28,7 +24,7 @@ bool WildcardMatch(const wchar_t* mask, size_t maskLength, const std::wstring& n
         if (m < maskLength && mask[m] == L'*') {
             starMask = m++;
             starName = n;
-        } else if (m < maskLength && (mask[m] == L'?' || Fold(mask[m]) == Fold(name[n]))) {
+        } else if (m < maskLength && (mask[m] == L'?' || mask[m] == name[n])) {
             ++m;
             ++n;
         } else if (starMask != std::wstring::npos) {
@@ -42,15 +38,12 @@ bool WildcardMatch(const wchar_t* mask, size_t maskLength, const std::wstring& n
     return m == maskLength;
 }
 
-bool SameText(const std::wstring& a, const wchar_t* b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b, -1, TRUE) == CSTR_EQUAL;
-}
-
+// mask and name folded (FoldCase).
 bool OneMaskMatches(std::wstring mask, const std::wstring& name, bool folder) {
     if (mask.empty()) return false;
     // A saved search of the host: the one the generated filters name is
     // "every folder"; any other is the user's and unknown here.
-    if (mask[0] == L'>') return folder && SameText(mask.substr(1), L"Directories");
+    if (mask[0] == L'>') return folder && mask == L">DIRECTORIES";
     if (mask.back() == L'\\') {
         if (!folder) return false;
         mask.pop_back();
@@ -89,26 +82,82 @@ void SplitMasks(const std::wstring& masks, std::vector<std::wstring>& included, 
     flush();
 }
 
-bool ParseColorValue(const std::wstring& raw, COLORREF& color) {
-    const size_t first = raw.find_first_not_of(L" \t");
-    if (first == std::wstring::npos) return false;
-    const std::wstring value = raw.substr(first, raw.find_last_not_of(L" \t") - first + 1);
-    unsigned long long n = 0;
-    for (const wchar_t c : value) {
-        if (c < L'0' || c > L'9') return false;
-        n = n * 10 + static_cast<unsigned>(c - L'0');
-        if (n > 0xFFFFFFFFull) return false;
+// A filter's masks split and folded once: a preview matches nineteen names
+// against a hundred filters.
+struct MaskList {
+    std::vector<std::wstring> included;
+    std::vector<std::wstring> excluded;
+};
+
+MaskList CompileMasks(const std::wstring& masks) {
+    MaskList list;
+    SplitMasks(FoldCase(masks), list.included, list.excluded);
+    // "| *.bak" alone: everything but those.
+    if (list.included.empty() && !list.excluded.empty()) list.included.push_back(L"*");
+    return list;
+}
+
+bool MaskListMatches(const MaskList& list, const std::wstring& foldedName, bool folder) {
+    bool any = false;
+    for (const std::wstring& mask : list.included) {
+        if (OneMaskMatches(mask, foldedName, folder)) {
+            any = true;
+            break;
+        }
     }
-    color = static_cast<COLORREF>(n & 0xFFFFFF);
+    if (!any) return false;
+    for (const std::wstring& mask : list.excluded) {
+        if (OneMaskMatches(mask, foldedName, folder)) return false;
+    }
     return true;
+}
+
+// The generated filters in the host's order, compiled.
+struct CompiledRow {
+    MaskList masks;
+    ExtCategory category;
+};
+std::vector<CompiledRow> CompileRows(const EffectiveColorFilters& effective) {
+    std::vector<CompiledRow> rows;
+    rows.reserve(effective.entries.size());
+    for (const ExtPattern& row : effective.entries) rows.push_back({CompileMasks(row.pattern), row.category});
+    return rows;
+}
+
+// A section's filters with a colour, in the host's order, compiled.
+struct CompiledFilter {
+    MaskList masks;
+    COLORREF color;
+};
+std::vector<CompiledFilter> CompileFilters(const std::vector<std::wstring>& sectionEntries) {
+    std::vector<CompiledFilter> filters;
+    for (const ForeignColorFilter& filter : CollectFiltersExcept(sectionEntries, FilterNumberSet())) {
+        unsigned long value = 0;
+        // A colour that is no plain number: the host goes on to its next filter.
+        if (!filter.hasColor || !ParseHostColorValue(filter.color, value)) continue;
+        filters.push_back({CompileMasks(filter.pattern), static_cast<COLORREF>(value & 0xFFFFFF)});
+    }
+    return filters;
+}
+
+bool CompiledColorFor(const std::vector<CompiledFilter>& filters, const std::wstring& name, bool folder,
+                      COLORREF& color) {
+    const std::wstring folded = FoldCase(name);
+    for (const CompiledFilter& filter : filters) {
+        if (!MaskListMatches(filter.masks, folded, folder)) continue;
+        color = filter.color;
+        return true;
+    }
+    return false;
 }
 
 // The category whose generated filter the host would take for a name: the
 // first row of the effective table that matches.
-bool FirstGeneratedCategory(const EffectiveColorFilters& effective, const std::wstring& name, bool folder,
+bool FirstGeneratedCategory(const std::vector<CompiledRow>& rows, const std::wstring& name, bool folder,
                             ExtCategory& category) {
-    for (const ExtPattern& row : effective.entries) {
-        if (HostMasksMatch(row.pattern, name, folder)) {
+    const std::wstring folded = FoldCase(name);
+    for (const CompiledRow& row : rows) {
+        if (MaskListMatches(row.masks, folded, folder)) {
             category = row.category;
             return true;
         }
@@ -193,49 +242,28 @@ COLORREF BaseColor(const TermColors& colors, const wchar_t* hostKey) {
 }
 
 bool LessByName(const PanelPreviewRow& a, const PanelPreviewRow& b) {
-    const int order = CompareStringOrdinal(a.name.c_str(), static_cast<int>(a.name.size()), b.name.c_str(),
-                                           static_cast<int>(b.name.size()), TRUE);
-    return order == CSTR_LESS_THAN;
+    return FoldCase(a.name) < FoldCase(b.name);
 }
 
 }  // namespace
 
 bool HostMasksMatch(const std::wstring& masks, const std::wstring& name, bool folder) {
-    std::vector<std::wstring> included;
-    std::vector<std::wstring> excluded;
-    SplitMasks(masks, included, excluded);
-    // "| *.bak" alone: everything but those.
-    if (included.empty() && !excluded.empty()) included.push_back(L"*");
-    bool any = false;
-    for (const std::wstring& mask : included) {
-        if (OneMaskMatches(mask, name, folder)) {
-            any = true;
-            break;
-        }
-    }
-    if (!any) return false;
-    for (const std::wstring& mask : excluded) {
-        if (OneMaskMatches(mask, name, folder)) return false;
-    }
-    return true;
+    return MaskListMatches(CompileMasks(masks), FoldCase(name), folder);
 }
 
 bool FilterColorForName(const std::vector<std::wstring>& sectionEntries, const std::wstring& name, bool folder,
                         COLORREF& color) {
-    for (const ForeignColorFilter& filter : CollectFiltersExcept(sectionEntries, FilterNumberSet())) {
-        if (!filter.hasColor || !HostMasksMatch(filter.pattern, name, folder)) continue;
-        if (ParseColorValue(filter.color, color)) return true;
-    }
-    return false;
+    return CompiledColorFor(CompileFilters(sectionEntries), name, folder, color);
 }
 
 std::vector<std::wstring> PanelPreviewSampleNames(const EffectiveColorFilters& effective) {
+    const std::vector<CompiledRow> rows = CompileRows(effective);
     std::vector<std::wstring> names;
     for (const SampleRow& sample : kSamples) {
         const bool folder = sample.category == ExtCategory::Folders;
         std::wstring chosen = sample.name;
         ExtCategory found{};
-        if (!FirstGeneratedCategory(effective, chosen, folder, found) || found != sample.category) {
+        if (!FirstGeneratedCategory(rows, chosen, folder, found) || found != sample.category) {
             // The user moved this name to another category (or emptied its
             // list): a name from the category's own masks shows its colour.
             bool done = false;
@@ -247,7 +275,7 @@ std::vector<std::wstring> PanelPreviewSampleNames(const EffectiveColorFilters& e
                 for (const std::wstring& stem : {StemOf(sample.name), std::wstring(L"file")}) {
                     for (const std::wstring& candidate : NamesFromMasks(row.pattern, stem)) {
                         if (done) break;
-                        if (FirstGeneratedCategory(effective, candidate, folder, found) &&
+                        if (FirstGeneratedCategory(rows, candidate, folder, found) &&
                             found == sample.category) {
                             chosen = candidate;
                             done = true;
@@ -271,13 +299,14 @@ PanelPreview BuildPanelPreview(const TermColors& colors, const std::vector<std::
     preview.cursorColor = BaseColor(colors, L"CursorColor");
     preview.cursorText = BaseColor(colors, L"CursorText");
 
+    const std::vector<CompiledFilter> filters = CompileFilters(appliedSection);
     auto row = [&](const std::wstring& name, bool folder, int category) {
         PanelPreviewRow r;
         r.name = name;
         r.folder = folder;
         r.size = folder ? L"<DIR>" : SizeTextFor(name);
         r.category = category;
-        if (!FilterColorForName(appliedSection, name, folder, r.text)) r.text = preview.foreground;
+        if (!CompiledColorFor(filters, name, folder, r.text)) r.text = preview.foreground;
         return r;
     };
 

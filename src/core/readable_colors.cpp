@@ -240,3 +240,10 @@ bool ReadableColorOnBoth(COLORREF color, COLORREF shown, COLORREF other, double 
     }
     return Repair(color, where, out);
 }
+
+COLORREF ReadableOnBothBackgrounds(COLORREF color, COLORREF shownBackground, COLORREF otherBackground,
+                                   double minRatio) {
+    COLORREF onBoth = color;
+    if (ReadableColorOnBoth(color, shownBackground, otherBackground, minRatio, onBoth)) return onBoth;
+    return ReadableColor(color, shownBackground, minRatio);
+}

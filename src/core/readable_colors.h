@@ -45,3 +45,10 @@ COLORREF ReadableColor(COLORREF color, COLORREF background, double minRatio);
 // reaches minRatio on both. False, `out` untouched, when no colour of the
 // colour's hue reaches it on both (backgrounds too close to each other).
 bool ReadableColorOnBoth(COLORREF color, COLORREF shown, COLORREF other, double minRatio, COLORREF& out);
+
+// The colour a filter colour takes on a light/dark pair: readable at
+// minRatio on both backgrounds where a colour of its hue can be
+// (ReadableColorOnBoth), else readable on the shown background alone
+// (ReadableColor): the host's shown look comes first.
+COLORREF ReadableOnBothBackgrounds(COLORREF color, COLORREF shownBackground, COLORREF otherBackground,
+                                   double minRatio = kDefaultMinimumContrast);

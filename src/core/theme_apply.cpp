@@ -2,7 +2,11 @@
 
 #include "core/applied_colors.h"
 #include "core/base_colors.h"
-#include "core/color_filters.h"
+#include "core/filter_sections.h"
+#include "core/filter_records.h"
+#include "core/filter_generation.h"
+#include "core/saved_filters.h"
+#include "core/filter_contrast.h"
 #include "core/color_reset.h"
 #include "core/file_failures.h"
 #include "core/host_colors.h"
@@ -11,18 +15,105 @@
 #include "core/theme_pairs.h"
 #include "core/theme_pool.h"
 
-
-volatile LONG g_kolorixInitDone = 0;
 bool g_lastThemeApplied = false;
 
 namespace {
 
-bool ThemeFileReadable(const std::wstring& path) {
-    if (path.empty()) return true;  // no file name: nothing to apply anyway
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(h);
+
+void AppendMemberWarnings(const LoadedTheme& member, std::vector<InvalidEntry>& warnings) {
+    for (const InvalidEntry& w : member.invalidEntries) {
+        warnings.push_back({member.displayName + L": " + w.key, w.rawValue, w.reason});
+    }
+}
+
+// When displayName is a pair: applies it and returns true, with its warnings
+// in `warnings` (members' own warnings first, keys prefixed with the member's
+// name, then the filter warnings and the contrast note). A refused pair
+// writes nothing and gives one warning naming the problem. False (nothing
+// done) when displayName is not a pair. The arguments are those of
+// ApplyThemeColors; the pair's own settings file keeps its saved filters.
+bool TryApplyThemePair(const std::wstring& pluginDir, const std::wstring& lightColorsFile,
+                       const std::wstring& displayName, const std::wstring& wincmdIniPath, bool autoColorFilters,
+                       const std::wstring& langFilePath, const std::wstring& languageSection,
+                       std::vector<InvalidEntry>& warnings) {
+    const std::wstring pairPath = GetThemeFilePath(pluginDir, displayName);
+    if (pairPath.empty()) return false;
+    const std::wstring pairText = ReadJsonFileAsUtf8(pairPath);
+    if (g_lastFileReadFailed) {
+        // Read a moment ago, unreadable now: neither a pair nor a theme can
+        // be told, and nothing is written.
+        NoteFileFailure(L"Theme-Datei nicht lesbar - nicht angewendet", pairPath, 0);
+        return true;
+    }
+    const ThemePairCheck check = CheckThemePairText(pluginDir, displayName, pairText);
+    if (!check.isPair) return false;
+    if (!check.ok) {
+        warnings.push_back({L"Theme-Paar", displayName, check.problem});
+        return true;
+    }
+
+    const LoadedTheme light = LoadTheme(pluginDir, check.members.light, langFilePath, languageSection);
+    const LoadedTheme dark = LoadTheme(pluginDir, check.members.dark, langFilePath, languageSection);
+    AppendMemberWarnings(light, warnings);
+    AppendMemberWarnings(dark, warnings);
+    if (lightColorsFile.empty()) return true;
+    for (const LoadedTheme* member : {&light, &dark}) {
+        if (member->unreadable) {
+            NoteFileFailure(L"Theme-Datei eines Paar-Mitglieds nicht lesbar - Paar nicht angewendet",
+                            GetThemeFilePath(pluginDir, member->displayName), 0);
+            return true;
+        }
+    }
+
+    // The pair's own settings file keeps the pair's saved filter set, as a
+    // theme's does.
+    EnsureActiveIniExists(pluginDir, displayName);
+    const std::wstring pairIni = GetActiveIniPath(pluginDir, displayName);
+
+    // Both looks at once, whatever the host shows now: that is the point of
+    // a pair. The dark section is resolved (and moved on first use, after
+    // its backup) like the light one. Each step stops the pair at its first
+    // failed write (noted); nothing is written without its backup.
+    const std::wstring darkColorsFile = ResolveTcColorsFile(wincmdIniPath, true);
+    if (darkColorsFile.empty()) return true;
+    WriteThemeColorsToTcColorsFile(light.colors, lightColorsFile, false);
+    if (DidLastColorWriteFail()) return true;
+    WriteThemeColorsToTcColorsFile(dark.colors, darkColorsFile, true);
+    if (DidLastColorWriteFail()) return true;
+
+    // The filters exist once, in "Colors" of the light colour file: made from
+    // the member shown now (with that member's extension lists), readable on
+    // both backgrounds where the lightness scale allows.
+    const bool hostDark = HostShowsDarkColors(wincmdIniPath);
+    if (LastProfileReadFailed()) {
+        NoteFileFailure(L"TC-Konfigurationsdatei nicht lesbar (DarkMode)", wincmdIniPath, GetLastError());
+        return true;
+    }
+    const LoadedTheme& shown = hostDark ? dark : light;
+    const LoadedTheme& other = hostDark ? light : dark;
+    const std::wstring shownIni = GetActiveIniPath(pluginDir, shown.displayName);
+    const size_t failuresBefore = GetFileFailures().size();
+    if (autoColorFilters) {
+        const std::vector<InvalidEntry> dupWarnings =
+            WriteAutoColorFilters(lightColorsFile, false, shown.colors, shownIni, PluginIniPathIn(pluginDir));
+        warnings.insert(warnings.end(), dupWarnings.begin(), dupWarnings.end());
+    } else {
+        RestoreSavedColorFiltersIfAny(pairIni, lightColorsFile, false);
+    }
+    if (GetFileFailures().size() != failuresBefore) return true;
+    const std::vector<std::wstring> generatedExtras =
+        BuildEffectiveColorFilters(LoadExtensionCategoryOverrides(shownIni)).ownOverridePatterns;
+    InvalidEntry contrastSetting;
+    const double minRatio = ReadMinimumContrast(PluginIniPathIn(pluginDir), &contrastSetting);
+    if (!contrastSetting.key.empty()) warnings.push_back(contrastSetting);
+    const int fixedCount = RepairColorFilterContrast(lightColorsFile, shown.colors.background,
+                                                     PluginIniPathIn(pluginDir), &generatedExtras,
+                                                     &other.colors.background, minRatio);
+    if (GetFileFailures().size() != failuresBefore) return true;
+    g_lastThemeApplied = true;
+    if (fixedCount > 0)
+        warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(fixedCount), ContrastNoteReason(minRatio, true)});
+    MirrorColorFilters(lightColorsFile, false, pairIni);
     return true;
 }
 
@@ -117,7 +208,7 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
     // re-applies the theme the host already shows, takes that copy itself.
     std::vector<std::wstring> savedSet;
     if (autoColorFilters) {
-        g_lastExtensionOverrideDiagnostic = BuildExtensionOverrideDiagnostic(overrides, activeIniPath);
+        RecordExtensionOverrideDiagnostic(overrides, activeIniPath);
         const std::vector<InvalidEntry> shared = FindSharedOverrideTokens(overrides);
         warnings.insert(warnings.end(), shared.begin(), shared.end());
     } else {
@@ -148,7 +239,7 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
     const std::vector<WrittenFilter> generatedNow = FiltersNumbered(section, generatedNumbers);
     if (rewrite) {
         const bool written = ReplaceProfileSection(lightColorsFile, L"Colors", section);
-        if (baseInLightSection) g_lastColorWriteHadFailure = !written;
+        if (baseInLightSection) NoteBaseColorsWrittenWithSection(written);
         if (!written) {
             NoteFileFailure(L"Farbabschnitt [Colors] nicht geschrieben", lightColorsFile, GetLastError());
             return warnings;
@@ -176,81 +267,5 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
     } else {
         MirrorColorFilters(lightColorsFile, false, activeIniPath);
     }
-    return warnings;
-}
-
-std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const std::wstring& pluginIniPath,
-                                            const std::wstring& wincmdIniPath, const std::wstring& langFilePath,
-                                            const std::wstring& languageSection) {
-    // A second caller does not wait for the first: the start-up has run, or
-    // is running, in this process.
-    if (InterlockedCompareExchange(&g_kolorixInitDone, 1, 0) != 0) return {};
-
-    const KolorixStartupState state = ReadKolorixStartupState(pluginIniPath);
-    // Defaults in place of the user's settings could apply a theme instead
-    // of a requested reset: nothing is done at this start.
-    if (state.unreadable) {
-        NoteFileFailure(L"Einstellungsdatei nicht lesbar - beim Start nichts angewendet", pluginIniPath, 0);
-        return {};
-    }
-
-    // Without the host's configuration file nothing of the host's is known
-    // or written; the pool is prepared all the same.
-    if (wincmdIniPath.empty()) {
-        ListAvailableThemes(pluginDir);
-        return {};
-    }
-
-    if (state.greatResetRequested) {
-        // A reset that failed stays requested: the next start tries again.
-        if (PerformGreatReset(wincmdIniPath, pluginIniPath) != GreatResetResult::Failed &&
-            !WriteProfileValue(pluginIniPath, L"Kolorix", L"GreatReset", L"0"))
-            NoteFileFailure(L"GreatReset=0 nicht geschrieben", pluginIniPath, GetLastError());
-        return {};
-    }
-
-    ApplyPendingResetIfRequested(pluginIniPath, pluginDir, state);
-
-    // A theme file that is gone or cannot be read now (renamed, held locked,
-    // on a drive not yet connected) would be applied as the fallback colours
-    // over the ones the host shows: nothing is written, the theme stays
-    // active and is applied at the next start that can read it.
-    if (!state.activeTheme.empty() && !ThemeFileReadable(GetThemeFilePath(pluginDir, state.activeTheme))) {
-        NoteFileFailure(L"Theme-Datei des aktiven Themes fehlt oder ist nicht lesbar - nichts geschrieben, das Theme "
-                        L"bleibt aktiv",
-                        GetThemeFilePath(pluginDir, state.activeTheme), GetLastError());
-        ListAvailableThemes(pluginDir);
-        return {};
-    }
-
-    std::wstring lightColorsFile;
-    if (!state.activeTheme.empty()) {
-        g_freshColorMigrationJustHappened = false;
-        lightColorsFile = ResolveLightColorsFile(wincmdIniPath, state.colorIniPathOverride);
-    }
-
-    ListAvailableThemes(pluginDir);  // prepares icons and per-theme files
-
-    // Without a known, safe colour file (its backup could not be made) the
-    // host's files stay as they are; the failure is noted.
-    if (state.activeTheme.empty() || lightColorsFile.empty()) return {};
-
-
-    // The host already shows this theme; with hand-made filters, whatever
-    // the user changed in the host since it was applied is what the theme's
-    // saved set must hold now, or the restore below would undo those edits
-    // at every start.
-    if (!state.autoColorFilters && !lightColorsFile.empty()) {
-        const std::wstring activeIniPath = GetActiveIniPath(pluginDir, state.activeTheme);
-        if (!activeIniPath.empty()) {
-            EnsureActiveIniExists(pluginDir, state.activeTheme);
-            if (!MirrorColorFilters(lightColorsFile, false, activeIniPath)) return {};
-        }
-    }
-
-    std::vector<InvalidEntry> warnings = ApplyThemeColors(pluginDir, lightColorsFile, state.activeTheme, wincmdIniPath,
-                                                          state.autoColorFilters, langFilePath, languageSection);
-    // The title names the theme only once its colours are there.
-    if (g_lastThemeApplied) SetTcTitleBarTheme(wincmdIniPath, state.activeTheme);
     return warnings;
 }

@@ -1,14 +1,10 @@
-// Turning a theme into host colours, and the core start-up that re-applies
-// the active theme once per process.
+// Turning a theme (or a light/dark pair) into host colours.
 #pragma once
 #include <windows.h>
 #include <string>
 #include <vector>
 #include "core/theme_colors.h"
 
-// 0 until the first InitializeKolorix of this process, 1 after; changed only
-// by an interlocked compare-exchange.
-extern volatile LONG g_kolorixInitDone;
 // Whether the last ApplyThemeColors wrote the theme's colours into the host's
 // files (every write of the colour sections succeeded). Failures are noted
 // (file_failures.h); nothing is written after the first one.
@@ -24,10 +20,3 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
                                            const std::wstring& displayName, const std::wstring& wincmdIniPath,
                                            bool autoColorFilters, const std::wstring& langFilePath,
                                            const std::wstring& languageSection);
-
-// Once per process: obeys a requested great reset (and then stops) or theme
-// reset, prepares the pool and re-applies the active theme. Returns that
-// application's warnings; empty when nothing was applied.
-std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const std::wstring& pluginIniPath,
-                                            const std::wstring& wincmdIniPath, const std::wstring& langFilePath,
-                                            const std::wstring& languageSection);

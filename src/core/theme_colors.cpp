@@ -1,5 +1,6 @@
 #include "core/theme_colors.h"
 #include "core/readable_colors.h"
+#include "core/text_rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,26 +8,47 @@
 const std::vector<TermColorField>& GetTermColorFields() {
     // Function-local static: built once, thread-safe, lives until unload.
     static const std::vector<TermColorField> kFields = {
-        {L"background", &TermColors::background, BrightnessCategory::Background},
-        {L"selectionBackground", &TermColors::selectionBackground, BrightnessCategory::Background},
-        {L"foreground", &TermColors::foreground, BrightnessCategory::Font},
-        {L"cursorColor", &TermColors::cursorColor, BrightnessCategory::Font},
-        {L"black", &TermColors::black, BrightnessCategory::Font},
-        {L"red", &TermColors::red, BrightnessCategory::Font},
-        {L"green", &TermColors::green, BrightnessCategory::Font},
-        {L"yellow", &TermColors::yellow, BrightnessCategory::Font},
-        {L"blue", &TermColors::blue, BrightnessCategory::Font},
-        {L"purple", &TermColors::purple, BrightnessCategory::Font},
-        {L"cyan", &TermColors::cyan, BrightnessCategory::Font},
-        {L"white", &TermColors::white, BrightnessCategory::Font},
-        {L"brightBlack", &TermColors::brightBlack, BrightnessCategory::Font},
-        {L"brightRed", &TermColors::brightRed, BrightnessCategory::Font},
-        {L"brightGreen", &TermColors::brightGreen, BrightnessCategory::Font},
-        {L"brightYellow", &TermColors::brightYellow, BrightnessCategory::Font},
-        {L"brightBlue", &TermColors::brightBlue, BrightnessCategory::Font},
-        {L"brightPurple", &TermColors::brightPurple, BrightnessCategory::Font},
-        {L"brightCyan", &TermColors::brightCyan, BrightnessCategory::Font},
-        {L"brightWhite", &TermColors::brightWhite, BrightnessCategory::Font},
+        // key, member, brightness, label, fallback, interface colour, alias
+        {L"background", &TermColors::background, BrightnessCategory::Background,
+          L"Background", RGB(0xFF, 0xFF, 0xFF), true, nullptr},
+        {L"selectionBackground", &TermColors::selectionBackground, BrightnessCategory::Background,
+          L"Selection", RGB(0xD0, 0xD0, 0xD0), true, nullptr},
+        {L"foreground", &TermColors::foreground, BrightnessCategory::Font,
+          L"Foreground", RGB(0, 0, 0), true, nullptr},
+        {L"cursorColor", &TermColors::cursorColor, BrightnessCategory::Font,
+          L"Cursor", RGB(0, 0, 0), true, nullptr},
+        {L"black", &TermColors::black, BrightnessCategory::Font,
+          L"Black", RGB(0, 0, 0), false, nullptr},
+        {L"red", &TermColors::red, BrightnessCategory::Font,
+          L"Red", RGB(0x80, 0, 0), false, nullptr},
+        {L"green", &TermColors::green, BrightnessCategory::Font,
+          L"Green", RGB(0, 0x80, 0), false, nullptr},
+        {L"yellow", &TermColors::yellow, BrightnessCategory::Font,
+          L"Yellow", RGB(0x80, 0x80, 0), false, nullptr},
+        {L"blue", &TermColors::blue, BrightnessCategory::Font,
+          L"Blue", RGB(0, 0, 0x80), false, nullptr},
+        {L"purple", &TermColors::purple, BrightnessCategory::Font,
+          L"Magenta", RGB(0x80, 0, 0x80), false, L"magenta"},
+        {L"cyan", &TermColors::cyan, BrightnessCategory::Font,
+          L"Cyan", RGB(0, 0x80, 0x80), false, nullptr},
+        {L"white", &TermColors::white, BrightnessCategory::Font,
+          L"White", RGB(0xC0, 0xC0, 0xC0), false, nullptr},
+        {L"brightBlack", &TermColors::brightBlack, BrightnessCategory::Font,
+          L"Bright Black", RGB(0x80, 0x80, 0x80), false, nullptr},
+        {L"brightRed", &TermColors::brightRed, BrightnessCategory::Font,
+          L"Bright Red", RGB(0xFF, 0, 0), false, nullptr},
+        {L"brightGreen", &TermColors::brightGreen, BrightnessCategory::Font,
+          L"Bright Green", RGB(0, 0xFF, 0), false, nullptr},
+        {L"brightYellow", &TermColors::brightYellow, BrightnessCategory::Font,
+          L"Bright Yellow", RGB(0xFF, 0xFF, 0), false, nullptr},
+        {L"brightBlue", &TermColors::brightBlue, BrightnessCategory::Font,
+          L"Bright Blue", RGB(0, 0, 0xFF), false, nullptr},
+        {L"brightPurple", &TermColors::brightPurple, BrightnessCategory::Font,
+          L"Bright Magenta", RGB(0xFF, 0, 0xFF), false, L"brightMagenta"},
+        {L"brightCyan", &TermColors::brightCyan, BrightnessCategory::Font,
+          L"Bright Cyan", RGB(0, 0xFF, 0xFF), false, nullptr},
+        {L"brightWhite", &TermColors::brightWhite, BrightnessCategory::Font,
+          L"Bright White", RGB(0xFF, 0xFF, 0xFF), false, nullptr},
     };
     return kFields;
 }
@@ -121,23 +143,14 @@ bool ExtractJsonStringValue(const std::wstring& content, const std::wstring& key
     return true;
 }
 
-namespace {
-int HexDigit(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
-}  // namespace
-
 bool ParseHexColorStrict(const std::wstring& v, COLORREF& out) {
     if ((v.size() != 7 && v.size() != 4) || v[0] != L'#') return false;
     const bool shortForm = v.size() == 4;
     int channel[3];
     for (int c = 0; c < 3; ++c) {
         const size_t at = shortForm ? static_cast<size_t>(c) + 1 : static_cast<size_t>(c) * 2 + 1;
-        const int high = HexDigit(v[at]);
-        const int low = shortForm ? high : HexDigit(v[at + 1]);
+        const int high = HexDigitValue(v[at]);
+        const int low = shortForm ? high : HexDigitValue(v[at + 1]);
         if (high < 0 || low < 0) return false;
         channel[c] = high * 16 + low;
     }
@@ -146,25 +159,9 @@ bool ParseHexColorStrict(const std::wstring& v, COLORREF& out) {
 }
 
 COLORREF GetFactoryFallbackFor(const wchar_t* jsonKey) {
-    struct Fallback {
-        const wchar_t* key;
-        COLORREF color;
-    };
-    static const Fallback kFallbacks[] = {
-        {L"background", RGB(0xFF, 0xFF, 0xFF)},  {L"foreground", RGB(0, 0, 0)},
-        {L"cursorColor", RGB(0, 0, 0)},          {L"selectionBackground", RGB(0xD0, 0xD0, 0xD0)},
-        {L"black", RGB(0, 0, 0)},                {L"red", RGB(0x80, 0, 0)},
-        {L"green", RGB(0, 0x80, 0)},             {L"yellow", RGB(0x80, 0x80, 0)},
-        {L"blue", RGB(0, 0, 0x80)},              {L"purple", RGB(0x80, 0, 0x80)},
-        {L"cyan", RGB(0, 0x80, 0x80)},           {L"white", RGB(0xC0, 0xC0, 0xC0)},
-        {L"brightBlack", RGB(0x80, 0x80, 0x80)}, {L"brightRed", RGB(0xFF, 0, 0)},
-        {L"brightGreen", RGB(0, 0xFF, 0)},       {L"brightYellow", RGB(0xFF, 0xFF, 0)},
-        {L"brightBlue", RGB(0, 0, 0xFF)},        {L"brightPurple", RGB(0xFF, 0, 0xFF)},
-        {L"brightCyan", RGB(0, 0xFF, 0xFF)},     {L"brightWhite", RGB(0xFF, 0xFF, 0xFF)},
-    };
     if (jsonKey) {
-        for (const auto& f : kFallbacks)
-            if (wcscmp(f.key, jsonKey) == 0) return f.color;
+        for (const TermColorField& field : GetTermColorFields())
+            if (wcscmp(field.jsonKey, jsonKey) == 0) return field.fallback;
     }
     return RGB(0x80, 0x80, 0x80);
 }
@@ -174,7 +171,9 @@ TermColors ParseTermColors(const std::wstring& jsonContent, const LangStrings& l
     TermColors colors;
     for (const auto& field : GetTermColorFields()) {
         std::wstring raw;
-        const bool found = ExtractJsonStringValue(jsonContent, field.jsonKey, raw);
+        // Windows Terminal reads "magenta" where the key is missing.
+        const bool found = ExtractJsonStringValue(jsonContent, field.jsonKey, raw) ||
+                           (field.alias && ExtractJsonStringValue(jsonContent, field.alias, raw));
         COLORREF parsed = 0;
         if (found && ParseHexColorStrict(raw, parsed)) {
             colors.*field.member = parsed;

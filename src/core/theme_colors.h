@@ -32,10 +32,15 @@ struct TermColors {
 
 enum class BrightnessCategory { Background = 0, Font = 1 };
 
+// Every fact about one of the twenty colours, in one row.
 struct TermColorField {
     const wchar_t* jsonKey;
     COLORREF TermColors::*member;
     BrightnessCategory category;
+    const wchar_t* label;     // as the windows name it ("Bright Magenta")
+    COLORREF fallback;        // where a theme lacks the colour or holds no "#RRGGBB"
+    bool interfaceColor;      // a colour of the panel itself, not of file types
+    const wchar_t* alias;     // the other name Windows Terminal reads it by, or null
 };
 
 struct HSL {

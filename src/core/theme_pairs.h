@@ -13,9 +13,7 @@
 #include <windows.h>
 #include <string>
 #include <vector>
-#include "core/readable_colors.h"
 #include "core/theme_colors.h"
-#include "core/theme_icons.h"
 
 // The two member names as the pair file writes them (JSON escapes undone).
 struct ThemePairMembers {
@@ -49,31 +47,5 @@ ThemePairCheck CheckThemePairText(const std::wstring& pluginDir, const std::wstr
 // its configuration file is not 0 (default 0), read afresh.
 bool HostShowsDarkColors(const std::wstring& wincmdIniPath);
 
-// ---- The filter rule on two backgrounds -------------------------------------
-
-// The colour a filter colour takes on a pair: readable at minRatio on both
-// backgrounds where a colour of its hue can be (ReadableColorOnBoth), else
-// readable on the shown background alone (ReadableColor).
-COLORREF ReadableOnBothBackgrounds(COLORREF color, COLORREF shownBackground, COLORREF otherBackground,
-                                   double minRatio = kDefaultMinimumContrast);
-
-// ---- Opening, start-up, listing ---------------------------------------------
-
-// When displayName is a pair: applies it and returns true, with its warnings
-// in `warnings` (members' own warnings first, keys prefixed with the member's
-// name, then the filter warnings and the contrast note). A refused pair
-// writes nothing and gives one warning naming the problem. False (nothing
-// done) when displayName is not a pair. The arguments are those of
-// ApplyThemeColors; the pair's own settings file keeps its saved filters.
-bool TryApplyThemePair(const std::wstring& pluginDir, const std::wstring& lightColorsFile,
-                       const std::wstring& displayName, const std::wstring& wincmdIniPath, bool autoColorFilters,
-                       const std::wstring& langFilePath, const std::wstring& languageSection,
-                       std::vector<InvalidEntry>& warnings);
-
 // The member the host shows now, or the light one when hostDark is false.
 const std::wstring& ShownPairMember(const ThemePairMembers& members, bool hostDark);
-
-// For the listing: when displayName is a pair, draws its icon (both members,
-// split in halves) as mode says and returns true; false for a theme.
-bool DrawThemePairIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
-                       IconWrite mode);

@@ -1,19 +1,9 @@
 #include "core/theme_pool.h"
 
-#include <atomic>
 #include <cwchar>
-#include <exception>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <set>
-#include <thread>
-#include "core/formats/pool_import_hook.h"
 #include "core/ini_helpers.h"
-#include "core/file_failures.h"
 #include "core/lang_config.h"
-#include "core/theme_icons.h"
-#include "core/theme_pairs.h"
+#include "core/text_rules.h"
 
 namespace {
 
@@ -22,143 +12,6 @@ const wchar_t kThemeSection[] = L"Kolorix";
 
 bool PathExists(const std::wstring& path) {
     return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// What the directory search reported for one theme file.
-struct PoolHit {
-    std::wstring fileName;
-    FILETIME creationTime;
-    FILETIME lastWriteTime;
-    ULONGLONG size;
-};
-
-ULONGLONG FileSizeOf(const WIN32_FIND_DATAW& fd) {
-    return (static_cast<ULONGLONG>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
-}
-
-std::wstring UpperCase(std::wstring s) {
-    if (!s.empty()) CharUpperBuffW(&s[0], static_cast<DWORD>(s.size()));
-    return s;
-}
-
-// The whole search result first, then the work: renaming files while the
-// search is still open could let it report a renamed file a second time.
-// Every file of the pool (theme files and, for the import, files of other
-// formats); no short names are asked for, and large batches.
-std::vector<PoolHit> SearchPool(const std::wstring& poolDir) {
-    std::vector<PoolHit> hits;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileExW((poolDir + L"\\*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
-                                FIND_FIRST_EX_LARGE_FETCH);
-    if (h == INVALID_HANDLE_VALUE) {
-        // A pool that is not there yet is made by the caller; one that
-        // cannot be searched lists nothing, and that is said.
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
-            NoteFileFailure(L"Theme-Ordner nicht lesbar - Liste leer", poolDir, error);
-        return hits;
-    }
-    do {
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        hits.push_back(PoolHit{fd.cFileName, fd.ftCreationTime, fd.ftLastWriteTime, FileSizeOf(fd)});
-    } while (FindNextFileW(h, &fd));
-    const DWORD error = GetLastError();
-    if (error != ERROR_NO_MORE_FILES)
-        NoteFileFailure(L"Theme-Ordner nicht ganz lesbar - Liste unvollstaendig", poolDir, error);
-    FindClose(h);
-    return hits;
-}
-
-// What a search for "*.json" finds: the extension in any letter case.
-bool IsThemeFileName(const std::wstring& fileName) {
-    const size_t dot = fileName.rfind(L'.');
-    if (dot == std::wstring::npos) return false;
-    const std::wstring ext = fileName.substr(dot);
-    return CompareStringOrdinal(ext.c_str(), static_cast<int>(ext.size()), L".json", -1, TRUE) == CSTR_EQUAL;
-}
-
-// Dark or light from the theme file's own background, without loading the
-// theme: what a listing needs for themes it has seen before.
-bool ClassifyThemeFileIsDark(const std::wstring& themePath) {
-    COLORREF bg = RGB(0x80, 0x80, 0x80);
-    std::wstring value;
-    if (ExtractJsonStringValue(ReadJsonFileAsUtf8(themePath), L"background", value)) {
-        COLORREF parsed;
-        if (ParseHexColorStrict(value, parsed)) bg = parsed;
-    }
-    return ClassifyIsDark(bg);
-}
-
-// Names in the active folder, upper-cased, with their sizes: one search
-// instead of two existence checks per theme, which under Wine cost more than
-// reading the theme file itself. A name missed here only means more work: the
-// steps that create files check again for themselves.
-class FolderNames {
-public:
-    explicit FolderNames(const std::wstring& dir) {
-        WIN32_FIND_DATAW fd;
-        HANDLE h = FindFirstFileExW((dir + L"\\*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
-                                    FIND_FIRST_EX_LARGE_FETCH);
-        if (h == INVALID_HANDLE_VALUE) return;
-        do names_[UpperCase(fd.cFileName)] =
-            Found{FileSizeOf(fd), fd.ftLastWriteTime, (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
-        while (FindNextFileW(h, &fd));
-        FindClose(h);
-    }
-    bool Has(const std::wstring& name) const { return names_.count(UpperCase(name)) != 0; }
-    enum class Match { kMissing, kSame, kOther };
-    // A file of that size and last write time, one of another size or time,
-    // or none; a folder of that name counts as the same (it is left alone).
-    Match FileMatch(const std::wstring& name, ULONGLONG size, const FILETIME& time) const {
-        const auto it = names_.find(UpperCase(name));
-        if (it == names_.end()) return Match::kMissing;
-        const Found& f = it->second;
-        if (f.isFolder) return Match::kSame;
-        const bool same = f.size == size && f.lastWriteTime.dwLowDateTime == time.dwLowDateTime &&
-                          f.lastWriteTime.dwHighDateTime == time.dwHighDateTime;
-        return same ? Match::kSame : Match::kOther;
-    }
-
-private:
-    struct Found {
-        ULONGLONG size;
-        FILETIME lastWriteTime;
-        bool isFolder;
-    };
-    std::map<std::wstring, Found> names_;
-};
-
-// What listings learned of each theme file while the plug-in stays loaded
-// (the host keeps it loaded): its dark or light class, keyed by what the
-// directory search reports anyway. A theme file whose size and last write
-// time are unchanged is not opened again; one edited (the viewer writes a new
-// file and moves it into place), replaced, renamed or removed no longer
-// matches and is read again. One pool per plug-in, so the cache holds the
-// last pool listed and only the files that listing saw.
-struct KnownThemeFile {
-    ULONGLONG size = 0;
-    FILETIME lastWriteTime{};
-    bool isDark = false;
-};
-
-struct KnownPool {
-    std::wstring poolKey;  // upper-cased pool folder
-    std::map<std::wstring, KnownThemeFile> files;  // by upper-cased file name
-};
-
-SRWLOCK g_knownPoolLock = SRWLOCK_INIT;
-KnownPool g_knownPool;
-
-bool SameFileTime(const FILETIME& a, const FILETIME& b) {
-    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
-}
-
-// Creates the settings file (both steps 0); false when it exists already or
-// cannot be written. UTF-16: a file created by a profile write is ANSI and
-// would lose characters outside the code page in later writes (extension
-// masks, filters).
-bool CreateActiveIni(const std::wstring& iniPath) {
-    return CreateUnicodeProfileFile(iniPath, kThemeSection, {L"FontBrightness=0", L"BackgroundBrightness=0"});
 }
 
 // True when this call created the file.
@@ -171,11 +24,14 @@ bool CreateActiveIniIfMissing(const std::wstring& pluginDir, const std::wstring&
     return CreateActiveIni(iniPath);
 }
 
-LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstring& displayName,
-                                  const std::wstring& langFilePath, const std::wstring& languageSection,
-                                  bool freshSettings, const std::wstring* themeText = nullptr);
-
 }  // namespace
+
+bool CreateActiveIni(const std::wstring& iniPath) {
+    // UTF-16: a file created by a profile write is ANSI and would lose
+    // characters outside the code page in later writes (extension masks,
+    // filters).
+    return CreateUnicodeProfileFile(iniPath, kThemeSection, {L"FontBrightness=0", L"BackgroundBrightness=0"});
+}
 
 const wchar_t* GetResetEntryName() { return L"! Reset"; }
 
@@ -184,8 +40,29 @@ bool IsResetEntryName(const std::wstring& name) {
            CSTR_EQUAL;
 }
 
+// Where a device name ends when the name's part before its first dot is one
+// (blanks before the dot included, which Windows also ignores there), else
+// npos. Windows reserves these with any extension: "CON.json" and
+// "CON.x.json" are the console, and COM and LPT take the digits 0 to 9 and
+// the superscripts 1, 2 and 3.
+size_t DeviceNameEnd(const std::wstring& name) {
+    std::wstring stem = FoldCase(name.substr(0, name.find(L'.')));
+    while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+    static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+    for (const wchar_t* d : kDevices) {
+        if (stem == d) return stem.size();
+    }
+    const bool numbered = stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0);
+    if (numbered && ((stem[3] >= L'0' && stem[3] <= L'9') || stem[3] == L'\u00B9' || stem[3] == L'\u00B2' ||
+                     stem[3] == L'\u00B3'))
+        return stem.size();
+    return std::wstring::npos;
+}
+
 bool IsPlainFileName(const std::wstring& name) {
     if (name.empty() || name == L"." || name == L"..") return false;
+    // A device name (with any extension) names no file at all.
+    if (DeviceNameEnd(name) != std::wstring::npos) return false;
     // Beyond the separators: the characters Windows refuses in file names.
     // "?" and "*" matter most: a name the ANSI code page cannot hold comes
     // back from the host with "?" in it, and as a pattern it would name
@@ -232,10 +109,6 @@ LoadedTheme LoadTheme(const std::wstring& pluginDir, const std::wstring& display
     return LoadThemeWithSettings(pluginDir, displayName, langFilePath, languageSection, freshSettings);
 }
 
-namespace {
-
-// freshSettings: the settings file was made just now, so it holds 0 and 0.
-// themeText: the theme file's text when the caller has read it already.
 LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstring& displayName,
                                   const std::wstring& langFilePath, const std::wstring& languageSection,
                                   bool freshSettings, const std::wstring* themeText) {
@@ -277,205 +150,4 @@ LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstr
         result.colors = parsed;
     }
     return result;
-}
-
-// A theme the listing has to prepare: its settings file made, its icon drawn.
-struct NewThemeWork {
-    size_t entryIndex = 0;
-    bool isNew = false;
-    bool iconMissing = false;
-    bool iconBroken = false;
-    bool pairIconLeft = false;  // may be a light/dark pair: its icon waits for the others
-    FILETIME themeTime{};       // the theme file's last write time, which its icon carries
-};
-
-void PrepareNewTheme(const std::wstring& pluginDir, NewThemeWork& item, ThemeListEntry& entry,
-                     std::unique_ptr<IconCanvas>& canvas) {
-    const std::wstring& displayName = entry.displayName;
-    // A theme file held open by another program (or still being copied) is
-    // not drawn from fallback colours: it stays new and iconless, and the
-    // listing after it can be read prepares it.
-    std::wstring text;
-    const std::wstring themePath = GetThemeFilePath(pluginDir, displayName);
-    if (themePath.empty() || !TryReadFileAsUtf8(themePath, text)) {
-        item.iconMissing = false;
-        std::vector<InvalidEntry> ignored;
-        entry.isDark = ClassifyIsDark(ParseTermColors(std::wstring(), LangStrings(), ignored).background);
-        return;
-    }
-    // The search has told what exists: under Wine every look-up of a missing
-    // name searches the whole folder (1,200 files for 600 themes), so the new
-    // files are simply created, failing safely should one have appeared
-    // meanwhile.
-    bool freshSettings = false;
-    if (item.isNew) {
-        const std::wstring iniPath = GetActiveIniPath(pluginDir, displayName);
-        freshSettings = !iniPath.empty() && CreateActiveIni(iniPath);
-    }
-    const LoadedTheme theme = LoadThemeWithSettings(pluginDir, displayName, L"", L"deu", freshSettings, &text);
-    entry.isDark = theme.isDark;
-    if (!item.iconMissing) return;
-    // A light/dark pair's icon shows both members. Only a file without any
-    // of the twenty colours can be one (the others are not read again to
-    // find out); it is drawn after the rest, whose settings files its
-    // members may be.
-    if (theme.invalidEntries.size() >= GetTermColorFields().size()) {
-        item.pairIconLeft = true;
-        return;
-    }
-    if (!canvas) canvas.reset(new IconCanvas());
-    WriteThumbnailIcon(*canvas, pluginDir, displayName, theme.colors,
-                       item.iconBroken ? IconWrite::kReplace : IconWrite::kNewOnly, &item.themeTime);
-}
-
-// New themes are independent of each other: a first listing of a large pool
-// spreads them over the processors (drawing the icons is most of the work;
-// each thread has its own drawing canvas). The entries stay in the order of
-// the search.
-void PrepareNewThemes(const std::wstring& pluginDir, std::vector<NewThemeWork>& work,
-                      std::vector<ThemeListEntry>& list) {
-    const size_t kThemesPerThread = 32;  // below that a thread costs more than it saves
-    size_t threads = std::thread::hardware_concurrency();
-    if (threads > 4) threads = 4;
-    if (threads > work.size() / kThemesPerThread) threads = work.size() / kThemesPerThread;
-    if (threads < 1) threads = 1;
-
-    std::atomic<size_t> next{0};
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    auto run = [&] {
-        std::unique_ptr<IconCanvas> canvas;  // made when the first icon is drawn
-        for (size_t i = next++; i < work.size(); i = next++) {
-            try {
-                PrepareNewTheme(pluginDir, work[i], list[work[i].entryIndex], canvas);
-            } catch (...) {
-                std::lock_guard<std::mutex> hold(failureLock);
-                if (!failure) failure = std::current_exception();
-            }
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (size_t t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(run);
-        } catch (...) {
-            break;  // no thread: this one does all the work
-        }
-    }
-    run();
-    for (std::thread& t : helpers) t.join();
-    if (failure) std::rethrow_exception(failure);
-
-    std::unique_ptr<IconCanvas> canvas;
-    for (const NewThemeWork& item : work) {
-        if (!item.pairIconLeft) continue;
-        const ThemeListEntry& entry = list[item.entryIndex];
-        if (!canvas) canvas.reset(new IconCanvas());
-        const IconWrite mode = item.iconBroken ? IconWrite::kReplace : IconWrite::kNewOnly;
-        if (DrawThemePairIcon(*canvas, pluginDir, entry.displayName, mode)) {
-            // A refused pair has no icon to carry the time: nothing to do.
-            StampThumbnailIcon(GetThumbnailIconPath(pluginDir, entry.displayName), item.themeTime);
-        } else {
-            const LoadedTheme theme = LoadThemeWithSettings(pluginDir, entry.displayName, L"", L"deu", false);
-            WriteThumbnailIcon(*canvas, pluginDir, entry.displayName, theme.colors, mode, &item.themeTime);
-        }
-    }
-}
-
-}  // namespace
-
-std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir) {
-    std::vector<ThemeListEntry> list;
-    const std::wstring poolDir = GetThemesPoolDir(pluginDir);
-    CreateDirectoryW(poolDir.c_str(), nullptr);
-    std::vector<PoolHit> found = SearchPool(poolDir);
-    const std::wstring activeDir = GetActiveDir(pluginDir);
-    const FolderNames active(activeDir);
-
-    // Schemes in other formats become themes first, so this listing shows
-    // them; the import works on what these searches found.
-    std::set<std::wstring> notThemes;  // upper-cased file names
-    if (g_poolImport) {
-        PoolSearchResult forImport;
-        for (const PoolHit& hit : found) forImport.files.push_back(PoolFile{hit.fileName, hit.size});
-        forImport.activeHas = [&active](const std::wstring& name) { return active.Has(name); };
-        const PoolImportResult imported = g_poolImport(poolDir, forImport);
-        for (const std::wstring& name : imported.notThemes) notThemes.insert(UpperCase(name));
-        if (imported.changed) found = SearchPool(poolDir);
-    }
-    std::vector<PoolHit> hits;
-    for (PoolHit& hit : found) {
-        if (IsThemeFileName(hit.fileName) && !notThemes.count(UpperCase(hit.fileName))) hits.push_back(std::move(hit));
-    }
-    bool activeDirReady = false;
-
-    KnownPool known;
-    known.poolKey = UpperCase(poolDir);
-    AcquireSRWLockExclusive(&g_knownPoolLock);
-    if (g_knownPool.poolKey == known.poolKey) known.files.swap(g_knownPool.files);
-    ReleaseSRWLockExclusive(&g_knownPoolLock);
-    std::map<std::wstring, KnownThemeFile> seen;
-
-    std::vector<NewThemeWork> work;
-    for (const PoolHit& hit : hits) {
-        std::wstring displayName = DisplayNameFromFileName(hit.fileName);
-        // "." or ".." would mean a folder to the host, not an entry; the
-        // reset entry's name is the system's own (a theme of that name is
-        // renamed by the import step, and left out until it is).
-        if (!IsPlainFileName(displayName) || IsResetEntryName(displayName)) continue;
-
-        const std::wstring shortName = ShortenedThemeName(displayName);
-        if (!shortName.empty() && !IsResetEntryName(shortName)) {
-            const std::wstring shortPath = GetThemeFilePath(pluginDir, shortName);
-            if (!PathExists(shortPath) &&
-                MoveFileExW((poolDir + L"\\" + hit.fileName).c_str(), shortPath.c_str(), 0)) {
-                displayName = shortName;
-            }
-        }
-
-        NewThemeWork item;
-        item.isNew = !active.Has(displayName + L".active.ini");
-        // An icon is written whole or not at all; one of another size than
-        // every icon has is what an interrupted write could leave, and is
-        // drawn again.
-        // An icon also carries its theme file's last write time: one with
-        // another time was drawn from another version of the file (edited,
-        // replaced, or a theme that had this name before) and is drawn again.
-        const std::wstring iconName = displayName + L".ico";
-        item.themeTime = hit.lastWriteTime;
-        const FolderNames::Match icon = active.FileMatch(iconName, kIconFileSize, hit.lastWriteTime);
-        item.iconBroken = icon == FolderNames::Match::kOther;
-        item.iconMissing = icon != FolderNames::Match::kSame;
-
-        ThemeListEntry entry;
-        entry.displayName = displayName;
-        entry.creationTime = hit.creationTime;
-        if (item.isNew || item.iconMissing) {
-            if (item.isNew && !activeDirReady) {
-                CreateDirectoryW(activeDir.c_str(), nullptr);
-                activeDirReady = true;
-            }
-            item.entryIndex = list.size();
-        } else {
-            // A renamed file keeps its size and time; the name is the key.
-            const std::wstring key = UpperCase(displayName + L".json");
-            const auto it = known.files.find(key);
-            if (it != known.files.end() && it->second.size == hit.size &&
-                SameFileTime(it->second.lastWriteTime, hit.lastWriteTime)) {
-                entry.isDark = it->second.isDark;
-            } else {
-                entry.isDark = ClassifyThemeFileIsDark(GetThemeFilePath(pluginDir, displayName));
-            }
-            seen[key] = KnownThemeFile{hit.size, hit.lastWriteTime, entry.isDark};
-        }
-        list.push_back(entry);
-        if (item.isNew || item.iconMissing) work.push_back(item);
-    }
-    PrepareNewThemes(pluginDir, work, list);
-
-    known.files.swap(seen);
-    AcquireSRWLockExclusive(&g_knownPoolLock);
-    g_knownPool = std::move(known);
-    ReleaseSRWLockExclusive(&g_knownPoolLock);
-    return list;
 }

@@ -1,5 +1,6 @@
-// The theme pool: the folder of theme files beside the plug-in, the per-theme
-// settings files, listing the pool and loading one theme.
+// The theme pool: the folder of theme files beside the plug-in, the names
+// and paths in it, the per-theme settings files and loading one theme. (The
+// listing, which also imports and draws icons, is pool/pool_listing.h.)
 //
 //   <plugin dir>\themes                       pool
 //   <plugin dir>\themes\<name>.json           theme file
@@ -12,21 +13,21 @@
 #include <vector>
 #include "core/theme_colors.h"
 
-struct ThemeListEntry {
-    std::wstring displayName;
-    bool isDark = false;
-    FILETIME creationTime{};  // of the theme file, as the directory search reports it
-};
-
 // "! Reset": the entry that restores the host's colours. Compared exactly.
 const wchar_t* GetResetEntryName();
 // Whether a theme would take the reset entry's name: letter case aside, as
 // the file system would take "! reset.ico" for the reset entry's icon.
 bool IsResetEntryName(const std::wstring& name);
 
+// Where a device name ends when the name's part before its first dot is one
+// (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM and LPT with a digit or a
+// superscript 1-3, any letter case, blanks before the dot included), else
+// npos. Windows reserves these with any extension.
+size_t DeviceNameEnd(const std::wstring& name);
+
 // True when name can stand as one file name inside a folder: not empty, no
 // "\", "/", ":", "?", "*", quotation mark, "<", ">", "|" or control character
-// (below 0x20), and not "." or "..". Display names reach us from the host
+// (below 0x20), not "." or "..", and no device name before its first dot. Display names reach us from the host
 // (with whatever the user typed), so every path built from one is checked with
 // this first; a name that fails never becomes a path.
 bool IsPlainFileName(const std::wstring& name);
@@ -55,12 +56,17 @@ void EnsureActiveIniExists(const std::wstring& pluginDir, const std::wstring& di
 // because they left too little contrast; every other entry names a colour.
 constexpr wchar_t kContrastNoteKey[] = L"FontBrightness/BackgroundBrightness";
 
+// Creates a theme's settings file (both steps "0"); false when it exists
+// already or cannot be written.
+bool CreateActiveIni(const std::wstring& iniPath);
+
 // Never fails: missing or bad values come back as fallbacks with warnings.
 // Creates the theme's settings file when missing.
 LoadedTheme LoadTheme(const std::wstring& pluginDir, const std::wstring& displayName,
                       const std::wstring& langFilePath, const std::wstring& languageSection);
-
-// A fresh snapshot of the pool, in the order of the directory search. Creates
-// the pool folder, shortens "-windows-terminal" names, creates settings files
-// of new themes and draws missing icons.
-std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir);
+// The same for a caller that knows more: freshSettings, the settings file
+// was made just now, so it holds 0 and 0 and is not read; themeText, the
+// theme file's text when the caller has read it already.
+LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstring& displayName,
+                                  const std::wstring& langFilePath, const std::wstring& languageSection,
+                                  bool freshSettings, const std::wstring* themeText = nullptr);

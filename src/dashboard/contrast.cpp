@@ -38,28 +38,10 @@ std::wstring FormatContrastText(double ratio) {
 
 std::wstring FormatContrastMoveMark(COLORREF own) { return L"for contrast, was " + ColorToHex(own); }
 
-namespace {
-struct FieldLabel {
-    const wchar_t* key;
-    const wchar_t* label;
-};
-constexpr FieldLabel kFieldLabels[] = {
-    {L"background", L"Background"},       {L"foreground", L"Foreground"},
-    {L"cursorColor", L"Cursor"},          {L"selectionBackground", L"Selection"},
-    {L"black", L"Black"},                 {L"red", L"Red"},
-    {L"green", L"Green"},                 {L"yellow", L"Yellow"},
-    {L"blue", L"Blue"},                   {L"purple", L"Magenta"},
-    {L"cyan", L"Cyan"},                   {L"white", L"White"},
-    {L"brightBlack", L"Bright Black"},    {L"brightRed", L"Bright Red"},
-    {L"brightGreen", L"Bright Green"},    {L"brightYellow", L"Bright Yellow"},
-    {L"brightBlue", L"Bright Blue"},      {L"brightPurple", L"Bright Magenta"},
-    {L"brightCyan", L"Bright Cyan"},      {L"brightWhite", L"Bright White"},
-};
-}  // namespace
 
 std::wstring FormatColorFieldName(const std::wstring& jsonKey) {
-    for (const FieldLabel& row : kFieldLabels) {
-        if (jsonKey == row.key) return row.label;
+    for (const TermColorField& field : GetTermColorFields()) {
+        if (jsonKey == field.jsonKey) return field.label;
     }
     return jsonKey;
 }

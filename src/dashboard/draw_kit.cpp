@@ -2,15 +2,9 @@
 
 #include <algorithm>
 
-HFONT CreateUiFont(HDC dc, int pointSize, int weight) {
+HFONT CreateUiFontForDpi(int pointSize, int weight, int dpi) {
     // A negative height asks for the character height, so pointSize means what
     // it means in any other program.
-    const int height = -MulDiv(pointSize, GetDeviceCaps(dc, LOGPIXELSY), 72);
-    return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Cascadia Code");
-}
-
-HFONT CreateUiFontForDpi(int pointSize, int weight, int dpi) {
     const int height = -MulDiv(pointSize, dpi, 72);
     return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Cascadia Code");
@@ -71,11 +65,6 @@ int MeasureCardName(HDC dc, HFONT font, const std::wstring& label) {
     return lines.twoLines ? std::max(upper, static_cast<int>(MeasureText(dc, font, lines.lower).cx)) : upper;
 }
 
-PageFonts CreatePageFonts(HDC dc, int titlePointSize) {
-    return PageFonts{CreateUiFont(dc, titlePointSize, FW_SEMIBOLD), CreateUiFont(dc, 9, FW_SEMIBOLD),
-                     CreateUiFont(dc, 10, FW_SEMIBOLD), CreateUiFont(dc, 9, FW_NORMAL)};
-}
-
 void DeletePageFonts(const PageFonts& fonts) {
     DeleteObject(fonts.small);
     DeleteObject(fonts.regular);
@@ -120,16 +109,6 @@ void DrawLabel(HDC dc, HFONT font, COLORREF color, const std::wstring& text, REC
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, format | DT_NOPREFIX);
     }
     SelectObject(dc, oldFont);
-}
-
-void DrawSectionTitle(HDC dc, HFONT font, const std::wstring& title, int left, int top, int right) {
-    DrawLabel(dc, font, kMutedText, title, RECT{left, top, right, top + 22}, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-    HPEN pen = CreatePen(PS_SOLID, 1, kCardBorder);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    MoveToEx(dc, left, top + 21, nullptr);
-    LineTo(dc, right, top + 21);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
 }
 
 RECT SectionTitleBox(int left, int top, int right, int dpi) {

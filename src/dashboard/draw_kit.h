@@ -1,7 +1,7 @@
 // Drawing primitives of the dark dashboards: plain GDI on a device context the
 // caller owns. Every brush and pen is created and deleted inside the call and
-// every object selected is put back; only CreateUiFont and CreatePageFonts
-// hand out objects, which the caller deletes.
+// every object selected is put back; only CreateUiFontForDpi and
+// CreatePageFontsForDpi hand out objects, which the caller deletes.
 #pragma once
 #include <windows.h>
 #include <string>
@@ -11,10 +11,8 @@
 #include "dashboard/contrast.h"
 #include "dashboard/palette.h"
 
-// "Cascadia Code" at pointSize points for the device's vertical resolution.
-HFONT CreateUiFont(HDC dc, int pointSize, int weight);
-// The same for a screen of `dpi`: a window's fonts follow its monitor, which
-// a memory device context does not know.
+// "Cascadia Code" at pointSize points for a screen of `dpi`: a window's fonts
+// follow its monitor, which a memory device context does not know.
 HFONT CreateUiFontForDpi(int pointSize, int weight, int dpi);
 
 // The four fonts every dashboard page draws with: the page title (its size
@@ -27,7 +25,6 @@ struct PageFonts {
     HFONT small = nullptr;
     HFONT Of(FontRole role) const;
 };
-PageFonts CreatePageFonts(HDC dc, int titlePointSize);
 PageFonts CreatePageFontsForDpi(int titlePointSize, int dpi);
 void DeletePageFonts(const PageFonts& fonts);
 
@@ -60,9 +57,8 @@ void FillRoundedRect(HDC dc, const RECT& rect, COLORREF fill, COLORREF border, i
 // background mode transparent.
 void DrawLabel(HDC dc, HFONT font, COLORREF color, const std::wstring& text, RECT rect, UINT format);
 
-// The title in the muted colour over a one-pixel rule at top + 21.
-void DrawSectionTitle(HDC dc, HFONT font, const std::wstring& title, int left, int top, int right);
-// The same at `dpi`: box and rule scaled; the title is kept left of textRight
+// The title in the muted colour over a rule, at `dpi` (one pixel at top + 21
+// at 96 DPI, scaled); the title is kept left of textRight
 // (a text button may stand at the right end of the rule) and ends in an
 // ellipsis when it does not fit.
 void DrawSectionTitle(HDC dc, HFONT font, const std::wstring& title, int left, int top, int right, int textRight,

@@ -222,6 +222,8 @@ bool SaveExtensionEditValues(ListerState* state) {
         if (edit) SendMessageW(edit, EM_SETMODIFY, FALSE, 0);
     }
     DebugLog("Endungs-Kategorien gespeichert.");
+    // The preview's sample files and their colours follow the saved lists.
+    ReadPreviewInputs(*state);
     return true;
 }
 

@@ -105,6 +105,7 @@ bool LoadFileIntoState(ListerState* state, const std::wstring& filePath) {
             SetShownColors(state, std::wstring());
             state->invalidEntries.clear();
             state->brokenPair = why;
+            ReadPreviewInputs(*state);
             return true;
         }
         content = ReadMemberTheme(pair.members, false);
@@ -129,6 +130,7 @@ bool LoadFileIntoState(ListerState* state, const std::wstring& filePath) {
             state->fileColors = ParseTermColors(poolText, LangStrings{}, ignored);
         }
     }
+    ReadPreviewInputs(*state);
     return true;
 }
 
@@ -326,6 +328,8 @@ bool SwitchPairMember(ListerState& state) {
     }
     state.showingDark = !state.showingDark;
     SetShownColors(&state, content);
+    // Another member: its lists and steps, the host's other mode.
+    ReadPreviewInputs(state);
     DebugLog(state.showingDark ? "Paar: dunkles Mitglied angezeigt." : "Paar: helles Mitglied angezeigt.");
     return true;
 }

@@ -211,6 +211,9 @@ bool SaveToRealThemeFile(ListerState& state) {
     state.dirty = false;
     state.justSaved = true;
     DebugLog("SaveToRealThemeFile: gespeichert.");
+    // What an application would read may have changed meanwhile too (the
+    // host's colours, the settings): the preview reads it again.
+    ReadPreviewInputs(state);
     return true;
 }
 

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/panel_preview.h"
 #include "core/theme_colors.h"
 #include "core/theme_pairs.h"
 #include "dashboard/draw_kit.h"
+#include "dashboard/panel_preview_draw.h"
 #include "huelens/theme_text.h"
 
 constexpr int kExtensionEditCount = 16;
@@ -74,6 +76,27 @@ struct ListerState {
     // 1 + i card i; an empty text where nothing is cut.
     std::array<RECT, kTipCount> tipRects{};
     std::array<std::wstring, kTipCount> tipTexts;
+
+    // The panel preview: the shown colours as the host would show them once
+    // the theme is applied. What an application reads besides the colours
+    // is read when a file is shown and after this window's own saves; the
+    // preview is made again from it whenever the colours change.
+    ApplyReadings previewReadings;
+    ThemeFilterSources previewSources;
+    int fontStep = 0;              // the theme's brightness steps, as an application uses them
+    int bgStep = 0;
+    bool hasOtherBackground = false;  // a pair: the other member's background, as applied
+    COLORREF otherBackground = 0;
+    std::wstring previewCaption;   // a pair: the member and the host's mode it shows
+    bool previewReady = false;
+    TermColors previewColors;      // the colours `preview` was made from
+    PanelPreview preview;
+    // Laid out for the place the page gives it (page coordinates) at a
+    // DPI; again when either changes or the lines' names do.
+    PreviewSectionLayout previewLayout;
+    bool previewLayoutValid = false;
+    RECT previewLayoutArea{};
+    int previewLayoutDpi = 0;
 };
 
 constexpr int kFocusToggle = kMaxCards;
@@ -93,6 +116,20 @@ LRESULT CALLBACK ListerWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 void PaintListerDashboard(HWND hwnd, HDC dc, ListerState& state);
 // What a colour key is used for in the host ("UI: cursor", "Audio: ...").
 std::wstring GetAffectedFilesLabel(const std::wstring& jsonKey);
+
+// --- panel preview (lister_preview.cpp) --------------------------------------
+// Reads what the preview needs besides the colours (the host's colour
+// section, the plug-in's settings and records, the theme's lists, saved set
+// and steps, a pair's other background) and makes the preview. Writes
+// nothing.
+void ReadPreviewInputs(ListerState& state);
+// The preview for the colours shown now (made again only when they changed).
+const PanelPreview& CurrentPreview(ListerState& state);
+// The preview's section height at the state's DPI (0 for a broken pair).
+int PreviewHeightFor(const ListerState& state);
+// The section laid out at `area` (from LayoutDashboard); kept while the
+// place and the DPI stay.
+const PreviewSectionLayout& PreviewLayoutFor(ListerState& state, const RECT& area);
 
 // --- pairs (lister_exports.cpp) ----------------------------------------------
 // Shows the pair's other member. Refused (false, the colours unchanged, the

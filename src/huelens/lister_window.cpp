@@ -55,7 +55,8 @@ DashboardLayout LayoutFor(const ListerState& state, int clientWidth) {
         title += L"  \u2022  " + ShownThemeName(state) + (state.showingDark ? L" (dark member)" : L" (light member)");
         memberLink = state.showingDark ? L"\u00AB Light member" : L"Dark member \u00BB";
     }
-    return LayoutDashboard(clientWidth, state.dpi, title, status, statusColor, WarningText(state), memberLink);
+    return LayoutDashboard(clientWidth, state.dpi, title, status, statusColor, WarningText(state), memberLink,
+                           PreviewHeightFor(state));
 }
 
 BrokenPairLayout BrokenPairLayoutFor(const ListerState& state, int clientWidth) {
@@ -677,5 +678,12 @@ void PaintListerDashboard(HWND hwnd, HDC dc, ListerState& state) {
     }
 
     if (!page.warning.text.empty()) DrawPageText(dc, fonts, page.warning);
+
+    // The panel as the host would show it with the colours shown now,
+    // picked ones included.
+    if (page.preview.bottom > page.preview.top) {
+        const PanelPreview& preview = CurrentPreview(state);
+        DrawPreviewSection(dc, fonts, PreviewLayoutFor(state, page.preview), {preview}, dpi);
+    }
     DeletePageFonts(fonts);
 }

@@ -24,6 +24,10 @@ constexpr int kCardGap = 9;
 constexpr int kCardHeight = 43;
 constexpr int kGridToWarning = 11;
 constexpr int kWarningHeight = 24;
+// Between the cards and a preview beside them; the preview's column is a
+// third of what the margins leave.
+constexpr int kCardsToPreview = 20;
+constexpr int kGridToPreview = 11;
 
 // Editor (96 DPI pixels).
 constexpr int kEditorTitleTop = 13;
@@ -65,10 +69,16 @@ PageText SectionTitle(const std::wstring& text, int top, int textRight, int dpi)
 }  // namespace
 
 DashboardLayout LayoutDashboard(int clientWidth, int dpi, const std::wstring& title, const std::wstring& status,
-                                COLORREF statusColor, const std::wstring& warning, const std::wstring& memberLink) {
+                                COLORREF statusColor, const std::wstring& warning, const std::wstring& memberLink,
+                                int previewHeight) {
     DashboardLayout page;
     const int left = S(kMargin, dpi);
     const int right = clientWidth - left;
+    // A wide window shows the preview beside the cards, so it stays in
+    // view while colours are picked; the cards keep the rest.
+    page.previewBeside = previewHeight > 0 && clientWidth >= S(kPreviewBesideMinWidth, dpi);
+    const int previewWidth = page.previewBeside ? (right - left - S(kCardsToPreview, dpi)) / 3 : 0;
+    const int cardsRight = page.previewBeside ? right - previewWidth - S(kCardsToPreview, dpi) : right;
     page.title = {FontRole::Title, RECT{left, S(kTitleTop, dpi), right, S(kStatusTop, dpi)}, title, kLine, kTitleText};
     int statusRight = right;
     if (!memberLink.empty()) {
@@ -80,14 +90,15 @@ DashboardLayout LayoutDashboard(int clientWidth, int dpi, const std::wstring& ti
     page.status = {FontRole::Small, RECT{left, S(kStatusTop, dpi), statusRight, S(kStatusBottom, dpi)}, status, kLine,
                    statusColor};
     const int sectionTop = S(kSectionTop, dpi);
-    const RECT toggle = ButtonBox(clientWidth, sectionTop, kToggleWidth, dpi);
+    // The button at the right end of the cards' rule.
+    const RECT toggle = ButtonBox(cardsRight + left, sectionTop, kToggleWidth, dpi);
     page.toggle = {FontRole::Small, toggle, L"Edit file extensions \u00BB", kLine | DT_RIGHT, kMutedText};
     page.sectionTitle = SectionTitle(L"COLORS - CLICK TO EDIT", sectionTop, toggle.left - S(kSectionToButton, dpi), dpi);
-    page.sectionRight = right;
+    page.sectionRight = cardsRight;
 
     // Two columns that share the width; rows keep their height at any width.
     const int gap = S(kCardGap, dpi);
-    const int cardWidth = (clientWidth - 2 * left - gap) / 2;
+    const int cardWidth = (cardsRight - left - gap) / 2;
     const int pitch = S(kCardHeight, dpi) + gap;
     const int cardsTop = S(kCardsTop, dpi);
     for (int i = 0; i < kDashboardCards; ++i) {
@@ -99,9 +110,19 @@ DashboardLayout LayoutDashboard(int clientWidth, int dpi, const std::wstring& ti
     const int warningTop = cardsTop + rows * pitch + S(kGridToWarning, dpi);
     int bottom = page.cards.back().bottom;
     if (!warning.empty()) {
-        page.warning = {FontRole::Small, RECT{left, warningTop, right, warningTop + S(kWarningHeight, dpi)}, warning,
-                        kLine, RGB(0xF4, 0xB6, 0x47)};
+        page.warning = {FontRole::Small, RECT{left, warningTop, cardsRight, warningTop + S(kWarningHeight, dpi)},
+                        warning, kLine, RGB(0xF4, 0xB6, 0x47)};
         bottom = page.warning.box.bottom;
+    }
+    if (page.previewBeside) {
+        // Its title on the level of the cards' title, its panel on the
+        // level of the first card row.
+        page.preview = RECT{right - previewWidth, sectionTop, right, sectionTop + previewHeight};
+        bottom = std::max(bottom, static_cast<int>(page.preview.bottom));
+    } else if (previewHeight > 0) {
+        const int top = (warning.empty() ? cardsTop + rows * pitch : bottom) + S(kGridToPreview, dpi);
+        page.preview = RECT{left, top, right, top + previewHeight};
+        bottom = page.preview.bottom;
     }
     page.pageHeight = bottom + S(kMargin, dpi);
     return page;

@@ -23,11 +23,19 @@ struct DashboardLayout {
     PageText memberLink;    // a light/dark pair's "Dark member »" / "« Light member"; else empty
     std::array<RECT, kDashboardCards> cards{};
     PageText warning;       // empty text when there is no warning line
+    // The panel preview's section (its title at the top): beside the cards
+    // on a window wide enough for both, else below them. Empty without one.
+    RECT preview{};
+    bool previewBeside = false;
     int pageHeight = 0;     // the bottom of the last thing drawn, plus the margin
 };
+// previewHeight: the height of the panel preview's section (0: none).
 DashboardLayout LayoutDashboard(int clientWidth, int dpi, const std::wstring& title, const std::wstring& status,
                                 COLORREF statusColor, const std::wstring& warning,
-                                const std::wstring& memberLink = std::wstring());
+                                const std::wstring& memberLink = std::wstring(), int previewHeight = 0);
+// From this client width on (at 96 DPI; scaled) the preview stands beside
+// the cards.
+constexpr int kPreviewBesideMinWidth = 1080;
 
 // A light/dark pair whose members cannot be shown: its title, a status line,
 // a section title and the reason, in as many lines as the width needs.

@@ -3,7 +3,8 @@
 #include <cwchar>
 #include <type_traits>
 #include "core/base_colors.h"
-#include "core/color_filters.h"
+#include "core/saved_filters.h"
+#include "core/filter_contrast.h"
 #include "core/color_reset.h"
 #include "core/ext_categories.h"
 #include "core/file_failures.h"
@@ -106,7 +107,7 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
     // may already move a section that is not redirected (say, one the user
     // put back by hand), and the running host would not notice that move
     // either, so it must lead to the restart too.
-    g_freshColorMigrationJustHappened = false;
+    ForgetFreshColorMigration();
 
     // The theme being left keeps the filter state it had: saved before
     // anything is written to the host. With hand-made filters the theme
@@ -162,9 +163,10 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
 
     if (!autoColorFilters) {
         // Only the length counts here: whether a saved set exists to restore.
-        wchar_t probe[256] = {};
         const std::wstring newActiveIni = GetActiveIniPath(pluginDir, displayName);
-        const DWORD length = GetPrivateProfileSectionW(L"ColorFilters", probe, 256, newActiveIni.c_str());
+        size_t length = 0;
+        for (const std::wstring& entry : ReadProfileSectionLimited(newActiveIni, L"ColorFilters", 256))
+            length += entry.size() + 1;
         DebugLog("Vorab-Check: [ColorFilters] in %s vorhanden mit %lu Zeichen (0 = noch nichts gesichert, kein "
                  "Restore moeglich)",
                  length != 0 ? "ETWAS" : "NICHTS", static_cast<unsigned long>(length));

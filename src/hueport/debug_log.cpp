@@ -156,3 +156,5 @@ void LogElapsed(const char* label, LARGE_INTEGER start) {
     const double ms = 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(freq.QuadPart);
     DebugLog("[Timing] %s: %.2f ms", label, ms);
 }
+
+void LogImportLine(const std::wstring& line) { DebugLogW(L"", line); }

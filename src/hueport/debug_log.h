@@ -27,6 +27,8 @@ void DebugLog(const char* fmt, ...)
 
 // prefix and value as one line; percent signs in either are written as they are.
 void DebugLogW(const wchar_t* prefix, const std::wstring& value);
+// One line of the scheme import (the listing hands them over).
+void LogImportLine(const std::wstring& line);
 
 // To the ANSI code page; what it lacks becomes its default character.
 std::string ToAnsi(const std::wstring& w);

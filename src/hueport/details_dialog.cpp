@@ -11,6 +11,7 @@
 #include "core/theme_pool.h"
 #include "dashboard/draw_kit.h"
 #include "dashboard/pair_notice.h"
+#include "dashboard/panel_preview_draw.h"
 
 namespace {
 
@@ -27,10 +28,10 @@ constexpr int kGridToSettingsTitle = 11;
 constexpr int kSettingsLineHeight = 25;
 constexpr int kWarningLineHeight = 24;
 constexpr int kCardRows = (kCardCount + kColumns - 1) / kColumns;
-// The bottom of the settings line: 77 + 30 + 10 * 52 + 11 + 30 + 25 = 693.
-constexpr int kSettingsLineBottom = kColorsTitleTop + kSectionTitleToContent + kCardRows * kRowPitch +
-                                    kGridToSettingsTitle + kSectionTitleToContent + kSettingsLineHeight;
-static_assert(kSettingsLineBottom == 693, "page layout");
+// The panel preview's section starts where the cards' grid ends (77 + 30 +
+// 10 * 52 + 11 = 638), and the settings follow it at the same distance.
+constexpr int kPreviewTop = kColorsTitleTop + kSectionTitleToContent + kCardRows * kRowPitch + kGridToSettingsTitle;
+static_assert(kPreviewTop == 638, "page layout");
 
 constexpr COLORREF kSettingsText = RGB(0xD3, 0xDE, 0xEF);
 constexpr COLORREF kWarningText = RGB(0xF4, 0xB6, 0x47);
@@ -91,7 +92,18 @@ bool HasWarningLine(const ThemeDetailsView* view) {
 // page without warning line).
 int PageHeight(const ThemeDetailsView* view, int dpi) {
     if (view && !view->brokenPair.empty()) return BrokenPairPageHeight(dpi);
-    return ThemeDetailsClientHeight(HasWarningLine(view), dpi);
+    return ThemeDetailsClientHeight(HasWarningLine(view), dpi, view ? ThemeDetailsPreviewHeight(*view, dpi) : 0);
+}
+
+// The preview section is laid out once for a width and DPI: the names and
+// columns of its lines are measured boxes, not worth redoing per paint.
+void UpdatePreviewLayout(HWND hDlg, ThemeDetailsView* view) {
+    RECT client;
+    GetClientRect(hDlg, &client);
+    if (view->previewLayoutWidth == client.right && view->previewLayoutDpi == view->dpi) return;
+    view->previewLayout = LayoutThemeDetailsPreview(*view, client.right);
+    view->previewLayoutWidth = client.right;
+    view->previewLayoutDpi = view->dpi;
 }
 
 // The work area of the monitor the dialog is on; empty when unknown.
@@ -141,6 +153,7 @@ int ClientHeightOf(HWND hDlg) {
 
 // The scroll bar for a window lower than its page; none when the page fits.
 void UpdateScrollRange(HWND hDlg, ThemeDetailsView* view) {
+    UpdatePreviewLayout(hDlg, view);
     RECT client;
     GetClientRect(hDlg, &client);
     const int pageHeight = PageHeight(view, view->dpi);
@@ -222,8 +235,13 @@ namespace {
 int S(int px96, int dpi) { return ScaleForDpi(px96, dpi); }
 int RowPitch(int dpi) { return S(kCardHeight, dpi) + S(kGap, dpi); }
 int CardsTop(int dpi) { return S(kColorsTitleTop, dpi) + S(kSectionTitleToContent, dpi); }
-int SettingsTitleTop(int dpi) { return CardsTop(dpi) + kCardRows * RowPitch(dpi) + S(kGridToSettingsTitle, dpi); }
-int SettingsLineTop(int dpi) { return SettingsTitleTop(dpi) + S(kSectionTitleToContent, dpi); }
+int PreviewTop(int dpi) { return CardsTop(dpi) + kCardRows * RowPitch(dpi) + S(kGridToSettingsTitle, dpi); }
+int SettingsTitleTop(int dpi, int previewHeight) {
+    return PreviewTop(dpi) + previewHeight + S(kGridToSettingsTitle, dpi);
+}
+int SettingsLineTop(int dpi, int previewHeight) {
+    return SettingsTitleTop(dpi, previewHeight) + S(kSectionTitleToContent, dpi);
+}
 }  // namespace
 
 int ThemeDetailsClientWidth(int dpi) { return S(kDetailsClientWidth, dpi); }
@@ -249,9 +267,19 @@ SIZE FitThemeDetailsWindow(SIZE page, SIZE frame, SIZE workArea, int scrollBarWi
     return size;
 }
 
-int ThemeDetailsClientHeight(bool hasWarningLine, int dpi) {
-    return SettingsLineTop(dpi) + S(kSettingsLineHeight, dpi) + (hasWarningLine ? S(kWarningLineHeight, dpi) : 0) +
-           S(kMargin, dpi);
+int ThemeDetailsPreviewHeight(const ThemeDetailsView& view, int dpi) {
+    if (!view.brokenPair.empty()) return 0;
+    return PreviewSectionHeight(view.previews, !view.previewCaptions.empty(), dpi);
+}
+
+int ThemeDetailsClientHeight(bool hasWarningLine, int dpi, int previewHeight) {
+    return SettingsLineTop(dpi, previewHeight) + S(kSettingsLineHeight, dpi) +
+           (hasWarningLine ? S(kWarningLineHeight, dpi) : 0) + S(kMargin, dpi);
+}
+
+PreviewSectionLayout LayoutThemeDetailsPreview(const ThemeDetailsView& view, int clientWidth) {
+    return LayoutPreviewSection(view.previews, view.previewCaptions, view.previewNote, S(kMargin, view.dpi),
+                                PreviewTop(view.dpi), clientWidth - S(kMargin, view.dpi), view.dpi);
 }
 
 RECT ThemeDetailsCardRect(int clientWidth, size_t index, int dpi) {
@@ -265,13 +293,15 @@ RECT ThemeDetailsCardRect(int clientWidth, size_t index, int dpi) {
     return RECT{left, top, left + cardWidth, top + S(kCardHeight, dpi)};
 }
 
-ThemeDetailsPage LayoutThemeDetailsPage(const ThemeDetailsTexts& texts, int clientWidth, int dpi) {
+ThemeDetailsPage LayoutThemeDetailsPage(const ThemeDetailsTexts& texts, int clientWidth, int dpi,
+                                        int previewHeight) {
     constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
     const int left = S(kMargin, dpi);
     const int right = clientWidth - S(kMargin, dpi);
     ThemeDetailsPage page;
     page.colorsTitleTop = S(kColorsTitleTop, dpi);
-    page.settingsTitleTop = SettingsTitleTop(dpi);
+    page.previewTop = PreviewTop(dpi);
+    page.settingsTitleTop = SettingsTitleTop(dpi, previewHeight);
     page.texts.push_back({FontRole::Title, RECT{left, S(13, dpi), right, S(43, dpi)}, texts.title, kLine, kTitleText});
     page.texts.push_back(
         {FontRole::Small, RECT{left, S(42, dpi), right, S(65, dpi)}, texts.subtitle, kLine, kMutedText});
@@ -288,7 +318,7 @@ ThemeDetailsPage LayoutThemeDetailsPage(const ThemeDetailsTexts& texts, int clie
                           kLine | DT_LEFT, kMutedText});
     page.texts.push_back({FontRole::Section, SectionTitleBox(left, page.settingsTitleTop, right, dpi),
                           L"ACTIVE SETTINGS", kLine | DT_LEFT, kMutedText});
-    const int settingsTop = SettingsLineTop(dpi);
+    const int settingsTop = SettingsLineTop(dpi, previewHeight);
     const int settingsBottom = settingsTop + S(kSettingsLineHeight, dpi);
     page.texts.push_back(
         {FontRole::Regular, RECT{left, settingsTop, right, settingsBottom}, texts.settings, kLine, kSettingsText});
@@ -373,6 +403,14 @@ ThemeDetailsView BuildThemeDetailsView(const std::wstring& pluginDir, const std:
     FlushProfileCache(pluginIniPath);
     view.autoColorFilters = ReadProfileInt(pluginIniPath, L"Kolorix", L"AutoColorFilters", 1) != 0;
     view.minRatio = ReadMinimumContrast(pluginIniPath);
+    // What an application would leave in the host, read and computed
+    // without writing anything: the window stays read-only.
+    view.previews = PreviewPoolTheme(pluginDir, GetWincmdIniPath(), displayName);
+    if (pair.ok && view.previews.size() == 2) {
+        view.previewCaptions = {PanelPreviewCaption(pair.members.light, false),
+                                PanelPreviewCaption(pair.members.dark, true)};
+    }
+    if (view.previews.empty()) view.previewNote = L"No preview: the theme cannot be applied as it is.";
     return view;
 }
 
@@ -393,7 +431,8 @@ void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view) {
     FillPage(dc, visible);
 
     const PageFonts fonts = CreatePageFontsForDpi(18, dpi);
-    const ThemeDetailsPage page = LayoutThemeDetailsPage(DescribeThemeDetails(view), width, dpi);
+    const ThemeDetailsPage page =
+        LayoutThemeDetailsPage(DescribeThemeDetails(view), width, dpi, ThemeDetailsPreviewHeight(view, dpi));
     for (const PageText& text : page.texts) {
         if (text.role == FontRole::Section) {
             DrawSectionTitle(dc, fonts.section, text.text, text.box.left, text.box.top, text.box.right,
@@ -419,6 +458,14 @@ void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view) {
         DrawColorCard(dc, fonts.regular, fonts.small, ThemeDetailsCardRect(width, i, dpi),
                       FormatColorFieldName(field.jsonKey), applied, view.loaded.colors.background, fileType, false,
                       mark, dpi);
+    }
+
+    if (page.showsColors) {
+        // Laid out with the window's size; a paint before that (or at
+        // another width) lays it out for itself.
+        const bool current = view.previewLayoutWidth == width && view.previewLayoutDpi == dpi;
+        DrawPreviewSection(dc, fonts, current ? view.previewLayout : LayoutThemeDetailsPreview(view, width),
+                           view.previews, dpi);
     }
 
     DeletePageFonts(fonts);

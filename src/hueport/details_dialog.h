@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/panel_preview.h"
 #include "core/readable_colors.h"
 #include "core/theme_colors.h"
 #include "dashboard/draw_kit.h"
+#include "dashboard/panel_preview_draw.h"
 
 constexpr int kThemeDetailsDialogId = 101;
 
@@ -32,8 +34,20 @@ struct ThemeDetailsView {
     double minRatio = kDefaultMinimumContrast;
     bool hasOtherBackground = false;
     COLORREF otherBackground = 0;
+    // The panel as the host would show it after applying the theme: one
+    // preview, or a pair's two (light mode's, then dark mode's) under
+    // captions naming member and mode. None when the theme cannot be
+    // applied; previewNote then says so.
+    std::vector<PanelPreview> previews;
+    std::vector<std::wstring> previewCaptions;
+    std::wstring previewNote;
     int dpi = kDefaultDpi;  // of the dialog's monitor; the page is scaled to it
     int scrollY = 0;        // the page's row at the window's top (a page higher than the screen)
+    // The preview section as laid out for the client width and DPI below
+    // (again after a change of either); painting only reads it.
+    PreviewSectionLayout previewLayout;
+    int previewLayoutWidth = -1;
+    int previewLayoutDpi = 0;
 };
 
 // Shows the dialog for a theme of the plug-in's pool and blocks until it is
@@ -65,8 +79,12 @@ COLORREF ThemeDetailsAppliedColor(const ThemeDetailsView& view, COLORREF own);
 // Layout of the painted page, in client pixels (at 96 DPI; scaled to the
 // dialog's DPI).
 constexpr int kDetailsClientWidth = 760;
-// 713, or 737 with the warning line (at 96 DPI).
-int ThemeDetailsClientHeight(bool hasWarningLine, int dpi = kDefaultDpi);
+// The height of the view's panel preview section at `dpi` (0 for a broken
+// pair, which shows none).
+int ThemeDetailsPreviewHeight(const ThemeDetailsView& view, int dpi);
+// The page with a preview section `previewHeight` high: 713 + 11 + that,
+// 24 more with the warning line (at 96 DPI).
+int ThemeDetailsClientHeight(bool hasWarningLine, int dpi, int previewHeight);
 int ThemeDetailsClientWidth(int dpi);
 // The height of a broken pair's page, which shows no colours.
 int BrokenPairPageHeight(int dpi);
@@ -94,14 +112,19 @@ struct ThemeDetailsTexts {
 };
 ThemeDetailsTexts DescribeThemeDetails(const ThemeDetailsView& view);
 
-// Where the page's own texts go (everything but the cards) at `dpi` in a
-// client area `clientWidth` wide: title, subtitle, the two section titles,
-// the settings line and, when there is one, the warning line. Texts too
-// long for their box end in an ellipsis.
+// Where the page's own texts go (everything but the cards and the preview)
+// at `dpi` in a client area `clientWidth` wide: title, subtitle, the two
+// section titles, the settings line and, when there is one, the warning
+// line. The preview section (previewHeight high) goes between the cards and
+// the settings. Texts too long for their box end in an ellipsis.
 struct ThemeDetailsPage {
     std::vector<PageText> texts;
     bool showsColors = true;  // false for a broken pair: no cards, no settings
     int colorsTitleTop = 0;
+    int previewTop = 0;
     int settingsTitleTop = 0;
 };
-ThemeDetailsPage LayoutThemeDetailsPage(const ThemeDetailsTexts& texts, int clientWidth, int dpi);
+ThemeDetailsPage LayoutThemeDetailsPage(const ThemeDetailsTexts& texts, int clientWidth, int dpi,
+                                        int previewHeight);
+// The view's preview section for a client width at the view's DPI.
+PreviewSectionLayout LayoutThemeDetailsPreview(const ThemeDetailsView& view, int clientWidth);

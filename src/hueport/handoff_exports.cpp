@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 #include "core/plugin_paths.h"
-#include "core/theme_icons.h"
+#include "pool/theme_icons.h"
 #include "core/theme_pool.h"
 #include "hueport/ansi_names.h"
 #include "hueport/commands.h"

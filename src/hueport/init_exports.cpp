@@ -20,9 +20,11 @@
 #include "core/plugin_paths.h"
 #include "core/theme_apply.h"
 #include "core/theme_colors.h"
-#include "core/theme_icons.h"
+#include "pool/theme_icons.h"
 #include "core/theme_pairs.h"
 #include "core/theme_pool.h"
+#include "pool/kolorix_startup.h"
+#include "pool/pool_listing.h"
 #include "hueport/commands.h"
 #include "hueport/debug_log.h"
 
@@ -118,7 +120,7 @@ int FsInitCommon(int /*PluginNr*/) {
                  "'! Reset' kann die Farben aktuell NICHT wiederherstellen.");
     }
 
-    const std::vector<InvalidEntry> warnings = InitializeKolorix(pluginDir, pluginIniPath, wincmdIniPath, L"", L"deu");
+    const std::vector<InvalidEntry> warnings = InitializeKolorix(pluginDir, pluginIniPath, wincmdIniPath, L"", L"deu", LogImportLine);
 
     DebugLog("Kolorix Funktionsstand: %d Endungs-Kategorien verfuegbar (muss 16 sein).",
              static_cast<int>(GetAllExtCategories().size()));
@@ -134,7 +136,7 @@ int FsInitCommon(int /*PluginNr*/) {
 
     // The listing draws every icon it can; what is still missing here could
     // not be written.
-    const std::vector<ThemeListEntry> themes = ListAvailableThemes(pluginDir);
+    const std::vector<ThemeListEntry> themes = ListAvailableThemes(pluginDir, LogImportLine);
     DebugLog("Icon-Check: %d Theme(s) im Pool.", static_cast<int>(themes.size()));
     for (const ThemeListEntry& theme : themes) {
         const bool present = KolorixFileExists(GetThumbnailIconPath(pluginDir, theme.displayName));

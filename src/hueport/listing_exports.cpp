@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <type_traits>
 #include "core/plugin_paths.h"
-#include "core/theme_icons.h"
+#include "pool/theme_icons.h"
 #include "hueport/debug_log.h"
 #include "sdk/fsplugin.h"
 
@@ -75,7 +75,7 @@ extern "C" HANDLE HUE_STDCALL FsFindFirstW(WCHAR* /*Path: every path lists the s
         const std::wstring pluginDir = GetPluginDir();
         ClearFileFailures();
         try {
-            state->entries = ListAvailableThemes(pluginDir);
+            state->entries = ListAvailableThemes(pluginDir, LogImportLine);
             EnsureResetIconExists(pluginDir);
         } catch (...) {
             // The folder still opens, with what the snapshot holds.

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <vector>
 #include "core/theme_pool.h"
+#include "pool/pool_listing.h"
 
 // One enumeration; the handle the host holds is its address.
 struct FindState {

@@ -268,7 +268,8 @@ TEST_F(BadThemeFiles, AreListedAppliedAndShownWithTwentyColoursEach) {
         }
         EXPECT_TRUE(shot.opened) << "no details dialog";
         EXPECT_FALSE(shot.timedOut) << "the dialog did not close";
-        EXPECT_EQ(shot.picture.height, fallbacks ? 737 : 713);
+        EXPECT_EQ(shot.picture.height,
+                  DetailsPageHeight(fallbacks > 0, PreviewPoolTheme(pluginDir, env.wincmdIni(), f.name)));
         const std::wstring wrongInDialog = shot.picture.empty() ? L"no picture" : WrongSwatches(shot.picture, 107, expected);
         EXPECT_EQ(wrongInDialog, L"") << "dialog cards";
         if (shot.opened && !shot.timedOut && wrongInDialog.empty()) ++dialogOk;

@@ -4,6 +4,7 @@
 // details dialog driven from a timer inside its modal loop, and the checks
 // of twenty colour cards on the pictures of the dialog and the viewer.
 #pragma once
+#include "core/panel_preview.h"
 #include "core/readable_colors.h"
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -18,6 +19,7 @@
 #include "../commands/commands_fixture.h"
 #include "../viewer/viewer_fixture.h"
 #include "capture.h"
+#include "dashboard/panel_preview_draw.h"
 #include "core/theme_colors.h"
 
 namespace badinput {
@@ -132,6 +134,13 @@ struct DialogShot {
     bool timedOut = false;
     testhost::Picture picture;
 };
+
+// The details window's client height at 96 DPI: the page (713, 737 with the
+// warning line) with the panel preview's section (`previews`; none: its
+// one-line note) between the cards and the settings.
+inline int DetailsPageHeight(bool warningLine, const std::vector<PanelPreview>& previews) {
+    return (warningLine ? 737 : 713) + 11 + PreviewSectionHeight(previews, previews.size() == 2, 96);
+}
 
 namespace detail {
 struct DialogDrive {

@@ -495,7 +495,8 @@ TEST_F(BadSurroundings, PoolDeletedBetweenListingAndSelecting) {
         shot = ShootDetailsDialog([&] { Exec(L"\\Harbor", L"properties", window.hwnd()); });
     }
     EXPECT_TRUE(shot.opened);
-    EXPECT_EQ(shot.picture.height, 737);
+    // The preview shows the fallback palette, as the selection applied it.
+    EXPECT_EQ(shot.picture.height, DetailsPageHeight(true, PreviewPoolTheme(pluginDir, env.wincmdIni(), L"Harbor")));
     EXPECT_EQ(shot.picture.empty() ? L"no picture" : WrongSwatches(shot.picture, 107, fallback), L"");
 
     EXPECT_EQ(GetFileAttributesW((pluginDir + L"\\themes").c_str()), INVALID_FILE_ATTRIBUTES)

@@ -7,7 +7,8 @@
 #include <cmath>
 #include "commands_fixture.h"
 #include "core/ext_categories.h"
-#include "core/theme_icons.h"
+#include "pool/theme_icons.h"
+#include "core/readable_colors.h"
 #include "core/theme_pairs.h"
 
 using namespace cmdtest;

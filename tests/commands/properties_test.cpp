@@ -2,6 +2,9 @@
 // owned by the host's main window; Esc ends it and the export answers 0.
 #include "commands_fixture.h"
 
+#include "capture.h"
+#include "core/panel_preview.h"
+
 using namespace cmdtest;
 
 namespace {
@@ -13,6 +16,7 @@ struct DialogWatch {
     int ticks = 0;
     bool escSent = false;
     bool timedOut = false;
+    testhost::Picture picture;  // the dialog's client area before Esc
 };
 DialogWatch g_watch;
 
@@ -34,6 +38,7 @@ void CALLBACK PressEscOnce(HWND, UINT, UINT_PTR, DWORD) {
     if (!g_watch.escSent) {
         g_watch.owner = GetWindow(g_watch.dialog, GW_OWNER);
         g_watch.ownerDisabled = !IsWindowEnabled(g_watch.owner);
+        g_watch.picture = testhost::CaptureWindow(g_watch.dialog, true);
         PostMessageW(g_watch.dialog, WM_KEYDOWN, VK_ESCAPE, 1);
         PostMessageW(g_watch.dialog, WM_KEYUP, VK_ESCAPE, 0xC0000001);
         g_watch.escSent = true;
@@ -44,6 +49,27 @@ void CALLBACK PressEscOnce(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 class Properties : public HostTest, public ::testing::WithParamInterface<const wchar_t*> {};
+
+// Pixels of the picture in exactly this colour.
+int PixelsOf(const testhost::Picture& picture, COLORREF colour) {
+    int n = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) n += picture.At(x, y) == colour;
+    }
+    return n;
+}
+
+class PropertiesLook : public HostTest {
+protected:
+    // The properties verb on `entry`, Esc pressed once the dialog shows.
+    int ShowProperties(const std::wstring& entry) {
+        g_watch = DialogWatch{};
+        const UINT_PTR timer = SetTimer(nullptr, 0, 30, PressEscOnce);
+        const int result = Exec(L"\\" + entry, L"properties", window.hwnd());
+        KillTimer(nullptr, timer);
+        return result;
+    }
+};
 
 }  // namespace
 
@@ -85,3 +111,36 @@ INSTANTIATE_TEST_SUITE_P(Entries, Properties, ::testing::Values(L"\\Harbor", L"\
                          [](const ::testing::TestParamInfo<const wchar_t*>& info) {
                              return info.index == 0 ? std::string("Theme") : std::string("ResetEntry");
                          });
+
+// Looking changes nothing: the details window of an applied theme, of
+// another theme and of the sample pair, each with its panel preview drawn
+// (for which the host's colour section, the plug-in's settings and records
+// and the theme's lists are read), leaves every file of the plug-in and of
+// the host as it was.
+TEST_F(PropertiesLook, TheDetailsWindowWithItsPreviewChangesNoFile) {
+    CreateDirectoryW((pluginDir + L"\\themes").c_str(), nullptr);
+    ASSERT_GE(testhost::CopyFolderFiles(HUE_THEMES_DIR, pluginDir + L"\\themes", L"*.json"), 3);
+    UseRedirectedHost();
+    LoadAndInit();
+    ASSERT_EQ(Open(L"Fog"), FS_EXEC_OK);
+    window.ClearCommands();
+    const testhost::FileTree before = Files();
+
+    for (const wchar_t* entry : {L"Fog", L"Harbor Night", L"Day and Night"}) {
+        SCOPED_TRACE(testhost::WideToUtf8(entry));
+        const std::vector<PanelPreview> previews = PreviewPoolTheme(pluginDir, env.wincmdIni(), entry);
+        ASSERT_FALSE(previews.empty());
+        EXPECT_EQ(ShowProperties(entry), FS_EXEC_OK);
+        ASSERT_NE(g_watch.dialog, nullptr) << "no dialog was shown";
+        EXPECT_FALSE(g_watch.timedOut);
+        // The preview is on the window: each panel's background fills most
+        // of a panel (a card's swatch of that colour is far smaller).
+        ASSERT_FALSE(g_watch.picture.empty());
+        for (const PanelPreview& preview : previews) {
+            EXPECT_GT(PixelsOf(g_watch.picture, preview.background), 60000 / static_cast<int>(previews.size()))
+                << "no panel in the background " << preview.background;
+        }
+        EXPECT_EQ(testhost::DiffTrees(before, Files()), std::vector<std::wstring>{});
+    }
+    EXPECT_TRUE(Commands().empty());
+}

@@ -120,6 +120,27 @@ TEST(ThemeColors, ParseTermColorsWarnings) {
     EXPECT_EQ(t.brightWhite, RGB(0x10, 0x20, 0x30));
 }
 
+TEST(ThemeColors, MagentaStandsForPurpleWhereItIsMissing) {
+    // Windows Terminal's other name for the two purples.
+    std::wstring json = AllKeysJson();
+    auto rename = [&json](const std::wstring& from, const std::wstring& to, const wchar_t* value) {
+        const size_t at = json.find(L"\"" + from + L"\"");
+        json.replace(at, json.find(L'\n', at) - at, L"\"" + to + L"\": \"" + value + L"\",");
+    };
+    rename(L"purple", L"magenta", L"#AA00AA");
+    rename(L"brightPurple", L"brightMagenta", L"#FF55FF");
+    std::vector<InvalidEntry> invalid;
+    TermColors t = ParseTermColors(json, kNoTable, invalid);
+    EXPECT_TRUE(invalid.empty());
+    EXPECT_EQ(t.purple, RGB(0xAA, 0, 0xAA));
+    EXPECT_EQ(t.brightPurple, RGB(0xFF, 0x55, 0xFF));
+
+    // Where both stand, "purple" counts.
+    json.insert(json.find(L"\"magenta\""), L"\"purple\": \"#112233\",\n  ");
+    t = ParseTermColors(json, kNoTable, invalid);
+    EXPECT_EQ(t.purple, RGB(0x11, 0x22, 0x33));
+}
+
 TEST(ThemeColors, EmptyTextGivesTheFallbackPalette) {
     std::vector<InvalidEntry> invalid;
     const TermColors t = ParseTermColors(L"", kNoTable, invalid);

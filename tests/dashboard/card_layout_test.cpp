@@ -88,8 +88,11 @@ TEST(CardLayout, HexTextTurnsDarkOnlyAboveLuminance04) {
 }
 
 TEST(DetailsLayout, ClientHeightAndCardGrid) {
-    EXPECT_EQ(ThemeDetailsClientHeight(false), 713);
-    EXPECT_EQ(ThemeDetailsClientHeight(true), 737);
+    // The cards, the preview section between them and the settings, the
+    // settings line and, with warnings, their line.
+    EXPECT_EQ(ThemeDetailsClientHeight(false, 96, 0), 724);
+    EXPECT_EQ(ThemeDetailsClientHeight(false, 96, 400), 1124);
+    EXPECT_EQ(ThemeDetailsClientHeight(true, 96, 400), 1148);
     // Two columns of 355 pixels with a gap of 9, rows 52 apart from y 107.
     ExpectRect(ThemeDetailsCardRect(760, 0), 20, 107, 375, 150, "background");
     ExpectRect(ThemeDetailsCardRect(760, 1), 384, 107, 739, 150, "selectionBackground");

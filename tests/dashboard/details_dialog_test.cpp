@@ -193,6 +193,57 @@ Ink CountInk(const testhost::Picture& picture, const RECT& r, COLORREF ground, C
     return result;
 }
 
+// The page of a theme as the dialog lays it out: its height and where its
+// last text (the settings line, or the warning line under it) goes.
+struct ExpectedPage {
+    ThemeDetailsView view;
+    int height = 0;
+    RECT lastText{};
+};
+ExpectedPage PageOf(const PluginFolder& folder, const std::wstring& name, int dpi = 96) {
+    ExpectedPage page;
+    page.view = BuildThemeDetailsView(folder.dir(), folder.iniPath(), name);
+    page.view.dpi = dpi;
+    const ThemeDetailsTexts texts = DescribeThemeDetails(page.view);
+    const int preview = ThemeDetailsPreviewHeight(page.view, dpi);
+    page.height = ThemeDetailsClientHeight(!texts.warning.empty(), dpi, preview);
+    page.lastText = LayoutThemeDetailsPage(texts, ThemeDetailsClientWidth(dpi), dpi, preview).texts.back().box;
+    return page;
+}
+
+// The panel preview where the page puts it (moved up by `scrollY`): each
+// panel's background beside its lines, the cursor bar, and every whole line
+// visible with text in its own colour. Returns the lines checked.
+int ExpectPreviewPixels(const testhost::Picture& picture, const PreviewSectionLayout& section,
+                        const std::vector<PanelPreview>& previews, int scrollY, int dpi) {
+    int checked = 0;
+    EXPECT_EQ(section.panels.size(), previews.size());
+    for (size_t p = 0; p < section.panels.size() && p < previews.size(); ++p) {
+        const PanelPreviewLayout& panel = section.panels[p];
+        const PanelPreview& preview = previews[p];
+        for (size_t i = 0; i < panel.lines.size(); ++i) {
+            RECT band = panel.lines[i].band;
+            OffsetRect(&band, 0, -scrollY);
+            if (band.top < 0 || band.bottom > picture.height) continue;
+            const PanelPreviewRow& row = preview.rows[i];
+            SCOPED_TRACE("panel " + std::to_string(p) + ", line " + std::to_string(i));
+            EXPECT_EQ(picture.At(band.left + ScaleForDpi(2, dpi), band.top + 1),
+                      row.cursor ? preview.cursorColor : preview.background);
+            const COLORREF text = row.marked ? preview.markColor : row.cursor ? preview.cursorText : row.text;
+            RECT name = panel.lines[i].name.box;
+            OffsetRect(&name, 0, -scrollY);
+            const Ink ink = CountInk(picture, name, row.cursor ? preview.cursorColor : preview.background, text, {});
+            // Text whose colour lies near the background leaves little
+            // ink that stands out; most lines leave plenty.
+            if (ContrastRatio(text, row.cursor ? preview.cursorColor : preview.background) >= 3.0) {
+                EXPECT_GT(ink.inked, 8) << "no text";
+            }
+            ++checked;
+        }
+    }
+    return checked;
+}
+
 // --- tests ------------------------------------------------------------------
 
 class DetailsDialog : public ::testing::Test {
@@ -206,6 +257,7 @@ protected:
 
 TEST_F(DetailsDialog, OpensModalWithItsCaptionAndAFixedClientArea) {
     folder.AddTheme(L"Harbor", ThemeJson());
+    const int height = PageOf(folder, L"Harbor").height;
     SIZE client{}, afterGrow{}, afterShrink{}, window{}, minTrack{}, maxTrack{};
     bool ownerEnabled = true;
     std::wstring caption;
@@ -237,14 +289,14 @@ TEST_F(DetailsDialog, OpensModalWithItsCaptionAndAFixedClientArea) {
     EXPECT_FALSE(ownerEnabled) << "the dialog is not modal";
     EXPECT_TRUE(IsWindowEnabled(host.get()));
     EXPECT_EQ(client.cx, 760);
-    EXPECT_EQ(client.cy, 713);
+    EXPECT_EQ(client.cy, height);
     EXPECT_EQ(minTrack.cx, window.cx);
     EXPECT_EQ(minTrack.cy, window.cy);
     EXPECT_EQ(maxTrack.cx, window.cx);
     EXPECT_EQ(maxTrack.cy, window.cy);
     for (const SIZE& size : {afterGrow, afterShrink}) {
         EXPECT_EQ(size.cx, 760);
-        EXPECT_EQ(size.cy, 713);
+        EXPECT_EQ(size.cy, height);
     }
 }
 
@@ -259,6 +311,7 @@ TEST_F(DetailsDialog, ReplacedValuesAddTheWarningLine) {
     };
     for (const Case& c : cases) {
         if (c.writeFile) folder.AddTheme(c.name, ThemeJson(c.values));
+        const ExpectedPage page = PageOf(folder, c.name);
         SIZE client{};
         testhost::Picture picture;
         const std::vector<Step> steps = {
@@ -273,9 +326,10 @@ TEST_F(DetailsDialog, ReplacedValuesAddTheWarningLine) {
         EXPECT_FALSE(run.timedOut) << c.name << ": the close button did not close the dialog";
         EXPECT_EQ(run.result, 0);
         EXPECT_EQ(client.cx, 760);
-        EXPECT_EQ(client.cy, 737) << c.name;
-        ASSERT_EQ(picture.height, 737);
-        const Ink warning = CountInk(picture, RECT{20, 693, 740, 717}, kPage, RGB(0xF4, 0xB6, 0x47), {});
+        EXPECT_EQ(client.cy, page.height) << c.name;
+        ASSERT_EQ(picture.height, page.height);
+        EXPECT_EQ(page.lastText.bottom + 20, page.height);
+        const Ink warning = CountInk(picture, page.lastText, kPage, RGB(0xF4, 0xB6, 0x47), {});
         EXPECT_GT(warning.inked, 100) << c.name << ": no warning line";
     }
 }
@@ -378,6 +432,9 @@ int WorkHeight() {
 
 TEST_F(DetailsDialog, FollowsTheDpiOfItsMonitor) {
     folder.AddTheme(L"Harbor", ThemeJson());
+    const int height96 = PageOf(folder, L"Harbor", 96).height;
+    const int height144 = PageOf(folder, L"Harbor", 144).height;
+    const int height192 = PageOf(folder, L"Harbor", 192).height;
     SIZE at96{}, at144{}, at192{}, back{};
     SCROLLINFO range192{};
     int wheeled192 = 0;
@@ -404,27 +461,35 @@ TEST_F(DetailsDialog, FollowsTheDpiOfItsMonitor) {
     const DialogRun run = RunDialog(folder, host.get(), L"Harbor", steps);
     ASSERT_TRUE(run.opened);
     EXPECT_EQ(at96.cx, 760);
-    EXPECT_EQ(at96.cy, 713);
+    EXPECT_EQ(at96.cy, height96);
     // The frame the system draws may keep the old DPI's size (the message is
     // sent here, the monitor did not change): the client takes up the rest.
     EXPECT_NEAR(at144.cx, ThemeDetailsClientWidth(144), 40);
-    EXPECT_NEAR(at144.cy, ThemeDetailsClientHeight(false, 144), 40);
+    // (Higher than the test's screen, with the preview: then as high as
+    // the work area.)
+    EXPECT_LE(at144.cy, std::min(height144, WorkHeight()));
+    EXPECT_GT(at144.cy, std::min(height144, WorkHeight()) - 80);
     // At 192 DPI the page is higher than the test's screen: the window is
     // as high as the work area, and scrolls.
     EXPECT_NEAR(at192.cx, ThemeDetailsClientWidth(192), 40);
     EXPECT_LE(at192.cy, WorkHeight());
     EXPECT_GT(at192.cy, WorkHeight() * 3 / 4);
-    EXPECT_EQ(range192.nMax + 1, ThemeDetailsClientHeight(false, 192));
+    EXPECT_EQ(range192.nMax + 1, height192);
     EXPECT_EQ(static_cast<int>(range192.nPage), at192.cy);
     EXPECT_GT(wheeled192, 0);
     EXPECT_EQ(back.cx, 760);
-    EXPECT_EQ(back.cy, 713);
+    EXPECT_EQ(back.cy, height96);
     // The cards are painted where the layout at 144 DPI puts them: the
     // swatch of the last card shows bright white.
     ASSERT_FALSE(picture.empty());
     const RECT last = ThemeDetailsCardRect(picture.width, 19, 144);
     EXPECT_EQ(picture.At(last.left + ScaleForDpi(14, 144), last.top + ScaleForDpi(10, 144)), RGB(255, 255, 255));
     EXPECT_EQ(picture.At(last.left + ScaleForDpi(14, 144), last.bottom + ScaleForDpi(4, 144)), kPage);
+    // And the preview's lines where they are in the window.
+    ThemeDetailsView at144View = PageOf(folder, L"Harbor", 144).view;
+    EXPECT_GT(ExpectPreviewPixels(picture, LayoutThemeDetailsPreview(at144View, picture.width), at144View.previews, 0,
+                                  144),
+              3);
 }
 
 TEST_F(DetailsDialog, ModelReadsStepsAndFilterSettingAsStored) {
@@ -513,14 +578,20 @@ TEST_F(DetailsDialog, PicturesOfADarkAndALightScheme) {
             },
         };
         ASSERT_TRUE(RunDialog(folder, host.get(), scheme, steps).opened);
+        const ExpectedPage page = PageOf(folder, scheme);
         ASSERT_EQ(client.width, 760);
-        ASSERT_EQ(client.height, 713);
+        ASSERT_EQ(client.height, page.height);
 
-        const ThemeDetailsView view = BuildThemeDetailsView(folder.dir(), folder.iniPath(), scheme);
+        const ThemeDetailsView& view = page.view;
         EXPECT_TRUE(view.loaded.invalidEntries.empty());
         EXPECT_EQ(client.At(5, 5), kPage);
-        EXPECT_EQ(client.At(759, 712), kPage);
-        EXPECT_EQ(CountInk(client, RECT{20, 693, 740, 713}, kPage, kPage, {}).inked, 0) << "unexpected warning line";
+        EXPECT_EQ(client.At(759, page.height - 1), kPage);
+        EXPECT_EQ(CountInk(client, RECT{20, page.lastText.bottom, 740, page.height}, kPage, kPage, {}).inked, 0)
+            << "unexpected warning line";
+        // The panel preview between the cards and the settings, whole.
+        ASSERT_EQ(view.previews.size(), 1u);
+        EXPECT_EQ(ExpectPreviewPixels(client, LayoutThemeDetailsPreview(view, 760), view.previews, 0, 96),
+                  static_cast<int>(view.previews[0].rows.size()));
         EXPECT_GT(CountInk(client, RECT{20, 13, 740, 43}, kPage, kPage, {}).inked, 100) << "no title";
 
         // Every card in its column and row of the field table, its swatch

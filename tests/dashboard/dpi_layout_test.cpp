@@ -9,6 +9,7 @@
 #include "fit_check.h"
 #include "core/theme_pool.h"
 #include "hueport/details_dialog.h"
+#include "preview_sample.h"
 
 namespace {
 
@@ -25,9 +26,10 @@ void ExpectBox(const RECT& r, RECT expected, const std::string& what) {
 }
 
 // A view whose texts are as long as they come: a 72-character name, the
-// widest settings, the warning line with the contrast note.
+// widest settings, the warning line with the contrast note, a preview.
 ThemeDetailsView LongestView() {
     ThemeDetailsView view;
+    view.previews = {previewtest::Sample()};
     view.displayName = L"Solarized Osaka Night Extended Edition with Extra Contrast and Blue Tint";
     view.fontStep = -10;
     view.bgStep = -10;
@@ -47,17 +49,28 @@ TEST(DpiScale, RoundsToTheNearestPixel) {
 
 TEST(DpiLayout, DetailsPageAt96DpiKeepsItsPixels) {
     ThemeDetailsView view = LongestView();
-    const ThemeDetailsPage page = LayoutThemeDetailsPage(DescribeThemeDetails(view), 760, 96);
+    // The preview of 19 lines: its title 30 over a panel of a frame, a
+    // header line of 21, lines of 17 and 3 below them.
+    const int preview = ThemeDetailsPreviewHeight(view, 96);
+    EXPECT_EQ(preview, 30 + 1 + 21 + 19 * 17 + 3 + 1);
+    const ThemeDetailsPage page = LayoutThemeDetailsPage(DescribeThemeDetails(view), 760, 96, preview);
     ASSERT_EQ(page.texts.size(), 6u);
     ExpectBox(page.texts[0].box, {20, 13, 740, 43}, "title");
     ExpectBox(page.texts[1].box, {20, 42, 740, 65}, "subtitle");
     ExpectBox(page.texts[2].box, {20, 77, 740, 99}, "COLORS");
-    ExpectBox(page.texts[3].box, {20, 638, 740, 660}, "ACTIVE SETTINGS");
-    ExpectBox(page.texts[4].box, {20, 668, 740, 693}, "settings line");
-    ExpectBox(page.texts[5].box, {20, 693, 740, 717}, "warning line");
+    // The preview where the settings were, the settings after it.
+    EXPECT_EQ(page.previewTop, 638);
+    ExpectBox(page.texts[3].box, {20, 638 + preview + 11, 740, 660 + preview + 11}, "ACTIVE SETTINGS");
+    ExpectBox(page.texts[4].box, {20, 668 + preview + 11, 740, 693 + preview + 11}, "settings line");
+    ExpectBox(page.texts[5].box, {20, 693 + preview + 11, 740, 717 + preview + 11}, "warning line");
     EXPECT_EQ(ThemeDetailsClientWidth(96), 760);
-    EXPECT_EQ(ThemeDetailsClientHeight(false, 96), 713);
-    EXPECT_EQ(ThemeDetailsClientHeight(true, 96), 737);
+    EXPECT_EQ(ThemeDetailsClientHeight(false, 96, preview), 713 + preview + 11);
+    EXPECT_EQ(ThemeDetailsClientHeight(true, 96, preview), 737 + preview + 11);
+    view.dpi = 96;
+    const PreviewSectionLayout section = LayoutThemeDetailsPreview(view, 760);
+    ExpectBox(section.title.box, {20, 638, 740, 660}, "PANEL PREVIEW");
+    ASSERT_EQ(section.panels.size(), 1u);
+    ExpectBox(section.panels[0].frame, {20, 668, 740, 638 + preview}, "panel");
     for (size_t i = 0; i < 20; ++i) {
         const LONG left = i % 2 ? 384 : 20;
         const LONG top = 107 + static_cast<LONG>(i / 2) * 52;
@@ -77,11 +90,25 @@ TEST(DpiLayout, DetailsPageScalesAndEveryTextFits) {
         const std::string at = AtDpi(dpi);
         const DpiFonts fonts(18, dpi);
         const int width = ThemeDetailsClientWidth(dpi);
-        const int height = ThemeDetailsClientHeight(true, dpi);
+        const int preview = ThemeDetailsPreviewHeight(view, dpi);
+        const int height = ThemeDetailsClientHeight(true, dpi, preview);
         EXPECT_NEAR(width, 760 * dpi / 96, 1) << at;
-        EXPECT_NEAR(height, 737 * dpi / 96, 12) << at;
-        const ThemeDetailsPage page = LayoutThemeDetailsPage(texts, width, dpi);
-        fitcheck::ExpectPageFits(fonts, page.texts, at);
+        EXPECT_NEAR(height, (737 + ThemeDetailsPreviewHeight(view, 96) + 11) * dpi / 96, 30) << at;
+        const ThemeDetailsPage page = LayoutThemeDetailsPage(texts, width, dpi, preview);
+        ThemeDetailsView atDpi = view;
+        atDpi.dpi = dpi;
+        const PreviewSectionLayout section = LayoutThemeDetailsPreview(atDpi, width);
+        std::vector<PageText> all = page.texts;
+        for (const PageText& t : PreviewSectionTexts(section)) all.push_back(t);
+        fitcheck::ExpectPageFits(fonts, all, at);
+        // The preview between the cards and the settings, its last line
+        // inside its frame.
+        EXPECT_GT(section.title.box.top, ThemeDetailsCardRect(width, 19, dpi).bottom) << at;
+        ASSERT_EQ(section.panels.size(), 1u);
+        EXPECT_EQ(section.panels[0].lines.size(), view.previews[0].rows.size()) << at;
+        EXPECT_LE(section.panels[0].lines.back().band.bottom, section.panels[0].frame.bottom) << at;
+        EXPECT_LT(section.bottom, page.settingsTitleTop) << at;
+        EXPECT_EQ(section.bottom, page.previewTop + preview) << at;
         // The long name is cut with an ellipsis, never mid-letter.
         EXPECT_FALSE(fitcheck::ExpectFits(fonts, page.texts[0], at));
 
@@ -123,7 +150,8 @@ TEST(DpiLayout, DetailsWindowFitsASmallHighDpiScreen) {
             AdjustWindowRectForDpi(frame, kDialogStyle, 0, dpi);
             const SIZE frameSize{frame.right - frame.left, frame.bottom - frame.top};
             const int scrollBar = ScaleForDpi(17, dpi);
-            const SIZE page{ThemeDetailsClientWidth(dpi), ThemeDetailsClientHeight(true, dpi)};
+            const int preview = ThemeDetailsPreviewHeight(LongestView(), dpi);
+            const SIZE page{ThemeDetailsClientWidth(dpi), ThemeDetailsClientHeight(true, dpi, preview)};
             const SIZE window = FitThemeDetailsWindow(page, frameSize, work, scrollBar);
             EXPECT_LE(window.cx, work.cx) << at;
             EXPECT_LE(window.cy, work.cy) << at;
@@ -132,7 +160,14 @@ TEST(DpiLayout, DetailsWindowFitsASmallHighDpiScreen) {
             EXPECT_LE(width, page.cx) << at;
 
             const DpiFonts fonts(18, dpi);
-            fitcheck::ExpectPageFits(fonts, LayoutThemeDetailsPage(texts, width, dpi).texts, at);
+            fitcheck::ExpectPageFits(fonts, LayoutThemeDetailsPage(texts, width, dpi, preview).texts, at);
+            // A pair's two panels side by side on the narrowed page.
+            ThemeDetailsView pair = LongestView();
+            pair.dpi = dpi;
+            pair.previews.push_back(previewtest::Sample(RGB(0xF0, 0xF0, 0xF0)));
+            pair.previewCaptions = {PanelPreviewCaption(L"Paper Day With A Rather Long Name", false),
+                                    PanelPreviewCaption(L"Harbor Night", true)};
+            fitcheck::ExpectPageFits(fonts, PreviewSectionTexts(LayoutThemeDetailsPreview(pair, width)), at);
             const auto& fields = GetTermColorFields();
             for (size_t i = 0; i < fields.size(); ++i) {
                 const RECT card = ThemeDetailsCardRect(width, i, dpi);
@@ -153,7 +188,7 @@ TEST(DpiLayout, DetailsWindowFitsASmallHighDpiScreen) {
         }
     }
     // Where it fits, nothing changes; an unknown work area limits nothing.
-    EXPECT_EQ(FitThemeDetailsWindow(SIZE{760, 713}, SIZE{16, 39}, SIZE{1600, 1200}, 17).cx, 776);
+    EXPECT_EQ(FitThemeDetailsWindow(SIZE{760, 1103}, SIZE{16, 39}, SIZE{1600, 1200}, 17).cx, 776);
     EXPECT_EQ(FitThemeDetailsWindow(SIZE{1520, 1426}, SIZE{16, 39}, SIZE{0, 0}, 17).cy, 1465);
 }
 

@@ -111,9 +111,9 @@ TEST(DrawKit, RoundedRectangleFillsOutlinesAndRestoresTheContext) {
 
 TEST(DrawKit, SectionTitleDrawsItsRuleAt21) {
     Canvas canvas(200, 40, RGB(0, 0, 0));
-    HFONT font = CreateUiFont(canvas.dc(), 9, FW_SEMIBOLD);
+    HFONT font = CreateUiFontForDpi(9, FW_SEMIBOLD, kDefaultDpi);
     const SelectedObjects before(canvas.dc());
-    DrawSectionTitle(canvas.dc(), font, L"COLORS", 10, 5, 190);
+    DrawSectionTitle(canvas.dc(), font, L"COLORS", 10, 5, 190, 190, kDefaultDpi);
     EXPECT_TRUE(SelectedObjects(canvas.dc()) == before);
     for (int x : {10, 100, 189}) EXPECT_EQ(canvas.At(x, 26), kCardBorder) << x;
     EXPECT_EQ(canvas.At(190, 26), RGB(0, 0, 0));  // the rule ends before `right`
@@ -125,7 +125,7 @@ TEST(DrawKit, LabelShowsAnAmpersandLiterally) {
     Canvas label(200, 30, RGB(0, 0, 0));
     Canvas escaped(200, 30, RGB(0, 0, 0));
     Canvas prefixed(200, 30, RGB(0, 0, 0));
-    HFONT font = CreateUiFont(label.dc(), 10, FW_NORMAL);
+    HFONT font = CreateUiFontForDpi(10, FW_NORMAL, kDefaultDpi);
     const RECT rect{0, 0, 200, 30};
     DrawLabel(label.dc(), font, RGB(255, 255, 255), L"R&D", rect, DT_SINGLELINE | DT_VCENTER);
     // What "R&D" looks like: "R&&D" with prefix processing; "R&D" with it
@@ -158,8 +158,8 @@ TEST(DrawKit, ColorCardShowsSwatchAndTheRatingInItsBadgeColour) {
     HFONT probe = nullptr;
     for (const Case& c : cases) {
         Canvas canvas(355, 43, RGB(0x0F, 0x20, 0x3F));
-        if (!probe) probe = CreateUiFont(canvas.dc(), 9, FW_NORMAL);
-        HFONT regular = CreateUiFont(canvas.dc(), 10, FW_SEMIBOLD);
+        if (!probe) probe = CreateUiFontForDpi(9, FW_NORMAL, kDefaultDpi);
+        HFONT regular = CreateUiFontForDpi(10, FW_SEMIBOLD, kDefaultDpi);
         const SelectedObjects before(canvas.dc());
         const RECT rect{0, 0, 355, 43};
         DrawColorCard(canvas.dc(), regular, probe, rect, L"Bright Red", c.color, c.background, true, false, nullptr);
@@ -179,8 +179,8 @@ TEST(DrawKit, ColorCardShowsSwatchAndTheRatingInItsBadgeColour) {
 
 TEST(DrawKit, CardWithoutContrastLeavesTheRightSideEmptyAndSelectedCardsGetTheirOutline) {
     Canvas canvas(355, 43, RGB(0x0F, 0x20, 0x3F));
-    HFONT regular = CreateUiFont(canvas.dc(), 10, FW_SEMIBOLD);
-    HFONT small = CreateUiFont(canvas.dc(), 9, FW_NORMAL);
+    HFONT regular = CreateUiFontForDpi(10, FW_SEMIBOLD, kDefaultDpi);
+    HFONT small = CreateUiFontForDpi(9, FW_NORMAL, kDefaultDpi);
     const RECT rect{0, 0, 355, 43};
     DrawColorCard(canvas.dc(), regular, small, rect, L"Cursor", RGB(255, 255, 255), RGB(0, 0, 0), false, true, nullptr);
     EXPECT_EQ(canvas.At(200, 0), kCardBorderSelected);
@@ -205,7 +205,7 @@ TEST(DrawKit, CardWithoutContrastLeavesTheRightSideEmptyAndSelectedCardsGetTheir
 
 TEST(DrawKit, UiFontIsCascadiaCodeAtThePointSize) {
     HDC dc = CreateCompatibleDC(nullptr);
-    HFONT font = CreateUiFont(dc, 18, FW_SEMIBOLD);
+    HFONT font = CreateUiFontForDpi(18, FW_SEMIBOLD, kDefaultDpi);
     LOGFONTW lf{};
     ASSERT_EQ(GetObjectW(font, sizeof(lf), &lf), static_cast<int>(sizeof(lf)));
     EXPECT_EQ(lf.lfHeight, -MulDiv(18, GetDeviceCaps(dc, LOGPIXELSY), 72));

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
-#include "core/color_filters.h"
+#include "core/filter_sections.h"
+#include "core/filter_generation.h"
+#include "core/saved_filters.h"
+#include "core/filter_contrast.h"
 #include "core/ini_helpers.h"
 #include "filters_test_util.h"
 #include "testhost.h"
@@ -12,6 +15,15 @@ using filterstest::SectionOf;
 using Entries = std::vector<std::wstring>;
 
 namespace {
+
+// The repair with every colour taken as the user's own and no records kept;
+// count receives the number of colours moved.
+std::vector<std::wstring> RepairWithoutRecords(const std::vector<std::wstring>& entries, COLORREF background,
+                                               int& count, double minRatio = kDefaultMinimumContrast) {
+    const ContrastRepair repair = RepairLowContrastEntries(entries, background, {}, nullptr, nullptr, nullptr, minRatio);
+    count = repair.movedCount;
+    return repair.entries;
+}
 
 // The generated tail for the plain pattern table, numbered from firstNumber.
 Entries GeneratedTail(int firstNumber, const TermColors& colors) {
@@ -263,7 +275,7 @@ TEST(ContrastRepair, MovesColoursBelowTheRatio) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int count = -1;
-        const Entries out = FixLowContrastEntries({c.entry}, c.background, count);
+        const Entries out = RepairWithoutRecords({c.entry}, c.background, count);
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(count, c.changed ? 1 : 0);
         if (!c.changed) {
@@ -280,17 +292,17 @@ TEST(ContrastRepair, MovesColoursBelowTheRatio) {
         // At 4.5 (the level for body text) it moves further; at 1 not at all.
         int stricter = 0;
         const COLORREF further =
-            static_cast<COLORREF>(std::stoul(SplitProfileEntry(FixLowContrastEntries({c.entry}, c.background, stricter,
+            static_cast<COLORREF>(std::stoul(SplitProfileEntry(RepairWithoutRecords({c.entry}, c.background, stricter,
                                                                                        4.5)[0]).value));
         EXPECT_GE(ContrastRatio(further, c.background), 4.5);
         int none = -1;
-        EXPECT_EQ(FixLowContrastEntries({c.entry}, c.background, none, 1.0)[0], c.entry);
+        EXPECT_EQ(RepairWithoutRecords({c.entry}, c.background, none, 1.0)[0], c.entry);
         EXPECT_EQ(none, 0);
     }
     int count = 0;
     const Entries mixed = {L"BackColor=0", L"Junk", L"ColorFilter1Color=0", L"ColorFilter2Color=" + white,
                            L"ColorFilter3Color=" + Gray(20)};
-    const Entries fixed = FixLowContrastEntries(mixed, RGB(0, 0, 0), count);
+    const Entries fixed = RepairWithoutRecords(mixed, RGB(0, 0, 0), count);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(Head(fixed, 2), Head(mixed, 2));
     EXPECT_EQ(fixed[3], mixed[3]);
@@ -385,7 +397,7 @@ TEST_F(ColorFilterFiles, MissingFilesAndSections) {
     const std::wstring missing = dir / L"missing.ini";
     MirrorColorFilters(missing, false, activeIni);
     RestoreSavedColorFiltersIfAny(activeIni, missing, false);
-    EXPECT_EQ(FixLowContrastColorFilters(missing, false, RGB(0, 0, 0)), 0);
+    EXPECT_EQ(RepairColorFilterContrast(missing, RGB(0, 0, 0), pluginIni, nullptr), 0);
     EXPECT_FALSE(testhost::FileExists(missing));
     EXPECT_FALSE(testhost::FileExists(activeIni));
 
@@ -426,18 +438,19 @@ TEST_F(ColorFilterFiles, MirrorAndRestoreRoundTrip) {
 }
 
 TEST_F(ColorFilterFiles, ContrastRepairWritesOnlyWhenSomethingChanged) {
-    ASSERT_TRUE(ReplaceProfileSection(colorIni, L"ColorsDark",
+    EXPECT_EQ(RepairColorFilterContrast(colorIni, RGB(0, 0, 0), pluginIni, nullptr), 0);  // no "Colors" yet
+    EXPECT_FALSE(testhost::FileExists(colorIni));
+    ASSERT_TRUE(ReplaceProfileSection(colorIni, L"Colors",
                                     {L"BackColor=0", L"ColorFilter1=*.a;", L"ColorFilter1Color=0",
                                      L"ColorFilter2=*.b;", L"ColorFilter2Color=16777215"}));
-    EXPECT_EQ(FixLowContrastColorFilters(colorIni, false, RGB(0, 0, 0)), 0);  // "Colors" is missing
-    EXPECT_EQ(FixLowContrastColorFilters(colorIni, true, RGB(0, 0, 0)), 1);
-    EXPECT_EQ(SectionOf(colorIni, L"ColorsDark"),
+    EXPECT_EQ(RepairColorFilterContrast(colorIni, RGB(0, 0, 0), pluginIni, nullptr), 1);
+    EXPECT_EQ(SectionOf(colorIni, L"Colors"),
               (Entries{L"BackColor=0", L"ColorFilter1=*.a;",
                        L"ColorFilter1Color=" + std::to_wstring(static_cast<unsigned long>(
                                                    ReadableColor(RGB(0, 0, 0), RGB(0, 0, 0), 3.0))),
                        L"ColorFilter2=*.b;",
                        L"ColorFilter2Color=16777215"}));
-    EXPECT_EQ(FixLowContrastColorFilters(colorIni, true, RGB(0, 0, 0)), 0);
+    EXPECT_EQ(RepairColorFilterContrast(colorIni, RGB(0, 0, 0), pluginIni, nullptr), 0);
 }
 
 TEST_F(ColorFilterFiles, LongSectionLosesNothing) {
@@ -474,7 +487,7 @@ TEST_F(ColorFilterFiles, LongSectionLosesNothing) {
 
     // Against a black background the dark user colours move, and so do the
     // generated ones (the test theme's colours are all dark); nothing goes.
-    const int fixed = FixLowContrastColorFilters(colorIni, false, RGB(0, 0, 0));
+    const int fixed = RepairColorFilterContrast(colorIni, RGB(0, 0, 0), pluginIni, nullptr);
     EXPECT_EQ(fixed, userFilters / 2 + 95);
     const Entries afterFix = SectionOf(colorIni, L"Colors");
     ASSERT_EQ(afterFix.size(), written.size());

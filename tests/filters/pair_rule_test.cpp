@@ -2,7 +2,8 @@
 // filter colour readable on both of the pair's backgrounds, through the
 // section repair.
 #include <gtest/gtest.h>
-#include "core/color_filters.h"
+#include "core/filter_contrast.h"
+#include "core/readable_colors.h"
 #include "core/theme_pairs.h"
 
 TEST(PairText, RecognisedByLightAndDarkWithoutColourKeys) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "core/base_colors.h"
-#include "core/color_filters.h"
+#include "core/filter_generation.h"
+#include "core/saved_filters.h"
+#include "core/filter_contrast.h"
 #include "core/ext_categories.h"
 #include "core/host_colors.h"
 #include "core/plugin_paths.h"

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include "core/base_colors.h"
-#include "core/color_filters.h"
 #include "core/color_reset.h"
 #include "core/readable_colors.h"
 #include "core/ext_categories.h"
@@ -12,7 +11,7 @@
 #include "core/theme_apply.h"
 #include "core/theme_pool.h"
 #include "core/file_failures.h"
-#include "core/theme_apply.h"
+#include "pool/kolorix_startup.h"
 #include "hostcolors_util.h"
 
 using testhost::TempDir;

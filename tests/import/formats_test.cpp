@@ -1,6 +1,7 @@
 // The format readers as pure conversions: every corpus file against its
 // Windows Terminal twin, small files for what the corpus lacks, and refusals.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <set>
 #include "core/formats/scheme_formats.h"
 #include "core/formats/scheme_import.h"
@@ -245,6 +246,20 @@ TEST(Formats, SettingsFileWithCommentsAndTrailingCommasGivesEachScheme) {
     // A single theme never counts as a settings file, even naming the word.
     EXPECT_FALSE(HasSchemesArray("{ \"name\": \"schemes\", \"background\": \"#000000\" }"));
     EXPECT_FALSE(HasSchemesArray("{ \"schemes\": \"none\" }"));
+}
+
+TEST(Formats, SettingsFileSchemesMayNameThePurplesMagenta) {
+    std::string text = SettingsJson({L"Dracula"});
+    for (const char* key : {"\"brightPurple\"", "\"purple\""}) {
+        const size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::strlen(key), std::string(key) == "\"purple\"" ? "\"magenta\"" : "\"brightMagenta\"");
+    }
+    const FormatReadResult r = FindSchemeFormat(L"settings.json", text)->read(text, L"settings");
+    ASSERT_EQ(r.schemes.size(), 1u) << Narrow(r.refusal);
+    TermColors twin;
+    ASSERT_TRUE(Twin(L"Dracula", twin));
+    EXPECT_TRUE(Differences(r.schemes[0].colors, twin, TwinRule::Equal).empty());
 }
 
 // Files that must be refused, with the place named.

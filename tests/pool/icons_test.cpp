@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include "core/theme_colors.h"
-#include "core/theme_icons.h"
+#include "pool/theme_icons.h"
 #include "core/theme_pool.h"
 #include "pool_fixture.h"
 

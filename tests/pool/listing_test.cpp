@@ -7,7 +7,7 @@
 #include <vector>
 #include "core/ini_helpers.h"
 #include "core/theme_colors.h"
-#include "core/theme_icons.h"
+#include "pool/theme_icons.h"
 #include "pool_fixture.h"
 #include "sdk/fsplugin.h"
 
@@ -333,7 +333,9 @@ std::string FreshIconBytes(const std::wstring& themePath, const std::wstring& na
     IconCanvas canvas;
     std::vector<std::vector<uint8_t>> images;
     for (int size : kIconSizes) images.push_back(RenderThemeIconPixelsAtSize(canvas, colors, name, size));
-    return BuildIconFileBytes(images);
+    std::string bytes;
+    BuildIconFileBytesInto(bytes, images);
+    return bytes;
 }
 
 void SetWriteTime(const std::wstring& path, WORD year) {

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 #include "hueport/debug_log.cpp"
+#include "pool/pool_listing.h"
 #include "pool_fixture.h"
 
 namespace {

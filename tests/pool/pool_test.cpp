@@ -5,8 +5,9 @@
 #include <map>
 #include "core/ini_helpers.h"
 #include "core/theme_colors.h"
-#include "core/theme_icons.h"
+#include "pool/theme_icons.h"
 #include "core/theme_pool.h"
+#include "pool/pool_listing.h"
 #include "pool_fixture.h"
 
 using pooltest::ActiveDir;

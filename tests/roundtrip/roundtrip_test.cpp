@@ -33,6 +33,7 @@
 #include "core/ext_categories.h"
 #include "core/ini_helpers.h"
 #include "core/theme_colors.h"
+#include "core/readable_colors.h"
 #include "core/theme_pairs.h"
 #include "host_env.h"
 #include "ini_text.h"

@@ -150,7 +150,8 @@ TEST_F(ViewerKeyboard, SmallWindowScrollsToTheFocusedCardAndClicksHitTheScrolled
     SetFocus(viewer);
     const SCROLLINFO range = ScrollInfo(viewer);
     const SIZE client = testhost::ClientSize(viewer);
-    const DashboardLayout page = LayoutDashboard(client.cx, 96, L"", L"", 0, L"");
+    const DashboardLayout page =
+        LayoutDashboard(client.cx, 96, L"", L"", 0, L"", L"", PreviewHeight(pluginDir(), L"Harbor", 96));
     EXPECT_EQ(range.nMax + 1, page.pageHeight);
     EXPECT_EQ(static_cast<int>(range.nPage), client.cy);
     EXPECT_LT(client.cx, 400) << "no scroll bar";
@@ -189,8 +190,8 @@ TEST_F(ViewerKeyboard, SmallWindowScrollsToTheFocusedCardAndClicksHitTheScrolled
     EXPECT_EQ(ScrollPos(viewer), page.pageHeight - client.cy);
 
     // A large window shows all, and scrolls back to the top.
-    parentWindow().SetClientSize(760, 720);
-    MoveWindow(viewer, 0, 0, 760, 720, TRUE);
+    parentWindow().SetClientSize(760, 1100);
+    MoveWindow(viewer, 0, 0, 760, 1100, TRUE);
     EXPECT_EQ(ScrollPos(viewer), 0);
     EXPECT_EQ(testhost::ClientSize(viewer).cx, 760) << "a scroll bar where the page fits";
     Close(viewer);
@@ -249,7 +250,8 @@ TEST_F(ViewerKeyboard, DpiChangeLaysOutThePagesAgain) {
     SendMessageW(viewer, WM_DPICHANGED, MAKEWPARAM(144, 144), 0);
     UpdateWindow(viewer);
     const SIZE scaledClient = testhost::ClientSize(viewer);  // the scroll bar takes its part
-    const DashboardLayout page = LayoutDashboard(scaledClient.cx, 144, L"", L"", 0, L"");
+    const DashboardLayout page =
+        LayoutDashboard(scaledClient.cx, 144, L"", L"", 0, L"", L"", PreviewHeight(pluginDir(), L"Harbor", 144));
     EXPECT_EQ(ScrollInfo(viewer).nMax + 1, page.pageHeight);
     EXPECT_GT(page.pageHeight, client.cy);
     // The swatch of card 3 where the 144 DPI layout puts it.

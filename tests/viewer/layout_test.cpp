@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../dashboard/fit_check.h"
+#include "../dashboard/preview_sample.h"
 #include "core/ext_categories.h"
 #include "huelens/viewer_layout.h"
 #include "viewer_fixture.h"
@@ -121,6 +122,56 @@ TEST(ViewerLayout, PairMemberLinkKeepsClearOfTheStatusLine) {
         }
     }
     EXPECT_TRUE(Dashboard(760, 96).memberLink.text.empty());
+}
+
+// The panel preview: under the cards (after the warning line) on windows of
+// the dashboard's width, beside them from 1080 pixels (scaled) on, where
+// the cards keep two thirds; never over a card, and its texts fit.
+TEST(ViewerLayout, PanelPreviewGoesUnderTheCardsOrBesideThem) {
+    const PanelPreview preview = previewtest::Sample();
+    // At 96 DPI: under the warning line, and beside the cards of a wide window.
+    const int height96 = PreviewSectionHeight({preview}, false, 96);
+    DashboardLayout page = LayoutDashboard(760, 96, kLongTitle, L"", kAttention, L"warning", L"", height96);
+    EXPECT_FALSE(page.previewBeside);
+    ExpectBox(page.preview, {20, 666, 740, 666 + height96}, "preview under the warning");
+    EXPECT_EQ(page.pageHeight, 666 + height96 + 20);
+    page = LayoutDashboard(760, 96, kLongTitle, L"", kAttention, L"", L"", height96);
+    ExpectBox(page.preview, {20, 631, 740, 631 + height96}, "preview under the cards");
+    page = LayoutDashboard(1080, 96, kLongTitle, L"", kAttention, L"", L"", height96);
+    EXPECT_TRUE(page.previewBeside);
+    ExpectBox(page.preview, {1060 - 340, 70, 1060, 70 + height96}, "preview beside");
+    EXPECT_EQ(page.sectionRight, 1060 - 340 - 20);
+    EXPECT_EQ(page.toggle.box.right, page.sectionRight);
+    EXPECT_NEAR(page.cards[1].right, page.sectionRight, 1);  // two columns of whole pixels
+    EXPECT_FALSE(LayoutDashboard(1079, 96, kLongTitle, L"", kAttention, L"", L"", height96).previewBeside);
+    EXPECT_FALSE(LayoutDashboard(1300, 96, kLongTitle, L"", kAttention, L"", L"", 0).previewBeside);
+
+    for (int dpi : kDpis) {
+        const DpiFonts fonts(16, dpi);
+        const int height = PreviewSectionHeight({preview}, true, dpi);
+        for (int width96 : {400, 760, 1080, 1600}) {
+            const int width = ScaleForDpi(width96, dpi);
+            const std::string at = std::to_string(dpi) + " DPI, " + std::to_string(width) + " wide";
+            const DashboardLayout p = LayoutDashboard(width, dpi, kLongTitle, L"Unsaved changes - press Ctrl+S to save",
+                                                      kAttention, L"2 incomplete or invalid color value(s)", L"", height);
+            EXPECT_EQ(p.previewBeside, width96 >= 1080) << at;
+            EXPECT_EQ(p.preview.bottom - p.preview.top, height) << at;
+            EXPECT_LE(p.preview.right, width - ScaleForDpi(20, dpi)) << at;
+            EXPECT_GE(p.pageHeight, p.preview.bottom + ScaleForDpi(20, dpi)) << at;
+            for (const RECT& card : p.cards) {
+                RECT both;
+                EXPECT_FALSE(IntersectRect(&both, &card, &p.preview)) << at;
+            }
+            EXPECT_FALSE(fitcheck::Intersect(p.warning.box, p.preview)) << at;
+            EXPECT_FALSE(fitcheck::Intersect(p.toggle.box, p.preview)) << at;
+            fitcheck::ExpectPageFits(fonts, {p.title, p.status, p.sectionTitle, p.toggle, p.warning}, at);
+            const PreviewSectionLayout section =
+                LayoutPreviewSection({preview}, {PanelPreviewCaption(L"Harbor Night", true)}, L"", p.preview.left,
+                                     p.preview.top, p.preview.right, dpi);
+            EXPECT_EQ(section.bottom, p.preview.bottom) << at;
+            fitcheck::ExpectPageFits(fonts, PreviewSectionTexts(section), at);
+        }
+    }
 }
 
 TEST(ViewerLayout, EditorFitsAtEveryDpiAndItsEditsHoldTheirText) {

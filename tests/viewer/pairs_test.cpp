@@ -2,6 +2,8 @@
 // link to the dark member and back, and edits saved into the member shown.
 #include <gtest/gtest.h>
 
+#include "huelens/viewer_layout.h"
+#include "preview_check.h"
 #include "viewer_fixture.h"
 
 using namespace viewertest;
@@ -91,5 +93,30 @@ TEST_F(ViewerPairs, TheExtensionEditorSavesIntoTheShownMembersSettings) {
     EXPECT_FALSE(ReadProfileSection(ActiveIni(L"Night"), L"ExtensionCategories").empty());
     EXPECT_FALSE(testhost::FileExists(ActiveIni(L"Day")));
     EXPECT_FALSE(testhost::FileExists(ActiveIni(L"Both")));
+    Close(viewer);
+}
+
+// The panel preview of a pair shows the member shown, as applying the pair
+// leaves the host in that member's mode (filters readable on both
+// backgrounds), under a caption naming member and mode; the member link
+// switches it with the cards. Neither creates a settings file.
+TEST_F(ViewerPairs, ThePreviewShowsTheMemberShownInItsMode) {
+    HWND viewer = OpenPair();
+    ASSERT_NE(viewer, nullptr);
+    UpdateWindow(viewer);
+    const testhost::Picture light = testhost::CaptureWindow(viewer, true);
+    ClickMemberLink(viewer);
+    const testhost::Picture dark = testhost::CaptureWindow(viewer, true);
+    EXPECT_FALSE(testhost::FileExists(ActiveIni(L"Day")));
+    EXPECT_FALSE(testhost::FileExists(ActiveIni(L"Night")));
+
+    const std::vector<PanelPreview> modes = PoolPreview(pluginDir(), L"Both");
+    ASSERT_EQ(modes.size(), 2u);
+    EXPECT_EQ(modes[0].background, RGB(0xF4, 0xF0, 0xE8));
+    EXPECT_EQ(modes[1].background, RGB(0x10, 0x20, 0x30));
+    const int height = PreviewSectionHeight({modes[0]}, true, 96);
+    const RECT area = LayoutDashboard(light.width, 96, L"", L"", 0, L"", L"", height).preview;
+    EXPECT_EQ(PreviewPixelsOff(light, modes[0], PanelPreviewCaption(L"Day", false), area, 0, 96), 0);
+    EXPECT_EQ(PreviewPixelsOff(dark, modes[1], PanelPreviewCaption(L"Night", true), area, 0, 96), 0);
     Close(viewer);
 }

@@ -47,7 +47,9 @@ TEST_F(ViewerPictures, DashboardAndEditorOfARealScheme) {
     // No warning line for a clean scheme.
     EXPECT_EQ(CountNear(dashboard, RECT{20, 631, 740, 655}, kAttention, 30), 0);
 
-    testhost::Click(viewer, 730, 80);
+    // "Edit file extensions »" at the right end (the page, higher than the
+    // window with the panel preview, takes a scroll bar's width).
+    testhost::Click(viewer, testhost::ClientSize(viewer).cx - 30, 80);
     UpdateWindow(viewer);
     testhost::PumpMessages();
     const testhost::Picture editor = testhost::CaptureWindow(viewer, true);

@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/host_colors.h"
 #include "core/ini_helpers.h"
+#include "core/panel_preview.h"
 #include "core/theme_colors.h"
 #include "core/theme_pool.h"
+#include "dashboard/panel_preview_draw.h"
 #include "testhost.h"
 #include "viewer_host.h"
 
@@ -93,6 +96,17 @@ inline RECT CardRect(int clientWidth, int index) {
 }
 
 inline POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// The panel preview of a theme of the pool as the viewer shows it, on the
+// host configuration the viewer finds too.
+inline std::vector<PanelPreview> PoolPreview(const std::wstring& pluginDir, const std::wstring& theme) {
+    return PreviewPoolTheme(pluginDir, GetWincmdIniPath(), theme);
+}
+// The height of its section, which the dashboard puts under the cards.
+inline int PreviewHeight(const std::wstring& pluginDir, const std::wstring& theme, int dpi) {
+    const std::vector<PanelPreview> previews = PoolPreview(pluginDir, theme);
+    return PreviewSectionHeight({previews.at(0)}, false, dpi);
+}
 
 // A point on a card's swatch clear of the hex text.
 inline POINT SwatchPoint(const RECT& card) { return POINT{card.left + 13, card.top + 10}; }
@@ -227,8 +241,11 @@ protected:
     }
     std::string Log() const { return testhost::ReadBytes(pluginDir() + L"\\Huelens_debug.log"); }
 
+    // High enough for the whole dashboard with the panel preview under the
+    // cards (and a warning line), so the window has no scroll bar unless a
+    // test makes it smaller.
     static constexpr int kClientWidth = 760;
-    static constexpr int kClientHeight = 720;
+    static constexpr int kClientHeight = 1100;
     testhost::ListerExports api;
 
 private:

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include "core/formats/scheme_formats.h"
+#include "core/text_rules.h"
 
 namespace {
 
@@ -54,16 +55,9 @@ std::wstring FormatKeyFor(const std::vector<FormatKeyRow>& rows, const wchar_t* 
     return themeKey;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool AllHex(const std::string& s) {
     for (char c : s) {
-        if (HexDigit(c) < 0) return false;
+        if (HexDigitValue(static_cast<unsigned char>(c)) < 0) return false;
     }
     return !s.empty();
 }
@@ -164,17 +158,16 @@ bool ParseSchemeColor(const std::string& raw, const ColorSyntax& syntax, COLORRE
         return false;
     }
     if (!AllHex(hex)) return false;
+    auto digit = [&hex](size_t i) { return HexDigitValue(static_cast<unsigned char>(hex[i])); };
     if (hex.size() == 6) {
-        out = RGB(HexDigit(hex[0]) * 16 + HexDigit(hex[1]), HexDigit(hex[2]) * 16 + HexDigit(hex[3]),
-                  HexDigit(hex[4]) * 16 + HexDigit(hex[5]));
+        out = RGB(digit(0) * 16 + digit(1), digit(2) * 16 + digit(3), digit(4) * 16 + digit(5));
         return true;
     }
     if (hex.size() == 3) {
         // X11 reads each digit as the high nibble ("#fff" is #f0f0f0); CSS
         // and most terminals double it.
         const int lo = syntax.x11Short ? 0 : 1;
-        out = RGB(HexDigit(hex[0]) * 16 + HexDigit(hex[0]) * lo, HexDigit(hex[1]) * 16 + HexDigit(hex[1]) * lo,
-                  HexDigit(hex[2]) * 16 + HexDigit(hex[2]) * lo);
+        out = RGB(digit(0) * 16 + digit(0) * lo, digit(1) * 16 + digit(1) * lo, digit(2) * 16 + digit(2) * lo);
         return true;
     }
     return false;

@@ -1,18 +1,16 @@
-#include <cwctype>
+#include "core/text_rules.h"
 #include "core/formats/scheme_formats.h"
 
 namespace {
 
-std::wstring LowerExtension(const std::wstring& fileName) {
+std::wstring FoldedExtension(const std::wstring& fileName) {
     const size_t dot = fileName.rfind(L'.');
     if (dot == std::wstring::npos || dot == 0) return std::wstring();
-    std::wstring ext = fileName.substr(dot);
-    for (wchar_t& c : ext) c = static_cast<wchar_t>(std::towlower(c));
-    return ext;
+    return FoldCase(fileName.substr(dot));
 }
 
 bool ListHas(const wchar_t* list, const std::wstring& ext) {
-    const std::wstring all = std::wstring(L";") + list + L";";
+    const std::wstring all = FoldCase(std::wstring(L";") + list + L";");
     return !ext.empty() && all.find(L";" + ext + L";") != std::wstring::npos;
 }
 
@@ -36,7 +34,7 @@ const std::vector<SchemeFormat>& GetSchemeFormats() {
 }
 
 const SchemeFormat* FindSchemeFormat(const std::wstring& fileName, const std::string& bytes) {
-    const std::wstring ext = LowerExtension(fileName);
+    const std::wstring ext = FoldedExtension(fileName);
     bool claimed = false;
     for (const SchemeFormat& f : GetSchemeFormats()) claimed = claimed || ListHas(f.extensions, ext);
     for (const SchemeFormat& f : GetSchemeFormats()) {

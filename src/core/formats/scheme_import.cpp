@@ -1,6 +1,6 @@
 #include "core/formats/scheme_import.h"
+#include "core/text_rules.h"
 
-#include <cwctype>
 #include <set>
 #include "core/theme_colors.h"
 #include "core/theme_pool.h"
@@ -15,14 +15,9 @@ const wchar_t kTempSuffix[] = L".import-tmp";
 const wchar_t* const kNotSchemes[] = {L".bak-huelens", L".import-tmp", L".ini", L".ico", L".png",
                                       L".txt",         L".md",         L".log", L".tmp"};
 
-std::wstring Lower(std::wstring s) {
-    for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(c));
-    return s;
-}
-
 std::wstring ExtensionOf(const std::wstring& fileName) {
     const size_t dot = fileName.rfind(L'.');
-    return dot == std::wstring::npos || dot == 0 ? std::wstring() : Lower(fileName.substr(dot));
+    return dot == std::wstring::npos || dot == 0 ? std::wstring() : fileName.substr(dot);
 }
 
 std::wstring StemOf(const std::wstring& fileName) {
@@ -35,28 +30,6 @@ void Log(ImportLogFn log, const std::wstring& line) {
 }
 
 using FoundFile = PoolFile;
-
-// Every listing pays for these searches, so they ask for no short names and
-// large batches (on Windows a measurable part of a search of a big folder).
-std::vector<FoundFile> FilesIn(const std::wstring& dir, const wchar_t* pattern = L"*") {
-    std::vector<FoundFile> files;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileExW((dir + L"\\" + pattern).c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
-                                FIND_FIRST_EX_LARGE_FETCH);
-    if (h == INVALID_HANDLE_VALUE) return files;
-    do {
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        files.push_back(FoundFile{fd.cFileName, (static_cast<ULONGLONG>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow});
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    return files;
-}
-
-std::set<std::wstring> LowerNamesIn(const std::wstring& dir, const wchar_t* pattern) {
-    std::set<std::wstring> names;
-    for (const FoundFile& f : FilesIn(dir, pattern)) names.insert(Lower(f.name));
-    return names;
-}
 
 // The whole file, or false with the system's error (a file another program
 // holds open without sharing is refused, not waited for).
@@ -156,25 +129,6 @@ bool MoveOriginal(const std::wstring& poolDir, const std::wstring& fileName, std
     return false;
 }
 
-// Where a device name ends when the name's part before its first dot is one
-// (blanks before the dot included, which Windows also ignores there), else
-// npos. Windows reserves these with any extension: "CON.json" and
-// "CON.x.json" are the console, and COM and LPT take the digits 0 to 9 and
-// the superscripts 1, 2 and 3.
-size_t DeviceNameEnd(const std::wstring& name) {
-    std::wstring stem = Lower(name.substr(0, name.find(L'.')));
-    while (!stem.empty() && stem.back() == L' ') stem.pop_back();
-    static const wchar_t* const kDevices[] = {L"con", L"prn", L"aux", L"nul", L"conin$", L"conout$"};
-    for (const wchar_t* d : kDevices) {
-        if (stem == d) return stem.size();
-    }
-    const bool numbered = stem.size() == 4 && (stem.compare(0, 3, L"com") == 0 || stem.compare(0, 3, L"lpt") == 0);
-    if (numbered && ((stem[3] >= L'0' && stem[3] <= L'9') || stem[3] == L'\u00B9' || stem[3] == L'\u00B2' ||
-                     stem[3] == L'\u00B3'))
-        return stem.size();
-    return std::wstring::npos;
-}
-
 std::string ToUtf8(const std::wstring& w) {
     if (w.empty()) return std::string();
     const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
@@ -232,7 +186,7 @@ void RenameResetNamedTheme(const std::wstring& poolDir, const std::wstring& file
 void ImportOne(const std::wstring& poolDir, const FoundFile& file, const SchemeFormat& format,
                const std::string& bytes, ImportLogFn log, ImportCounts& counts) {
     // A scheme list left in the pool is no theme, whatever becomes of it.
-    const bool json = ExtensionOf(file.name) == L".json";
+    const bool json = SameTextIgnoringCase(ExtensionOf(file.name), L".json");
     // Ghostty's files are named after their scheme, dots included
     // ("Hopscotch.256"): the whole name is the name.
     const bool namedWhole = std::wstring(format.extensions) == L"*";
@@ -320,31 +274,15 @@ std::string ThemeJsonText(const ForeignScheme& scheme) {
     return text + "\n}\n";
 }
 
-ImportCounts ImportForeignSchemes(const std::wstring& poolDir, ImportLogFn log) {
-    PoolSearchResult found;
-    found.files = FilesIn(poolDir);
-    // Settings files in active\, searched only when a .json is there.
-    std::set<std::wstring> known;
-    bool knownRead = false;
-    found.activeHas = [&](const std::wstring& name) {
-        if (!knownRead) {
-            known = LowerNamesIn(poolDir + L"\\active", L"*.active.ini");
-            knownRead = true;
-        }
-        return known.count(Lower(name)) != 0;
-    };
-    return ImportForeignSchemes(poolDir, found, log);
-}
-
 ImportCounts ImportForeignSchemes(const std::wstring& poolDir, const PoolSearchResult& found, ImportLogFn log) {
     ImportCounts counts;
     for (const FoundFile& file : found.files) {
         try {
             const std::wstring ext = ExtensionOf(file.name);
             bool notScheme = false;
-            for (const wchar_t* n : kNotSchemes) notScheme = notScheme || ext == n;
+            for (const wchar_t* n : kNotSchemes) notScheme = notScheme || SameTextIgnoringCase(ext, n);
             if (notScheme) continue;
-            const bool json = ext == L".json";
+            const bool json = SameTextIgnoringCase(ext, L".json");
             if (json && IsResetEntryName(StemOf(file.name))) {
                 RenameResetNamedTheme(poolDir, file.name, log, counts);
                 continue;
@@ -384,7 +322,7 @@ ImportCounts ImportForeignSchemes(const std::wstring& poolDir, const PoolSearchR
             ImportOne(poolDir, file, *format, bytes, log, counts);
         } catch (...) {
             ++counts.filesRefused;
-            if (ExtensionOf(file.name) == L".json") counts.notThemes.push_back(file.name);
+            if (SameTextIgnoringCase(ExtensionOf(file.name), L".json")) counts.notThemes.push_back(file.name);
             Log(log, L"'" + file.name + L"' abgelehnt: interner Fehler");
         }
     }

@@ -10,8 +10,23 @@
 #include <windows.h>
 #include <string>
 #include <vector>
-#include "core/formats/pool_import_hook.h"
+#include <functional>
 #include "core/formats/scheme_formats.h"
+
+// A file (not a folder) the listing's search of the pool found.
+struct PoolFile {
+    std::wstring name;
+    ULONGLONG size = 0;
+};
+
+// What the listing's two folder searches (the pool, the active folder)
+// found, so the import needs no searches of its own: every listing pays for
+// them.
+struct PoolSearchResult {
+    std::vector<PoolFile> files;
+    // Whether active\ holds that file name (letter case ignored).
+    std::function<bool(const std::wstring& fileName)> activeHas;
+};
 
 // Where the import's lines go (one line per file); null: nowhere.
 using ImportLogFn = void (*)(const std::wstring& line);
@@ -31,8 +46,7 @@ struct ImportCounts {
     std::vector<std::wstring> notThemes;
 };
 
-ImportCounts ImportForeignSchemes(const std::wstring& poolDir, ImportLogFn log);
-// The same on what the listing's searches found.
+// The import on what the listing's searches found.
 ImportCounts ImportForeignSchemes(const std::wstring& poolDir, const PoolSearchResult& found, ImportLogFn log);
 
 // The name as one plain file name: characters Windows refuses in names

@@ -9,6 +9,29 @@
 
 namespace {
 
+// The field table's keys and aliases as the JSON reader spells them (plain
+// ASCII; empty where a colour has no alias), made once.
+struct NarrowFieldKeys {
+    std::vector<std::string> keys;
+    std::vector<std::string> aliases;
+};
+const NarrowFieldKeys& FieldKeys() {
+    static const NarrowFieldKeys narrow = [] {
+        auto ascii = [](const wchar_t* w) {
+            std::string out;
+            for (const wchar_t* c = w; c && *c; ++c) out += static_cast<char>(*c);
+            return out;
+        };
+        NarrowFieldKeys n;
+        for (const TermColorField& f : GetTermColorFields()) {
+            n.keys.push_back(ascii(f.jsonKey));
+            n.aliases.push_back(ascii(f.alias));
+        }
+        return n;
+    }();
+    return narrow;
+}
+
 // Schemes sit two levels deep; hostile nesting is refused before a parser
 // sees it.
 constexpr int kMaxNesting = 64;
@@ -67,18 +90,13 @@ bool SchemeFromObject(const nlohmann::json& obj, const std::wstring& fallbackNam
     }
     FoundColors found;
     std::vector<FormatKeyRow> rows;
-    static std::vector<std::string> keys;  // narrow copies of the field table's keys
-    if (keys.empty()) {
-        for (const TermColorField& f : GetTermColorFields()) {
-            std::wstring w = f.jsonKey;
-            keys.push_back(std::string(w.begin(), w.end()));
-        }
-    }
-    size_t i = 0;
-    for (const TermColorField& f : GetTermColorFields()) {
-        const std::string& key = keys[i++];
-        rows.push_back(FormatKeyRow{key.c_str(), f.jsonKey});
-        const auto it = obj.find(key);
+    const NarrowFieldKeys& narrow = FieldKeys();
+    for (size_t i = 0; i < narrow.keys.size(); ++i) {
+        const std::string& key = narrow.keys[i];
+        rows.push_back(FormatKeyRow{key.c_str(), GetTermColorFields()[i].jsonKey});
+        auto it = obj.find(key);
+        // Windows Terminal reads "magenta" where "purple" is missing.
+        if (it == obj.end() && !narrow.aliases[i].empty()) it = obj.find(narrow.aliases[i]);
         if (it == obj.end()) continue;
         COLORREF c;
         if (!it->is_string() || !ParseHexColorStrict(Utf8ToWideText(it->get<std::string>()), c)) {
@@ -108,10 +126,11 @@ bool HasSchemesArray(const std::string& bytes) {
     if (schemes == root.end() || !schemes->is_array()) return false;
     // A theme that carries a list of further schemes is still a theme: its
     // own twenty colours at the top level say so.
-    for (const TermColorField& f : GetTermColorFields()) {
-        std::string key;  // plain ASCII
-        for (const wchar_t* c = f.jsonKey; *c; ++c) key += static_cast<char>(*c);
-        if (root.find(key) == root.end()) return true;
+    const NarrowFieldKeys& narrow = FieldKeys();
+    for (size_t i = 0; i < narrow.keys.size(); ++i) {
+        if (root.find(narrow.keys[i]) == root.end() &&
+            (narrow.aliases[i].empty() || root.find(narrow.aliases[i]) == root.end()))
+            return true;
     }
     return false;
 }

@@ -11,9 +11,16 @@
 constexpr int NUM_SIZES = 5;
 constexpr int kIconSizes[NUM_SIZES] = {32, 48, 64, 96, 128};
 
-// The icon directory is followed by 32-bit images without AND mask.
+// The icon directory is followed by 32-bit images without AND mask: a
+// 40-byte header and four bytes per pixel each.
 constexpr size_t kIconDirSize = 6 + 16 * NUM_SIZES;  // 86
-constexpr size_t kIconFileSize = 132382;
+constexpr size_t IconFileSizeFor(size_t images) {
+    return images == 0 ? kIconDirSize
+                       : IconFileSizeFor(images - 1) + 40 + 4 * static_cast<size_t>(kIconSizes[images - 1]) *
+                                                              static_cast<size_t>(kIconSizes[images - 1]);
+}
+constexpr size_t kIconFileSize = IconFileSizeFor(NUM_SIZES);
+static_assert(kIconFileSize == 132382, "five sizes of 32 to 128 pixels");
 
 // Proportions of a 75-pixel design, scaled to one image size.
 struct IconLayout {
@@ -83,7 +90,6 @@ std::vector<uint8_t> RenderPairIconPixelsAtSize(IconCanvas& canvas, const TermCo
                                                 const std::wstring& displayName, int size);
 
 // The whole .ico file for five images given in kIconSizes order.
-std::string BuildIconFileBytes(const std::vector<std::vector<uint8_t>>& images);
 void BuildIconFileBytesInto(std::string& out, const std::vector<std::vector<uint8_t>>& images);
 
 // Draws and writes the icon file when no file or folder of that name exists.
@@ -115,3 +121,9 @@ bool WritePairThumbnailIcon(IconCanvas& canvas, const std::wstring& pluginDir, c
 // Dark red photo, everything else white.
 TermColors GetResetIconColors();
 void EnsureResetIconExists(const std::wstring& pluginDir);
+
+// For the listing: when displayName is a light/dark pair, draws its icon
+// (both members, split in halves) as mode says and returns true; false for
+// a theme. A refused pair gets no icon (the host shows its default one).
+bool DrawThemePairIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
+                       IconWrite mode);

@@ -1,6 +1,8 @@
-#include "core/theme_icons.h"
+#include "pool/theme_icons.h"
 
 #include <cstring>
+#include "core/lang_config.h"
+#include "core/theme_pairs.h"
 #include "core/theme_pool.h"
 
 namespace {
@@ -29,9 +31,7 @@ HFONT MakeIconFont(int height, int weight) {
 void DrawCenteredText(HDC dc, const std::wstring& text, RECT r, HFONT font, COLORREF color, UINT extraFormat) {
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
     SetTextColor(dc, color);
-    // DrawTextW wants a writable buffer even without DT_MODIFYSTRING.
-    std::wstring copy = text;
-    DrawTextW(dc, copy.empty() ? const_cast<wchar_t*>(L"") : &copy[0], static_cast<int>(copy.size()), &r,
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | extraFormat);
     if (oldFont) SelectObject(dc, oldFont);
 }
@@ -224,12 +224,6 @@ std::vector<uint8_t> RenderPairIconPixelsAtSize(IconCanvas& canvas, const TermCo
     return RenderIconPixels(canvas, light, &dark, displayName, size);
 }
 
-std::string BuildIconFileBytes(const std::vector<std::vector<uint8_t>>& images) {
-    std::string out;
-    BuildIconFileBytesInto(out, images);
-    return out;
-}
-
 void BuildIconFileBytesInto(std::string& out, const std::vector<std::vector<uint8_t>>& images) {
     size_t total = kIconDirSize;
     for (const auto& img : images) total += 40 + img.size();
@@ -310,4 +304,28 @@ TermColors GetResetIconColors() {
 
 void EnsureResetIconExists(const std::wstring& pluginDir) {
     EnsureThumbnailIconExists(pluginDir, GetResetEntryName(), GetResetIconColors());
+}
+
+namespace {
+
+// A member's colours as they are applied (with its brightness steps).
+TermColors LoadMemberColors(const std::wstring& pluginDir, const std::wstring& member) {
+    return LoadTheme(pluginDir, member, L"", L"deu").colors;
+}
+
+}  // namespace
+
+bool DrawThemePairIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
+                       IconWrite mode) {
+    const std::wstring pairPath = GetThemeFilePath(pluginDir, displayName);
+    if (pairPath.empty()) return false;
+    const ThemePairCheck check = CheckThemePairText(pluginDir, displayName, ReadJsonFileAsUtf8(pairPath));
+    if (!check.isPair) return false;
+    // A refused pair gets no icon of its own (the host shows its default
+    // one): drawn now, it would keep showing the broken state after the
+    // pair is mended, since icons are drawn once.
+    if (!check.ok) return true;
+    WritePairThumbnailIcon(canvas, pluginDir, displayName, LoadMemberColors(pluginDir, check.members.light),
+                           LoadMemberColors(pluginDir, check.members.dark), mode);
+    return true;
 }

@@ -1,0 +1,126 @@
+#include "core/filter_contrast.h"
+
+#include <cmath>
+#include "core/base_colors.h"
+#include "core/file_failures.h"
+#include "core/filter_records.h"
+#include "core/ini_helpers.h"
+#include "core/text_rules.h"
+
+ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
+                                        const std::vector<MovedColor>& records,
+                                        const std::vector<std::wstring>* generatedExtras,
+                                        const COLORREF* otherBackground, const FilterNumberSet* generatedNumbers,
+                                        double minRatio) {
+    ContrastRepair repair;
+    const auto patterns = PatternsByNumber(entries);
+    // Records of entries this section does not hold stay: a restored copy
+    // may bring such a filter back with the value once written for it.
+    std::set<std::wstring> seen;
+    std::vector<MovedColor> fresh;
+    repair.entries.reserve(entries.size());
+    for (const std::wstring& entry : entries) {
+        const ProfileEntry e = SplitProfileEntry(entry);
+        unsigned long current = 0;
+        if (!e.hasEquals || IsBaseColorKey(e.key) || !EndsWithColorSuffix(e.key) || !ParseHostColorValue(e.value, current)) {
+            repair.entries.push_back(entry);
+            continue;
+        }
+        std::wstring identity = L"key:" + e.key;
+        bool generated = false;
+        std::wstring n;
+        bool isColor = false;
+        if (ParseColorFilterKey(e.key, n, isColor) && isColor) {
+            auto pattern = patterns.find(n);
+            if (pattern != patterns.end()) {
+                identity = L"filter:" + pattern->second;
+                generated = generatedNumbers ? generatedNumbers->count(n) != 0
+                                             : IsKnownGeneratedPattern(pattern->second, generatedExtras);
+            }
+        }
+
+        unsigned long own = current;
+        if (!generated) {
+            if (const MovedColor* moved = FindMovedColor(records, identity, e.value)) ParseHostColorValue(moved->ownValue, own);
+        }
+        const unsigned long target =
+            otherBackground
+                ? ReadableOnBothBackgrounds(static_cast<COLORREF>(own), background, *otherBackground, minRatio)
+                : ReadableColor(static_cast<COLORREF>(own), background, minRatio);
+        // Counted only where the host's value changes now (or the user's
+        // own value stands there, moved for the first time): a colour moved
+        // the same way before is no news.
+        const bool moved = target != own;
+        if (moved && (target != current || own == current)) ++repair.movedCount;
+        if (target != current) {
+            repair.entries.push_back(e.key + L"=" + HostColorValueText(static_cast<COLORREF>(target)));
+            repair.changed = true;
+        } else {
+            repair.entries.push_back(entry);
+        }
+        if (generated) continue;
+        seen.insert(identity);
+        const std::wstring ownText = std::to_wstring(own);
+        // Earlier moves of the same own value stay known (a saved copy may
+        // bring any of them back); a different own value means the user set
+        // a new colour, and the old records no longer speak for it.
+        for (const MovedColor& r : records) {
+            if (r.identity == identity && r.ownValue == ownText && !FindMovedColor(fresh, identity, r.writtenValue))
+                fresh.push_back(r);
+        }
+        const std::wstring targetText = std::to_wstring(target);
+        if (moved && !FindMovedColor(fresh, identity, targetText)) fresh.push_back({identity, ownText, targetText});
+    }
+    for (const MovedColor& r : records) {
+        if (seen.count(r.identity) == 0) repair.records.push_back(r);
+    }
+    repair.records.insert(repair.records.end(), fresh.begin(), fresh.end());
+    return repair;
+}
+
+std::wstring ContrastNoteReason(double minRatio, bool pair) {
+    wchar_t text[200];
+    std::swprintf(text, 200, L"Farbfilter mit zu wenig Kontrast (unter %g:1)%ls automatisch in der Helligkeit verschoben",
+                  minRatio, pair ? L" zu einem der beiden Hintergruende des Paars" : L"");
+    return text;
+}
+
+int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF background, const std::wstring& pluginIniPath,
+                              const std::vector<std::wstring>* generatedExtras, const COLORREF* otherBackground,
+                              double minRatio) {
+    const std::vector<std::wstring> entries = ReadProfileSection(targetFile, L"Colors");
+    if (LastProfileReadFailed()) {
+        NoteFileFailure(L"Farbabschnitt nicht lesbar - Kontrastkorrektur nicht geschrieben", targetFile,
+                        GetLastError());
+        return 0;
+    }
+    if (entries.empty()) return 0;
+    const std::vector<MovedColor> records = ReadMovedColors(pluginIniPath);
+    if (LastProfileReadFailed()) {
+        NoteFileFailure(L"Liste verschobener Farben nicht lesbar - Kontrastkorrektur nicht geschrieben", pluginIniPath,
+                        GetLastError());
+        return 0;
+    }
+    const GeneratedFilterRecord generated = ReadGeneratedFilters(pluginIniPath);
+    if (LastProfileReadFailed()) {
+        NoteFileFailure(L"Liste erzeugter Farbfilter nicht lesbar - Kontrastkorrektur nicht geschrieben",
+                        pluginIniPath, GetLastError());
+        return 0;
+    }
+    const FilterNumberSet generatedNumbers = FindGeneratedFilterNumbers(entries, generated, generatedExtras);
+    const ContrastRepair repair =
+        RepairLowContrastEntries(entries, background, records, generatedExtras, otherBackground, &generatedNumbers,
+                                 minRatio);
+    // Records first (see ApplyThemeColors): a failed section write after
+    // them loses nothing.
+    if (!SameMovedColors(records, repair.records) && !WriteMovedColors(pluginIniPath, repair.records)) return 0;
+    if (repair.changed && !ReplaceProfileSection(targetFile, L"Colors", repair.entries)) {
+        NoteFileFailure(L"Kontrastkorrektur der Farbfilter nicht geschrieben", targetFile, GetLastError());
+        return 0;
+    }
+    // The generated filters' colours as now written: they tell the
+    // system's filters from a user's filter with the same masks.
+    if (generated.known)
+        RecordGeneratedFiltersAfterWrite(pluginIniPath, generated, FiltersNumbered(repair.entries, generatedNumbers));
+    return repair.movedCount;
+}

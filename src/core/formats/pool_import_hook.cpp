@@ -1,3 +1,0 @@
-#include "core/formats/pool_import_hook.h"
-
-PoolImportFn g_poolImport = nullptr;

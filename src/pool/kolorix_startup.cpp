@@ -1,0 +1,104 @@
+#include "pool/kolorix_startup.h"
+
+#include "core/color_reset.h"
+#include "core/file_failures.h"
+#include "core/host_colors.h"
+#include "core/base_colors.h"
+#include "core/saved_filters.h"
+#include "core/filter_contrast.h"
+#include "core/ini_helpers.h"
+#include "core/plugin_paths.h"
+#include "core/theme_apply.h"
+#include "core/theme_pool.h"
+#include "pool/pool_listing.h"
+
+volatile LONG g_kolorixInitDone = 0;
+
+namespace {
+
+bool ThemeFileReadable(const std::wstring& path) {
+    if (path.empty()) return true;  // no file name: nothing to apply anyway
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
+}  // namespace
+
+std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const std::wstring& pluginIniPath,
+                                            const std::wstring& wincmdIniPath, const std::wstring& langFilePath,
+                                            const std::wstring& languageSection, ImportLogFn importLog) {
+    // A second caller does not wait for the first: the start-up has run, or
+    // is running, in this process.
+    if (InterlockedCompareExchange(&g_kolorixInitDone, 1, 0) != 0) return {};
+
+    const KolorixStartupState state = ReadKolorixStartupState(pluginIniPath);
+    // Defaults in place of the user's settings could apply a theme instead
+    // of a requested reset: nothing is done at this start.
+    if (state.unreadable) {
+        NoteFileFailure(L"Einstellungsdatei nicht lesbar - beim Start nichts angewendet", pluginIniPath, 0);
+        return {};
+    }
+
+    // Without the host's configuration file nothing of the host's is known
+    // or written; the pool is prepared all the same.
+    if (wincmdIniPath.empty()) {
+        ListAvailableThemes(pluginDir, importLog);
+        return {};
+    }
+
+    if (state.greatResetRequested) {
+        // A reset that failed stays requested: the next start tries again.
+        if (PerformGreatReset(wincmdIniPath, pluginIniPath) != GreatResetResult::Failed &&
+            !WriteProfileValue(pluginIniPath, L"Kolorix", L"GreatReset", L"0"))
+            NoteFileFailure(L"GreatReset=0 nicht geschrieben", pluginIniPath, GetLastError());
+        return {};
+    }
+
+    ApplyPendingResetIfRequested(pluginIniPath, pluginDir, state);
+
+    // A theme file that is gone or cannot be read now (renamed, held locked,
+    // on a drive not yet connected) would be applied as the fallback colours
+    // over the ones the host shows: nothing is written, the theme stays
+    // active and is applied at the next start that can read it.
+    if (!state.activeTheme.empty() && !ThemeFileReadable(GetThemeFilePath(pluginDir, state.activeTheme))) {
+        NoteFileFailure(L"Theme-Datei des aktiven Themes fehlt oder ist nicht lesbar - nichts geschrieben, das Theme "
+                        L"bleibt aktiv",
+                        GetThemeFilePath(pluginDir, state.activeTheme), GetLastError());
+        ListAvailableThemes(pluginDir, importLog);
+        return {};
+    }
+
+    std::wstring lightColorsFile;
+    if (!state.activeTheme.empty()) {
+        ForgetFreshColorMigration();
+        lightColorsFile = ResolveLightColorsFile(wincmdIniPath, state.colorIniPathOverride);
+    }
+
+    ListAvailableThemes(pluginDir, importLog);  // prepares icons and per-theme files
+
+    // Without a known, safe colour file (its backup could not be made) the
+    // host's files stay as they are; the failure is noted.
+    if (state.activeTheme.empty() || lightColorsFile.empty()) return {};
+
+
+    // The host already shows this theme; with hand-made filters, whatever
+    // the user changed in the host since it was applied is what the theme's
+    // saved set must hold now, or the restore below would undo those edits
+    // at every start.
+    if (!state.autoColorFilters && !lightColorsFile.empty()) {
+        const std::wstring activeIniPath = GetActiveIniPath(pluginDir, state.activeTheme);
+        if (!activeIniPath.empty()) {
+            EnsureActiveIniExists(pluginDir, state.activeTheme);
+            if (!MirrorColorFilters(lightColorsFile, false, activeIniPath)) return {};
+        }
+    }
+
+    std::vector<InvalidEntry> warnings = ApplyThemeColors(pluginDir, lightColorsFile, state.activeTheme, wincmdIniPath,
+                                                          state.autoColorFilters, langFilePath, languageSection);
+    // The title names the theme only once its colours are there.
+    if (g_lastThemeApplied) SetTcTitleBarTheme(wincmdIniPath, state.activeTheme);
+    return warnings;
+}
