@@ -285,20 +285,13 @@ bool WriteThumbnailIcon(IconCanvas& canvas, const std::wstring& pluginDir, const
     return WriteIcon(canvas, path, displayName, colors, nullptr, mode, themeFileTime);
 }
 
-bool StampThumbnailIcon(const std::wstring& iconPath, const FILETIME& themeFileTime) {
-    const HANDLE h = CreateFileW(iconPath.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    const bool ok = SetFileTime(h, nullptr, nullptr, &themeFileTime) != FALSE;
-    return CloseHandle(h) && ok;
-}
-
 bool WritePairThumbnailIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
-                            const TermColors& light, const TermColors& dark, IconWrite mode) {
+                            const TermColors& light, const TermColors& dark, IconWrite mode,
+                            const FILETIME* pairFileTime) {
     const std::wstring path = GetThumbnailIconPath(pluginDir, displayName);
     if (path.empty()) return false;
     if (mode == IconWrite::kNewOnly && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
-    return WriteIcon(canvas, path, displayName, light, &dark, mode);
+    return WriteIcon(canvas, path, displayName, light, &dark, mode, pairFileTime);
 }
 
 TermColors GetResetIconColors() {

@@ -81,11 +81,6 @@ std::wstring MemberProblem(const std::wstring& pluginDir, const std::wstring& pa
     return std::wstring();
 }
 
-// A member's colours as they are applied (with its brightness steps).
-TermColors LoadMemberColors(const std::wstring& pluginDir, const std::wstring& member) {
-    return LoadTheme(pluginDir, member, L"", L"deu").colors;
-}
-
 void AppendMemberWarnings(const LoadedTheme& member, std::vector<InvalidEntry>& warnings) {
     for (const InvalidEntry& w : member.invalidEntries) {
         warnings.push_back({member.displayName + L": " + w.key, w.rawValue, w.reason});
@@ -235,16 +230,22 @@ bool TryApplyThemePair(const std::wstring& pluginDir, const std::wstring& lightC
 }
 
 bool DrawThemePairIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
-                       IconWrite mode) {
+                       IconWrite mode, const FILETIME* pairFileTime) {
     const std::wstring pairPath = GetThemeFilePath(pluginDir, displayName);
     if (pairPath.empty()) return false;
     const ThemePairCheck check = CheckThemePairText(pluginDir, displayName, ReadJsonFileAsUtf8(pairPath));
     if (!check.isPair) return false;
     // A refused pair gets no icon of its own (the host shows its default
     // one): drawn now, it would keep showing the broken state after the
-    // pair is mended, since icons are drawn once.
+    // pair is mended.
     if (!check.ok) return true;
-    WritePairThumbnailIcon(canvas, pluginDir, displayName, LoadMemberColors(pluginDir, check.members.light),
-                           LoadMemberColors(pluginDir, check.members.dark), mode);
+    // Nor does a pair whose member is held open by another program (or still
+    // being copied): its fallback colours would stand in the icon until the
+    // pair's file changes. The listing that can read both draws it. The
+    // members' colours as they are applied (with their brightness steps).
+    const LoadedTheme light = LoadTheme(pluginDir, check.members.light, L"", L"deu");
+    const LoadedTheme dark = LoadTheme(pluginDir, check.members.dark, L"", L"deu");
+    if (light.unreadable || dark.unreadable) return true;
+    WritePairThumbnailIcon(canvas, pluginDir, displayName, light.colors, dark.colors, mode, pairFileTime);
     return true;
 }

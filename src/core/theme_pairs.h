@@ -74,6 +74,8 @@ bool TryApplyThemePair(const std::wstring& pluginDir, const std::wstring& lightC
 const std::wstring& ShownPairMember(const ThemePairMembers& members, bool hostDark);
 
 // For the listing: when displayName is a pair, draws its icon (both members,
-// split in halves) as mode says and returns true; false for a theme.
+// split in halves) as mode says, carrying pairFileTime, and returns true;
+// false for a theme. A pair that is refused, or whose member cannot be read
+// now, gets no icon (the host shows its default one).
 bool DrawThemePairIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
-                       IconWrite mode);
+                       IconWrite mode, const FILETIME* pairFileTime = nullptr);
