@@ -20,17 +20,10 @@
 
 namespace {
 
-// A filter key as the host reads it: its profile reads match keys in any
-// letter case, so "colorfilter3color" in a backup is filter 3's colour.
-bool ParseFilterKeyAnyCase(const std::wstring& rawKey, std::wstring& number, bool& isColor) {
-    const std::wstring key = TrimWs(rawKey);
-    const std::wstring upper = FoldCase(key);
-    const std::wstring prefix = L"COLORFILTER";
-    if (upper.compare(0, prefix.size(), prefix) != 0) return false;
-    std::wstring normal = L"ColorFilter" + key.substr(prefix.size());
-    if (upper.size() > prefix.size() + 5 && upper.compare(upper.size() - 5, 5, L"COLOR") == 0)
-        normal = normal.substr(0, normal.size() - 5) + L"Color";
-    return ParseColorFilterKey(normal, number, isColor);
+// A filter key of a backup as the host reads it: blanks around it ignored,
+// letter case too ("colorfilter3color" is filter 3's colour).
+bool ParseTrimmedFilterKey(const std::wstring& rawKey, std::wstring& number, bool& isColor) {
+    return ParseColorFilterKey(TrimWs(rawKey), number, isColor);
 }
 
 bool IsRedirectEntry(const std::wstring& entry) {
@@ -104,7 +97,7 @@ std::vector<std::wstring> BuildRestoredColorsSection(const std::vector<std::wstr
         const ProfileEntry e = SplitProfileEntry(backupSection[i]);
         std::wstring n;
         bool isColor = false;
-        if (!e.hasEquals || !ParseFilterKeyAnyCase(e.key, n, isColor)) continue;
+        if (!e.hasEquals || !ParseTrimmedFilterKey(e.key, n, isColor)) continue;
         (isColor ? colorAt : patternAt).emplace(n, i);
         used.insert(n);
     }
@@ -127,7 +120,7 @@ std::vector<std::wstring> BuildRestoredColorsSection(const std::vector<std::wstr
             const std::wstring& number = same->second[occurrence];
             auto color = colorAt.find(number);
             if (color == colorAt.end()) {
-                insertAfter[patternAt[number]] = L"ColorFilter" + number + L"Color=" + f.color;
+                insertAfter[patternAt[number]] = ColorFilterKey(number, true) + L"=" + f.color;
             } else if (TrimWs(SplitProfileEntry(out[color->second]).value) != f.color) {
                 out[color->second] = TrimWs(SplitProfileEntry(out[color->second]).key) + L"=" + f.color;
             }
@@ -141,8 +134,8 @@ std::vector<std::wstring> BuildRestoredColorsSection(const std::vector<std::wstr
             n = NextNumber(*used.rbegin());
         used.insert(n);
         appendedPatterns.insert(f.pattern);
-        appended.push_back(L"ColorFilter" + n + L"=" + f.pattern);
-        if (f.hasColor) appended.push_back(L"ColorFilter" + n + L"Color=" + f.color);
+        appended.push_back(ColorFilterKey(n, false) + L"=" + f.pattern);
+        if (f.hasColor) appended.push_back(ColorFilterKey(n, true) + L"=" + f.color);
     }
     std::vector<std::wstring> result;
     result.reserve(out.size() + insertAfter.size() + appended.size());

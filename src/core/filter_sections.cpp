@@ -159,6 +159,8 @@ bool EndsWithColorSuffix(const std::wstring& key) {
            SameKeyText(key, key.size() - kColorSuffixLength, kColorSuffixLength, kColorSuffix);
 }
 
-std::wstring ColorFilterKey(int number, bool colorEntry) {
-    return kFilterKeyPrefix + std::to_wstring(number) + (colorEntry ? kColorSuffix : L"");
+std::wstring ColorFilterKey(const std::wstring& number, bool colorEntry) {
+    return kFilterKeyPrefix + number + (colorEntry ? kColorSuffix : L"");
 }
+
+std::wstring ColorFilterKey(int number, bool colorEntry) { return ColorFilterKey(std::to_wstring(number), colorEntry); }

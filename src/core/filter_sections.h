@@ -73,6 +73,8 @@ std::map<std::wstring, std::wstring, FilterNumberLess> PatternsByNumber(const st
 // "ColorFilter<number>", with "Color" after it for the colour entry: the
 // keys as the system writes them.
 std::wstring ColorFilterKey(int number, bool colorEntry);
+// The same for a number as ParseColorFilterKey gives it.
+std::wstring ColorFilterKey(const std::wstring& number, bool colorEntry);
 
 // Whether a key ends in "Color" (any letter case): the colour entries of a
 // section.

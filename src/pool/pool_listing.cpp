@@ -51,18 +51,6 @@ bool IsThemeFileName(const std::wstring& fileName) {
 }
 
 
-// Dark or light from the theme file's own background, without loading the
-// theme: what a listing needs for themes it has seen before.
-bool ClassifyThemeFileIsDark(const std::wstring& themePath) {
-    COLORREF bg = RGB(0x80, 0x80, 0x80);
-    std::wstring value;
-    if (ExtractJsonStringValue(ReadJsonFileAsUtf8(themePath), L"background", value)) {
-        COLORREF parsed;
-        if (ParseHexColorStrict(value, parsed)) bg = parsed;
-    }
-    return ClassifyIsDark(bg);
-}
-
 
 // Names in the active folder, upper-cased, with their sizes: one search
 // instead of two existence checks per theme, which under Wine cost more than
@@ -108,6 +96,9 @@ struct KnownThemeFile {
     ULONGLONG size = 0;
     FILETIME lastWriteTime{};
     bool isDark = false;
+    // A light/dark pair, whose icon shows its members' colours.
+    bool isPair = false;
+    ThemePairMembers pair;
 };
 
 struct KnownPool {
@@ -120,6 +111,24 @@ KnownPool g_knownPool;
 
 bool SameFileTime(const FILETIME& a, const FILETIME& b) {
     return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+// Dark or light from the theme file's own background, without loading the
+// theme: what a listing needs for themes it has seen before. A file without
+// a background may be a pair: its members are noted.
+KnownThemeFile ReadKnownThemeFile(const std::wstring& themePath) {
+    KnownThemeFile file;
+    const std::wstring text = ReadJsonFileAsUtf8(themePath);
+    COLORREF bg = RGB(0x80, 0x80, 0x80);
+    std::wstring value;
+    if (ExtractJsonStringValue(text, L"background", value)) {
+        COLORREF parsed;
+        if (ParseHexColorStrict(value, parsed)) bg = parsed;
+    } else {
+        file.isPair = ParseThemePair(text, file.pair);
+    }
+    file.isDark = ClassifyIsDark(bg);
+    return file;
 }
 
 
@@ -216,10 +225,7 @@ void PrepareNewThemes(const std::wstring& pluginDir, std::vector<NewThemeWork>& 
         const ThemeListEntry& entry = list[item.entryIndex];
         if (!canvas) canvas.reset(new IconCanvas());
         const IconWrite mode = item.iconBroken ? IconWrite::kReplace : IconWrite::kNewOnly;
-        if (DrawThemePairIcon(*canvas, pluginDir, entry.displayName, mode)) {
-            // A refused pair has no icon to carry the time: nothing to do.
-            StampThumbnailIcon(GetThumbnailIconPath(pluginDir, entry.displayName), item.themeTime);
-        } else {
+        if (!DrawThemePairIcon(*canvas, pluginDir, entry.displayName, mode, &item.themeTime)) {
             const LoadedTheme theme = LoadThemeWithSettings(pluginDir, entry.displayName, L"", L"deu", false);
             WriteThumbnailIcon(*canvas, pluginDir, entry.displayName, theme.colors, mode, &item.themeTime);
         }
@@ -262,6 +268,14 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir, I
     if (g_knownPool.poolKey == known.poolKey) known.files.swap(g_knownPool.files);
     ReleaseSRWLockExclusive(&g_knownPoolLock);
     std::map<std::wstring, KnownThemeFile> seen;
+
+    // Pairs whose icon is there, with their place in the list and file time.
+    struct ListedPair {
+        size_t entryIndex;
+        FILETIME fileTime;
+        ThemePairMembers members;
+    };
+    std::vector<ListedPair> pairs;
 
     std::vector<NewThemeWork> work;
     for (const FolderEntry& hit : hits) {
@@ -307,16 +321,39 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir, I
             // A renamed file keeps its size and time; the name is the key.
             const std::wstring key = FoldCase(displayName + L".json");
             const auto it = known.files.find(key);
+            KnownThemeFile file;
             if (it != known.files.end() && it->second.size == hit.size &&
                 SameFileTime(it->second.lastWriteTime, hit.lastWriteTime)) {
-                entry.isDark = it->second.isDark;
+                file = it->second;
             } else {
-                entry.isDark = ClassifyThemeFileIsDark(GetThemeFilePath(pluginDir, displayName));
+                file = ReadKnownThemeFile(GetThemeFilePath(pluginDir, displayName));
+                file.size = hit.size;
+                file.lastWriteTime = hit.lastWriteTime;
             }
-            seen[key] = KnownThemeFile{hit.size, hit.lastWriteTime, entry.isDark};
+            entry.isDark = file.isDark;
+            if (file.isPair) pairs.push_back(ListedPair{list.size(), hit.lastWriteTime, file.pair});
+            seen[key] = std::move(file);
         }
         list.push_back(entry);
         if (item.isNew || item.iconMissing) work.push_back(item);
+    }
+    // A pair's icon shows its members' colours: it is drawn again with a
+    // member's icon (a member's file edited, by hand or by a save from the
+    // viewer's pair window, or replaced), though the pair's own file stays.
+    if (!pairs.empty()) {
+        std::set<std::wstring> redrawn;  // folded display names
+        for (const NewThemeWork& item : work) {
+            if (item.iconMissing) redrawn.insert(FoldCase(list[item.entryIndex].displayName));
+        }
+        for (const ListedPair& p : pairs) {
+            if (!redrawn.count(FoldCase(p.members.light)) && !redrawn.count(FoldCase(p.members.dark))) continue;
+            NewThemeWork item;
+            item.entryIndex = p.entryIndex;
+            item.iconMissing = true;
+            item.iconBroken = true;
+            item.themeTime = p.fileTime;
+            work.push_back(item);
+        }
     }
     PrepareNewThemes(pluginDir, work, list);
 

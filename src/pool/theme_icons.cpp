@@ -279,20 +279,13 @@ bool WriteThumbnailIcon(IconCanvas& canvas, const std::wstring& pluginDir, const
     return WriteIcon(canvas, path, displayName, colors, nullptr, mode, themeFileTime);
 }
 
-bool StampThumbnailIcon(const std::wstring& iconPath, const FILETIME& themeFileTime) {
-    const HANDLE h = CreateFileW(iconPath.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    const bool ok = SetFileTime(h, nullptr, nullptr, &themeFileTime) != FALSE;
-    return CloseHandle(h) && ok;
-}
-
 bool WritePairThumbnailIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
-                            const TermColors& light, const TermColors& dark, IconWrite mode) {
+                            const TermColors& light, const TermColors& dark, IconWrite mode,
+                            const FILETIME* pairFileTime) {
     const std::wstring path = GetThumbnailIconPath(pluginDir, displayName);
     if (path.empty()) return false;
     if (mode == IconWrite::kNewOnly && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
-    return WriteIcon(canvas, path, displayName, light, &dark, mode);
+    return WriteIcon(canvas, path, displayName, light, &dark, mode, pairFileTime);
 }
 
 TermColors GetResetIconColors() {
@@ -306,26 +299,23 @@ void EnsureResetIconExists(const std::wstring& pluginDir) {
     EnsureThumbnailIconExists(pluginDir, GetResetEntryName(), GetResetIconColors());
 }
 
-namespace {
-
-// A member's colours as they are applied (with its brightness steps).
-TermColors LoadMemberColors(const std::wstring& pluginDir, const std::wstring& member) {
-    return LoadTheme(pluginDir, member, L"", L"deu").colors;
-}
-
-}  // namespace
-
 bool DrawThemePairIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
-                       IconWrite mode) {
+                       IconWrite mode, const FILETIME* pairFileTime) {
     const std::wstring pairPath = GetThemeFilePath(pluginDir, displayName);
     if (pairPath.empty()) return false;
     const ThemePairCheck check = CheckThemePairText(pluginDir, displayName, ReadJsonFileAsUtf8(pairPath));
     if (!check.isPair) return false;
     // A refused pair gets no icon of its own (the host shows its default
     // one): drawn now, it would keep showing the broken state after the
-    // pair is mended, since icons are drawn once.
+    // pair is mended.
     if (!check.ok) return true;
-    WritePairThumbnailIcon(canvas, pluginDir, displayName, LoadMemberColors(pluginDir, check.members.light),
-                           LoadMemberColors(pluginDir, check.members.dark), mode);
+    // Nor does a pair whose member is held open by another program (or still
+    // being copied): its fallback colours would stand in the icon until the
+    // pair's file changes. The listing that can read both draws it. The
+    // members' colours as they are applied (with their brightness steps).
+    const LoadedTheme light = LoadTheme(pluginDir, check.members.light, L"", L"deu");
+    const LoadedTheme dark = LoadTheme(pluginDir, check.members.dark, L"", L"deu");
+    if (light.unreadable || dark.unreadable) return true;
+    WritePairThumbnailIcon(canvas, pluginDir, displayName, light.colors, dark.colors, mode, pairFileTime);
     return true;
 }

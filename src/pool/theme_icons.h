@@ -109,21 +109,20 @@ enum class IconWrite { kNewOnly, kReplace };
 // drawn from another version of the file, and draws it again.
 bool WriteThumbnailIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
                         const TermColors& colors, IconWrite mode, const FILETIME* themeFileTime = nullptr);
-// Sets an existing icon file's last write time to its theme file's (see
-// WriteThumbnailIcon). False when the file could not be opened or changed.
-bool StampThumbnailIcon(const std::wstring& iconPath, const FILETIME& themeFileTime);
 
 // The same for a pair's split icon (kNewOnly: only where no file or folder
-// of that name exists).
+// of that name exists); it carries the pair file's time.
 bool WritePairThumbnailIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
-                            const TermColors& light, const TermColors& dark, IconWrite mode);
+                            const TermColors& light, const TermColors& dark, IconWrite mode,
+                            const FILETIME* pairFileTime = nullptr);
 
 // Dark red photo, everything else white.
 TermColors GetResetIconColors();
 void EnsureResetIconExists(const std::wstring& pluginDir);
 
 // For the listing: when displayName is a light/dark pair, draws its icon
-// (both members, split in halves) as mode says and returns true; false for
-// a theme. A refused pair gets no icon (the host shows its default one).
+// (both members, split in halves) as mode says, carrying pairFileTime, and
+// returns true; false for a theme. A pair that is refused, or whose member
+// cannot be read now, gets no icon (the host shows its default one).
 bool DrawThemePairIcon(IconCanvas& canvas, const std::wstring& pluginDir, const std::wstring& displayName,
-                       IconWrite mode);
+                       IconWrite mode, const FILETIME* pairFileTime = nullptr);

@@ -10,6 +10,7 @@
 #include "pool/theme_icons.h"
 #include "core/readable_colors.h"
 #include "core/theme_pairs.h"
+#include "core/theme_pool.h"
 
 using namespace cmdtest;
 
@@ -254,4 +255,50 @@ TEST_F(Pairs, TheListingDrawsASplitIconForAPairAndNoneForARefusedOne) {
     testhost::WriteUtf8(ThemeFile(L"Broken"), L"{\"light\": \"Paper Day\", \"dark\": \"Fog\"}");
     findClose(findFirstW(root, &fd));
     EXPECT_TRUE(testhost::FileExists(pluginDir + L"\\themes\\active\\Broken.ico"));
+}
+
+// A pair's icon shows its members as they are: none while a member cannot be
+// read (not its fallback colours), and drawn again when a member's file
+// changes (a save from the viewer's pair window goes into a member's file).
+TEST_F(Pairs, TheSplitIconFollowsItsMembers) {
+    const std::wstring icon = pluginDir + L"\\themes\\active\\" + kPair + L".ico";
+    const auto list = [&] {
+        WIN32_FIND_DATAW fd{};
+        wchar_t root[] = L"\\";
+        findClose(findFirstW(root, &fd));
+    };
+    // The icon a first drawing makes of the members' colours as applied.
+    const auto fresh = [&] {
+        IconCanvas canvas;
+        const TermColors light = LoadTheme(pluginDir, kLight, L"", L"deu").colors;
+        const TermColors dark = LoadTheme(pluginDir, kDark, L"", L"deu").colors;
+        std::vector<std::vector<uint8_t>> images;
+        for (int size : kIconSizes) images.push_back(RenderPairIconPixelsAtSize(canvas, light, dark, kPair, size));
+        std::string bytes;
+        BuildIconFileBytesInto(bytes, images);
+        return bytes;
+    };
+
+    HANDLE lock = CreateFileW(ThemeFile(kDark).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    LoadAndInit();
+    list();
+    CloseHandle(lock);
+    EXPECT_FALSE(testhost::FileExists(icon)) << "drawn with a member's fallback colours";
+    list();
+    EXPECT_TRUE(testhost::ReadBytes(icon) == fresh()) << "not drawn once the member can be read";
+
+    // Edited while the plug-in stays loaded, and while the host is closed.
+    list();
+    for (const bool newProcess : {false, true}) {
+        SCOPED_TRACE(newProcess);
+        std::wstring dark = ReadFileAsUtf8(ThemeFile(kDark));
+        const size_t at = dark.find(L"\"background\"");
+        ASSERT_NE(at, std::wstring::npos);
+        dark.replace(dark.find(L'#', at), 7, newProcess ? L"#0B2D1A" : L"#3A0F4C");
+        ASSERT_TRUE(testhost::WriteUtf8(ThemeFile(kDark), dark));
+        if (newProcess) LoadAndInit();
+        list();
+        EXPECT_TRUE(testhost::ReadBytes(icon) == fresh()) << "not drawn again after the member changed";
+    }
 }

@@ -318,11 +318,14 @@ struct ReadSharedFile {
 
 }  // namespace
 
-// Scheme lists the import refuses, takes in part or cannot move away are no
-// themes: never listed, no settings file or icon, and tried again (and
-// logged) at every listing until they are done.
+// Scheme lists the import refuses (also one with a comma missing, which no
+// reader can parse), takes in part or cannot move away are no themes: never
+// listed, no settings file or icon, and tried again (and logged) at every
+// listing until they are done.
 TEST_F(ImportListing, SchemeListsLeftInThePoolAreNeverThemesAndAreTriedAgain) {
     Put(L"allbad.json", "{ \"schemes\": [ { \"name\": \"Bad\", \"background\": \"nope\" } ] }");
+    Put(L"cut.json", "{ \"schemes\": [\n  " + SchemeObject("Cut One", 0x404040) + "\n  " +
+                         SchemeObject("Cut Two", 0x505050) + "\n] }\n");
     Put(L"partly.json", SchemeList({SchemeObject("Good One", 0x101010), SchemeObject("Second", 0x202020)}));
     Put(L"held.json", SchemeList({SchemeObject("Held Scheme", 0x303030)}));
     // "Second" cannot be written while its temporary file is locked; the
@@ -338,13 +341,14 @@ TEST_F(ImportListing, SchemeListsLeftInThePoolAreNeverThemesAndAreTriedAgain) {
         std::vector<std::wstring> listed = List();
         std::sort(listed.begin(), listed.end());
         EXPECT_EQ(listed, (std::vector<std::wstring>{L"! Reset", L"Good One", L"Held Scheme"}));
-        for (const wchar_t* stem : {L"allbad", L"partly", L"held"}) {
+        for (const wchar_t* stem : {L"allbad", L"partly", L"held", L"cut"}) {
             EXPECT_TRUE(testhost::FileExists(pool + L"\\" + stem + L".json")) << Narrow(stem);
             EXPECT_FALSE(testhost::FileExists(pool + L"\\active\\" + stem + L".active.ini")) << Narrow(stem);
             EXPECT_FALSE(testhost::FileExists(pool + L"\\active\\" + stem + L".ico")) << Narrow(stem);
         }
         const std::vector<std::string> lines = NewLogLines();
         EXPECT_TRUE(AnyLineHas(lines, "'allbad.json' abgelehnt"));
+        EXPECT_TRUE(AnyLineHas(lines, "'cut.json' abgelehnt", "JSON-Fehler"));
         EXPECT_TRUE(AnyLineHas(lines, "'partly.json'", "unvollstaendig"));
         EXPECT_TRUE(AnyLineHas(lines, "'held.json'", "nicht verschoben (Fehler 32)"));
     }
@@ -352,9 +356,12 @@ TEST_F(ImportListing, SchemeListsLeftInThePoolAreNeverThemesAndAreTriedAgain) {
     secondBlocked.reset();
     DeleteFileW((pool + L"\\Second.json.import-tmp").c_str());
     held.Release();
+    Put(L"cut.json", SchemeList({SchemeObject("Cut One", 0x404040), SchemeObject("Cut Two", 0x505050)}));
     std::vector<std::wstring> listed = List();
     std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, (std::vector<std::wstring>{L"! Reset", L"Good One", L"Held Scheme", L"Second"}));
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"! Reset", L"Cut One", L"Cut Two", L"Good One", L"Held Scheme",
+                                                 L"Second"}));
+    EXPECT_TRUE(testhost::FileExists(pool + L"\\imported\\cut.json"));
     EXPECT_TRUE(testhost::FileExists(pool + L"\\imported\\partly.json"));
     EXPECT_TRUE(testhost::FileExists(pool + L"\\imported\\held.json"));
     EXPECT_TRUE(testhost::FileExists(pool + L"\\allbad.json"));

@@ -56,7 +56,8 @@ bool LooksLikeWezTerm(const std::string& bytes);
 bool LooksLikeBase24(const std::string& bytes);
 bool LooksLikeGhostty(const std::string& bytes);
 // A settings file or fragment: a JSON object with a "schemes" array, and
-// without the twenty colour keys of a theme of its own at its top level.
+// without the twenty colour keys of a theme of its own at its top level; or
+// a text with a "schemes" key that does not parse (for the reader to refuse).
 bool HasSchemesArray(const std::string& bytes);
 
 // --- shared by the readers ----------------------------------------------------

@@ -119,9 +119,14 @@ bool HasSchemesArray(const std::string& bytes) {
     if (bytes.find("\"schemes\"") == std::string::npos) return false;
     std::string text = bytes;
     size_t at = 0;
-    if (!BlankOutExtras(text, at)) return false;
+    // A text that names a "schemes" list and cannot be parsed (a comma
+    // missing, a file cut short) is a settings file with a fault: the reader
+    // refuses it with the place, and every listing tries it again. Taken for
+    // a theme, it would get colours from its first scheme and keep them.
+    if (!BlankOutExtras(text, at)) return true;
     const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) return false;
+    if (root.is_discarded()) return true;
+    if (!root.is_object()) return false;
     const auto schemes = root.find("schemes");
     if (schemes == root.end() || !schemes->is_array()) return false;
     // A theme that carries a list of further schemes is still a theme: its
