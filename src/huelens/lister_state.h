@@ -208,6 +208,15 @@ void UpdateExtensionEditFont(ListerState* state);
 // Gives the keyboard focus to edit control `index` (0 to 15).
 void FocusExtensionEdit(ListerState* state, int index);
 
+// --- tooltips (lister_tooltips.cpp) -----------------------------------------
+// Tool 0 is the title, tool 1 + i card i.
+constexpr UINT kTitleTool = 0;
+// Makes the tooltip window when the mouse first comes over a window that has
+// something cut, with the laid-out tools.
+void EnsureTooltip(HWND hwnd, ListerState* state);
+// The laid-out tools to the tooltip window (after a layout or a scroll).
+void SendTools(HWND hwnd, const ListerState& state);
+
 // --- scrolling (lister_window.cpp) ------------------------------------------
 // Scrolls so that the page rectangle `r` is within the window.
 void ScrollIntoView(HWND hwnd, ListerState* state, const RECT& r);
