@@ -13,26 +13,29 @@ struct CategoryInfo {
     ExtCategory category;
     const wchar_t* keyName;
     COLORREF TermColors::*color;
+    // What the category holds, as the viewer tells the user what a colour
+    // is used for.
+    const wchar_t* description;
 };
 
 // Every fact about a category, in numeric order (row i holds category i).
 const CategoryInfo kCategories[] = {
-    {ExtCategory::Folders, L"Folders", &TermColors::white},
-    {ExtCategory::BackupVersionMarkers, L"BackupVersionMarkers", &TermColors::black},
-    {ExtCategory::AudioClean, L"AudioClean", &TermColors::cyan},
-    {ExtCategory::AudioBackupMarked, L"AudioBackupMarked", &TermColors::brightCyan},
-    {ExtCategory::SystemBinaries, L"SystemBinaries", &TermColors::brightBlack},
-    {ExtCategory::ConfigLogsProject, L"ConfigLogsProject", &TermColors::brightWhite},
-    {ExtCategory::VideoClean, L"VideoClean", &TermColors::red},
-    {ExtCategory::VideoBackupMarked, L"VideoBackupMarked", &TermColors::brightRed},
-    {ExtCategory::Assets3DShaders, L"Assets3DShaders", &TermColors::blue},
-    {ExtCategory::FontsResources, L"FontsResources", &TermColors::brightBlue},
-    {ExtCategory::SourceCode, L"SourceCode", &TermColors::green},
-    {ExtCategory::TextDocuments, L"TextDocuments", &TermColors::brightGreen},
-    {ExtCategory::PhotosClean, L"PhotosClean", &TermColors::purple},
-    {ExtCategory::ImagesBackupMarked, L"ImagesBackupMarked", &TermColors::brightPurple},
-    {ExtCategory::ArchivesCommon, L"ArchivesCommon", &TermColors::yellow},
-    {ExtCategory::ArchivesLegacy, L"ArchivesLegacy", &TermColors::brightYellow},
+    {ExtCategory::Folders, L"Folders", &TermColors::white, L"Folders, generic files"},
+    {ExtCategory::BackupVersionMarkers, L"BackupVersionMarkers", &TermColors::black, L"Backup & version markers"},
+    {ExtCategory::AudioClean, L"AudioClean", &TermColors::cyan, L"Audio: mp3, wav, flac, ogg"},
+    {ExtCategory::AudioBackupMarked, L"AudioBackupMarked", &TermColors::brightCyan, L"Audio: backup/version copies"},
+    {ExtCategory::SystemBinaries, L"SystemBinaries", &TermColors::brightBlack, L"Programs: exe, dll, sys, bat"},
+    {ExtCategory::ConfigLogsProject, L"ConfigLogsProject", &TermColors::brightWhite, L"Config & logs: ini, log, reg"},
+    {ExtCategory::VideoClean, L"VideoClean", &TermColors::red, L"Video: mp4, avi, mkv, mov"},
+    {ExtCategory::VideoBackupMarked, L"VideoBackupMarked", &TermColors::brightRed, L"Video: backup/version copies"},
+    {ExtCategory::Assets3DShaders, L"Assets3DShaders", &TermColors::blue, L"3D & shaders: obj, blend, fx"},
+    {ExtCategory::FontsResources, L"FontsResources", &TermColors::brightBlue, L"Fonts & resources: ttf, ai"},
+    {ExtCategory::SourceCode, L"SourceCode", &TermColors::green, L"Source code: cpp, py, html"},
+    {ExtCategory::TextDocuments, L"TextDocuments", &TermColors::brightGreen, L"Text & documents: txt, doc"},
+    {ExtCategory::PhotosClean, L"PhotosClean", &TermColors::purple, L"Images: jpg, png, gif, bmp"},
+    {ExtCategory::ImagesBackupMarked, L"ImagesBackupMarked", &TermColors::brightPurple, L"Images: backup/version copies"},
+    {ExtCategory::ArchivesCommon, L"ArchivesCommon", &TermColors::yellow, L"Archives: zip, rar, 7z"},
+    {ExtCategory::ArchivesLegacy, L"ArchivesLegacy", &TermColors::brightYellow, L"Archives: tar, gz, ace, arj"},
 };
 constexpr int kCategoryCount = static_cast<int>(sizeof(kCategories) / sizeof(kCategories[0]));
 
@@ -165,6 +168,16 @@ const std::vector<ExtCategory>& GetAllExtCategories() {
         return v;
     }();
     return all;
+}
+
+COLORREF TermColors::*ExtCategoryColorMember(ExtCategory cat) {
+    const CategoryInfo* info = FindCategory(cat);
+    return info ? info->color : &TermColors::white;
+}
+
+const wchar_t* ExtCategoryDescription(ExtCategory cat) {
+    const CategoryInfo* info = FindCategory(cat);
+    return info ? info->description : L"";
 }
 
 COLORREF ResolveExtCategoryColor(ExtCategory cat, const TermColors& colors) {

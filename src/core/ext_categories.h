@@ -51,6 +51,11 @@ extern std::wstring g_lastExtensionOverrideDiagnostic;
 const wchar_t* ExtCategoryToKeyName(ExtCategory cat);
 // The sixteen categories in numeric order.
 const std::vector<ExtCategory>& GetAllExtCategories();
+// The colour field of cat (white for a value outside 0..15).
+COLORREF TermColors::*ExtCategoryColorMember(ExtCategory cat);
+// What cat holds, for the user ("Audio: mp3, wav, flac, ogg"); empty text
+// for a value outside 0..15.
+const wchar_t* ExtCategoryDescription(ExtCategory cat);
 // The theme colour of cat; the theme's white for a value outside 0..15.
 COLORREF ResolveExtCategoryColor(ExtCategory cat, const TermColors& colors);
 // The 95 rows in their fixed order. The host takes the first filter that

@@ -55,13 +55,9 @@ void EnterExtensionEditMode(HWND hwnd, ListerState* state) {
     // Read afresh every time: text typed and discarded before is gone.
     LoadExtensionEditValues(state);
     state->extensionSaveFailed = false;
-    state->editingExtensions = true;
-    state->cardCount = 0;  // the hidden cards take no clicks
+    state->editingExtensions = true;  // the hidden cards take no clicks
     state->scrollY = 0;
-    UpdatePageScroll(hwnd, state);
-    RECT client;
-    GetClientRect(hwnd, &client);
-    PositionExtensionEditControls(state, client);
+    RelayoutPage(hwnd, state);
     ShowEdits(state, SW_SHOW);
     // Ready for typing, whether opened by click or by keyboard.
     FocusExtensionEdit(state, 0);
@@ -75,7 +71,7 @@ bool ExitExtensionEditMode(HWND hwnd, ListerState* state, bool save) {
         // The typed lists stay in the fields: the user may close the other
         // program and press Ctrl+S again.
         state->extensionSaveFailed = true;
-        InvalidateRect(hwnd, nullptr, FALSE);
+        RelayoutPage(hwnd, state);
         return false;
     }
     state->extensionSaveFailed = false;
@@ -85,7 +81,7 @@ bool ExitExtensionEditMode(HWND hwnd, ListerState* state, bool save) {
     ShowEdits(state, SW_HIDE);
     state->editingExtensions = false;
     state->scrollY = 0;
-    UpdatePageScroll(hwnd, state);
+    RelayoutPage(hwnd, state);
     // Back where the keyboard left the dashboard: on its text button.
     state->focusIndex = kFocusToggle;
     if (hadFocus) SetFocus(hwnd);
@@ -111,8 +107,17 @@ void UpdateExtensionEditFont(ListerState* state) {
     state->extensionEditFont = font;
 }
 
-int ExtensionEditorPageHeight(const ListerState& state, int clientWidth) {
-    return LayoutEditor(clientWidth, state.dpi).pageHeight;
+void LayOutExtensionEditor(ListerState& state, int clientWidth) {
+    EditorLayout page = LayoutEditor(clientWidth, state.dpi, ExtensionEditorTitle(state));
+    if (state.extensionSaveFailed) {
+        page.hint.text = kExtensionSaveFailedText;
+        page.hint.color = kAttentionText;
+    }
+    const auto& categories = GetAllExtCategories();
+    for (size_t i = 0; i < categories.size() && i < page.labels.size(); ++i) {
+        page.labels[i].text = ExtCategoryToKeyName(categories[i]);
+    }
+    state.editor = std::move(page);
 }
 
 void EnsureExtensionEditControls(HWND hwnd, ListerState* state) {
@@ -169,10 +174,7 @@ void ReloadExtensionEditor(HWND hwnd, ListerState* state) {
     LoadExtensionEditValues(state);
     state->extensionSaveFailed = false;
     state->scrollY = 0;
-    UpdatePageScroll(hwnd, state);
-    RECT client;
-    GetClientRect(hwnd, &client);
-    PositionExtensionEditControls(state, client);
+    RelayoutPage(hwnd, state);
     // Where the editor starts for any theme; the keyboard stays in the
     // viewer only when it was there.
     if (FocusIsInEditor(state) || GetFocus() == hwnd) {
@@ -227,45 +229,32 @@ bool SaveExtensionEditValues(ListerState* state) {
     return true;
 }
 
-void PositionExtensionEditControls(ListerState* state, const RECT& client) {
-    const EditorLayout page = LayoutEditor(client.right, state->dpi);
+void PositionExtensionEditControls(ListerState* state) {
     for (size_t i = 0; i < state->extensionEdits.size(); ++i) {
-        RECT r = page.edits[i];
+        RECT r = state->editor.edits[i];
         OffsetRect(&r, 0, -state->scrollY);  // page to client coordinates
         if (state->extensionEdits[i]) MoveWindow(state->extensionEdits[i], r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
 }
 
-void PaintExtensionEditor(HDC dc, const RECT& client, ListerState& state) {
-    const EditorLayout page = LayoutEditor(client.right, state.dpi, ExtensionEditorTitle(state));
+void PaintExtensionEditor(HDC dc, const RECT& client, const ListerState& state) {
+    const EditorLayout& page = state.editor;
     RECT visible = client;  // the window's part of the page
     OffsetRect(&visible, 0, state.scrollY);
     FillPage(dc, visible);
 
-    const PageFonts fonts = CreatePageFontsForDpi(16, state.dpi);
+    const PageFonts& fonts = state.fonts;
     DrawPageText(dc, fonts, page.title);
-    PageText hint = page.hint;
-    if (state.extensionSaveFailed) {
-        hint.text = kExtensionSaveFailedText;
-        hint.color = kAttentionText;
-    }
-    DrawPageText(dc, fonts, hint);
+    DrawPageText(dc, fonts, page.hint);
     DrawSectionTitle(dc, fonts.section, page.sectionTitle.text, page.sectionTitle.box.left, page.sectionTitle.box.top,
                      page.sectionRight, page.sectionTitle.box.right, state.dpi);
-    state.toggleButtonRect = page.back.box;
     DrawPageText(dc, fonts, page.back);
     // The viewer window itself holds the focus only as this button.
     const HWND viewer = state.extensionEdits[0] ? GetParent(state.extensionEdits[0]) : nullptr;
     if (viewer && GetFocus() == viewer) DrawButtonFocus(dc, fonts.small, page.back, state.dpi);
-
-    const auto& categories = GetAllExtCategories();
-    for (size_t i = 0; i < categories.size() && i < page.labels.size(); ++i) {
-        PageText label = page.labels[i];
-        label.text = ExtCategoryToKeyName(categories[i]);
-        DrawPageText(dc, fonts, label);
+    for (const PageText& label : page.labels) {
+        if (!label.text.empty()) DrawPageText(dc, fonts, label);
     }
-
-    DeletePageFonts(fonts);
 }
 
 LRESULT CALLBACK ExtensionEditSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -2,7 +2,6 @@
 // the next one in the same window and to close the window.
 #include <windows.h>
 #include <cstring>
-#include <cwctype>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -12,6 +11,7 @@
 #include "core/plugin_paths.h"
 #include "core/theme_pairs.h"
 #include "core/theme_pool.h"
+#include "core/text_rules.h"
 #include "dashboard/draw_kit.h"
 #include "dashboard/pair_notice.h"
 #include "huelens/lister_state.h"
@@ -49,9 +49,7 @@ bool registered = false;
 bool IsHueportFile(const std::wstring& filePath) {
     const size_t dot = filePath.rfind(L'.');
     if (dot == std::wstring::npos) return false;
-    std::wstring extension = filePath.substr(dot + 1);
-    for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(c));
-    return extension == L"hpjson";
+    return SameTextIgnoringCase(filePath.substr(dot + 1), L"hpjson");
 }
 
 void SetShownColors(ListerState* state, const std::wstring& content) {
@@ -189,7 +187,7 @@ HWND LoadViewer(HWND parentWin, const std::wstring& fileToLoad) {
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(shown));
     RegisterViewer(window);
     // The page may be higher than the host's window: the scroll bar.
-    UpdatePageScroll(window, shown);
+    RelayoutPage(window, shown);
     EnableImmersiveDarkTitleBar(window);
     DebugLog("Erfolgreich geladen.");
     return window;
@@ -271,7 +269,7 @@ bool AskToSaveEditorText(HWND viewer, bool canRefuse) {
     MessageBoxW(owner, failed.c_str(), L"Huelens", MB_OK | MB_ICONWARNING);
     if (canRefuse && IsWindow(viewer) && StateOf(viewer) == state) {
         state->extensionSaveFailed = true;
-        InvalidateRect(viewer, nullptr, FALSE);
+        RelayoutPage(viewer, state);
     }
     return !canRefuse;
 }
@@ -290,7 +288,11 @@ int LoadNext(HWND pluginWin, const std::wstring& fileToLoad) {
     const bool asked = !AskToSaveEditorText(pluginWin, true) || !AskToSaveUnsavedColors(pluginWin, true);
     ListerState* state = IsWindow(pluginWin) ? StateOf(pluginWin) : nullptr;
     if (state && hadFocus && GetFocus() != focus) SetFocus(IsWindow(focus) ? focus : pluginWin);
-    if (asked) return LISTPLUGIN_ERROR;
+    if (asked) {
+        // A refused or failed save leaves its reason in the status line.
+        if (state) RelayoutPage(pluginWin, state);
+        return LISTPLUGIN_ERROR;
+    }
     if (!state || !LoadFileIntoState(state, fileToLoad)) return LISTPLUGIN_ERROR;
     // An open editor shows the new theme's lists (its title names it), so a
     // save from it writes what the user sees for the theme that is shown; a
@@ -304,7 +306,7 @@ int LoadNext(HWND pluginWin, const std::wstring& fileToLoad) {
     }
     // A theme has no member link to keep the keyboard on.
     if (!state->isPair && state->focusIndex == kFocusMemberLink) state->focusIndex = kFocusToggle;
-    UpdatePageScroll(pluginWin, state);  // the warning line comes or goes
+    RelayoutPage(pluginWin, state);  // the warning line comes or goes
     InvalidateRect(pluginWin, nullptr, FALSE);
     return LISTPLUGIN_OK;
 }
@@ -354,7 +356,7 @@ void TellOtherViewersOfSave(HWND saver) {
         const std::wstring file = GetThemeFilePath(GetPluginDir(), ShownThemeName(*state));
         if (CompareStringOrdinal(file.c_str(), -1, savedFile.c_str(), -1, TRUE) != CSTR_EQUAL) continue;
         AdoptSavedThemeFile(*state);
-        UpdatePageScroll(other, state);
+        RelayoutPage(other, state);
         InvalidateRect(other, nullptr, FALSE);
     }
 }

@@ -13,6 +13,7 @@
 #include "dashboard/draw_kit.h"
 #include "dashboard/panel_preview_draw.h"
 #include "huelens/theme_text.h"
+#include "huelens/viewer_layout.h"
 
 constexpr int kExtensionEditCount = 16;
 constexpr int kMaxCards = 20;
@@ -47,12 +48,9 @@ struct ListerState {
     // The extension editor's last save failed: the editor stays open with
     // the typed text, and the status says so until a save succeeds.
     bool extensionSaveFailed = false;
-    std::array<RECT, kMaxCards> cardRects{};  // as last painted, for hit-testing
-    int cardCount = 0;
     bool editingExtensions = false;  // the extension editor replaces the dashboard
     std::array<HWND, kExtensionEditCount> extensionEdits{};  // created on first use
     HFONT extensionEditFont = nullptr;
-    RECT toggleButtonRect{};  // dashboard <-> editor text button, as last painted
     // A light/dark pair's copy shows one member at a time: its theme file in
     // the pool is what the dashboard and the editor work on, as for a theme.
     bool isPair = false;
@@ -61,18 +59,31 @@ struct ListerState {
     // The least contrast ratio of Hueport's settings: the file-type cards
     // show their colours as the contrast repair would apply them.
     double minRatio = kDefaultMinimumContrast;
-    RECT memberLinkRect{};    // "Dark member »" / "« Light member", as last painted
     // Everything below is in pixels of the window's DPI; rectangles above
     // are page coordinates (the window shows the page from scrollY down).
     int dpi = 96;             // of the window's monitor
     int scrollY = 0;          // the page's row at the window's top edge
     int pageHeight = 0;       // of the page shown, as last laid out
+    // The page shown, laid out for the window's width and DPI and for what
+    // it shows (RelayoutPage: on a size or DPI change and whenever a text,
+    // a colour or the page changes; scrolling needs none). The clicks, the
+    // keys and the tooltips hit these boxes; painting only draws them.
+    DashboardLayout dashboard;   // with the cards' names, colours and usages below
+    std::array<std::wstring, kMaxCards> cardNames;
+    std::array<std::wstring, kMaxCards> cardUsages;
+    std::array<COLORREF, kMaxCards> cardColors{};  // as applied (the contrast repair's)
+    BrokenPairLayout brokenPage;
+    EditorLayout editor;         // its labels and hint filled in
+    // The page's fonts at fontsDpi: made at the first layout and again after
+    // a DPI change, deleted with the window.
+    PageFonts fonts;
+    int fontsDpi = 0;
     // The keyboard focus of the dashboard: a card (0 to 19), the text
     // button (kFocusToggle) or a pair's member link (kFocusMemberLink). In the editor the edit controls hold the focus;
     // the viewer window itself then stands for the "Back" button.
     int focusIndex = 0;
     HWND tooltip = nullptr;   // full texts of what is cut; created on first use
-    // What the tooltip offers, as last painted: tool 0 is the title, tool
+    // What the tooltip offers, as last laid out: tool 0 is the title, tool
     // 1 + i card i; an empty text where nothing is cut.
     std::array<RECT, kTipCount> tipRects{};
     std::array<std::wstring, kTipCount> tipTexts;
@@ -113,7 +124,8 @@ ListerState* StateOf(HWND hwnd);
 
 // --- window and dashboard (lister_window.cpp) -------------------------------
 LRESULT CALLBACK ListerWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-void PaintListerDashboard(HWND hwnd, HDC dc, ListerState& state);
+// Draws the laid-out dashboard (or a broken pair's page); changes nothing.
+void PaintListerDashboard(HWND hwnd, HDC dc, const ListerState& state);
 // What a colour key is used for in the host ("UI: cursor", "Audio: ...").
 std::wstring GetAffectedFilesLabel(const std::wstring& jsonKey);
 
@@ -182,23 +194,37 @@ void ReloadExtensionEditor(HWND hwnd, ListerState* state);
 std::wstring ExtensionEditorTitle(const ListerState& state);
 // The status text after the editor's save failed.
 extern const wchar_t kExtensionSaveFailedText[];
-void PositionExtensionEditControls(ListerState* state, const RECT& client);
-void PaintExtensionEditor(HDC dc, const RECT& client, ListerState& state);
+// The edit controls where the laid-out editor puts them, scrolled.
+void PositionExtensionEditControls(ListerState* state);
+// The editor's page (its title, hint, labels and fields) for a client
+// width at the state's DPI, into state.editor.
+void LayOutExtensionEditor(ListerState& state, int clientWidth);
+// Draws the laid-out editor; changes nothing.
+void PaintExtensionEditor(HDC dc, const RECT& client, const ListerState& state);
 // Sets the edit controls' font for the state's DPI (a new one after a DPI
 // change; the old one is deleted).
 void UpdateExtensionEditFont(ListerState* state);
-// The page height of the editor at the state's DPI.
-int ExtensionEditorPageHeight(const ListerState& state, int clientWidth);
 
 // Gives the keyboard focus to edit control `index` (0 to 15).
 void FocusExtensionEdit(ListerState* state, int index);
 
+// --- tooltips (lister_tooltips.cpp) -----------------------------------------
+// Tool 0 is the title, tool 1 + i card i.
+constexpr UINT kTitleTool = 0;
+// Makes the tooltip window when the mouse first comes over a window that has
+// something cut, with the laid-out tools.
+void EnsureTooltip(HWND hwnd, ListerState* state);
+// The laid-out tools to the tooltip window (after a layout or a scroll).
+void SendTools(HWND hwnd, const ListerState& state);
+
 // --- scrolling (lister_window.cpp) ------------------------------------------
 // Scrolls so that the page rectangle `r` is within the window.
 void ScrollIntoView(HWND hwnd, ListerState* state, const RECT& r);
-// The scroll range for the page shown now (after a switch of pages, a DPI
-// or a size change); keeps the position within it.
-void UpdatePageScroll(HWND hwnd, ListerState* state);
+// Lays out the page shown now (after a switch of pages, a DPI or a size
+// change, or a change of what it shows): the stored layout, the tooltips,
+// the scroll range (the position kept within it), the edit controls, the
+// window text; and asks for a repaint.
+void RelayoutPage(HWND hwnd, ListerState* state);
 // A frame in the focus colour around the right-aligned text of a button box.
 void DrawButtonFocus(HDC dc, HFONT font, const PageText& button, int dpi);
 LRESULT CALLBACK ExtensionEditSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

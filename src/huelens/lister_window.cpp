@@ -2,9 +2,9 @@
 #include <windows.h>
 #include <commdlg.h>
 #include <algorithm>
-#include <commctrl.h>
 #include <string>
 
+#include "core/ext_categories.h"
 #include "dashboard/draw_kit.h"
 #include "huelens/lister_state.h"
 #include "huelens/theme_text.h"
@@ -63,12 +63,6 @@ BrokenPairLayout BrokenPairLayoutFor(const ListerState& state, int clientWidth) 
     return LayoutBrokenPair(clientWidth, state.dpi, ResolveThemeNameFromTempPath(state.filePath), state.brokenPair);
 }
 
-int PageHeightFor(const ListerState& state, int clientWidth) {
-    if (state.editingExtensions) return ExtensionEditorPageHeight(state, clientWidth);
-    if (!state.brokenPair.empty()) return BrokenPairLayoutFor(state, clientWidth).pageHeight;
-    return LayoutFor(state, clientWidth).pageHeight;
-}
-
 // The status line is also the window's text: what a screen reader reads for
 // the viewer, and what tells a test the outcome the user sees.
 void ShowStatusAsWindowText(HWND hwnd, const ListerState& state) {
@@ -91,7 +85,6 @@ void ShowStatusAsWindowText(HWND hwnd, const ListerState& state) {
 void UpdateScrollRange(HWND hwnd, ListerState* state) {
     RECT client;
     GetClientRect(hwnd, &client);
-    state->pageHeight = PageHeightFor(*state, client.right);
     const int maxScroll = std::max(0, state->pageHeight - static_cast<int>(client.bottom));
     state->scrollY = std::clamp(state->scrollY, 0, maxScroll);
     SCROLLINFO info{};
@@ -110,11 +103,8 @@ void ScrollTo(HWND hwnd, ListerState* state, int y) {
     if (y == state->scrollY) return;
     state->scrollY = y;
     SetScrollPos(hwnd, SB_VERT, y, TRUE);
-    if (state->editingExtensions) {
-        RECT client;
-        GetClientRect(hwnd, &client);
-        PositionExtensionEditControls(state, client);
-    }
+    if (state->editingExtensions) PositionExtensionEditControls(state);
+    SendTools(hwnd, *state);  // the page's boxes moved in the window
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -138,103 +128,111 @@ void OnMouseWheel(HWND hwnd, ListerState* state, WPARAM wParam) {
     ScrollTo(hwnd, state, state->scrollY - MulDiv(delta, step, WHEEL_DELTA));
 }
 
-// The page laid out again for the window's size and DPI: the scroll range,
-// the edit controls when the editor shows, and a repaint.
-void Relayout(HWND hwnd, ListerState* state) {
-    UpdateScrollRange(hwnd, state);
-    if (state->editingExtensions) {
-        RECT client;
-        GetClientRect(hwnd, &client);
-        PositionExtensionEditControls(state, client);
+// --- layout -----------------------------------------------------------------
+
+// A colour the theme file does not hold (missing or malformed): the card
+// shows the fallback in its place, until a colour is picked for it.
+bool ShowsFallback(const ListerState& state, size_t row) {
+    if (state.changedRows & RowBit(row)) return false;
+    const std::wstring key = GetTermColorFields()[row].jsonKey;
+    for (const InvalidEntry& entry : state.invalidEntries) {
+        if (entry.key == key) return true;
     }
+    return false;
+}
+
+void EnsurePageFonts(ListerState* state) {
+    if (state->fontsDpi == state->dpi) return;
+    if (state->fontsDpi) DeletePageFonts(state->fonts);
+    state->fonts = CreatePageFontsForDpi(16, state->dpi);
+    state->fontsDpi = state->dpi;
+}
+
+// The cards' texts and colours, and the tooltips of what the dashboard has
+// to cut (an empty text shows no tip; boxes in page coordinates).
+void LayOutDashboard(ListerState* state, int clientWidth) {
+    const int dpi = state->dpi;
+    // The preview for the colours shown now first: its section's height
+    // follows its lines.
+    if (state->previewReady) CurrentPreview(*state);
+    state->dashboard = LayoutFor(*state, clientWidth);
+    const DashboardLayout& page = state->dashboard;
+    if (page.preview.bottom > page.preview.top) PreviewLayoutFor(*state, page.preview);
+
+    HDC dc = GetDC(nullptr);
+    const PageFonts& fonts = state->fonts;
+    state->tipRects[kTitleTool] = page.title.box;
+    state->tipTexts[kTitleTool] =
+        dc && MeasureText(dc, fonts.title, page.title.text).cx > page.title.box.right - page.title.box.left
+            ? page.title.text
+            : std::wstring();
+    const auto& fields = GetTermColorFields();
+    for (size_t i = 0; i < fields.size() && i < static_cast<size_t>(kMaxCards); ++i) {
+        const std::wstring name = FormatColorFieldName(fields[i].jsonKey);
+        // A file-type colour as the contrast repair applies it, marked
+        // when moved (the picker still edits the theme's own value); the
+        // mark of a fallback goes before what the colour is used for.
+        const COLORREF own = state->colors.*fields[i].member;
+        const COLORREF applied =
+            fields[i].interfaceColor ? own : ReadableColor(own, state->colors.background, state->minRatio);
+        std::wstring usage = GetAffectedFilesLabel(fields[i].jsonKey);
+        if (applied != own) usage = FormatContrastMoveMark(own) + L"  \u2022  " + usage;
+        if (ShowsFallback(*state, i)) usage = L"Fallback \u2022 " + usage;
+        // What the card had to cut is offered whole as its tooltip.
+        const RECT card = page.cards[i];
+        bool cut = false;
+        if (dc) {
+            const int nameWidth = MeasureCardName(dc, fonts.regular, name);
+            const ColorCardLayout layout = LayoutColorCard(card, true, false, dpi, nameWidth);
+            cut = nameWidth > layout.nameRect.right - layout.nameRect.left ||
+                  MeasureText(dc, fonts.small, usage).cx > layout.rightTextRect.right - layout.rightTextRect.left;
+        }
+        state->tipRects[1 + i] = card;
+        state->tipTexts[1 + i] = cut ? name + L": " + usage : std::wstring();
+        state->cardNames[i] = name;
+        state->cardUsages[i] = std::move(usage);
+        state->cardColors[i] = applied;
+    }
+    if (dc) ReleaseDC(nullptr, dc);
+}
+
+void ClearTools(ListerState* state) {
+    state->tipRects.fill(RECT{});
+    for (std::wstring& text : state->tipTexts) text.clear();
+}
+
+// The page laid out again for the window's size, DPI and content: the
+// stored layout and tooltips, the scroll range, the edit controls when the
+// editor shows, the window text, and a repaint.
+void Relayout(HWND hwnd, ListerState* state) {
+    EnsurePageFonts(state);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    if (state->editingExtensions) {
+        LayOutExtensionEditor(*state, client.right);
+        state->pageHeight = state->editor.pageHeight;
+        ClearTools(state);  // the cards' tips are not for the editor
+    } else if (!state->brokenPair.empty()) {
+        state->brokenPage = BrokenPairLayoutFor(*state, client.right);
+        state->pageHeight = state->brokenPage.pageHeight;
+        ClearTools(state);
+    } else {
+        LayOutDashboard(state, client.right);
+        state->pageHeight = state->dashboard.pageHeight;
+    }
+    UpdateScrollRange(hwnd, state);
+    if (state->editingExtensions) PositionExtensionEditControls(state);
+    SendTools(hwnd, *state);
+    ShowStatusAsWindowText(hwnd, *state);
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-// Layout, scroll range and the edit controls' font for a new DPI.
+// Layout, scroll range, fonts and the edit controls' font for a new DPI.
 void ApplyDpi(HWND hwnd, ListerState* state, int dpi) {
     if (dpi == state->dpi) return;
     state->dpi = dpi;
     if (state->extensionEditFont) UpdateExtensionEditFont(state);
     Relayout(hwnd, state);
-}
-
-// --- tooltips: the full text of what the page had to cut --------------------
-
-using InitCommonControlsExFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-
-// The tooltip class lives in the common controls library, which is loaded
-// by name at first need (and kept) so the plug-in imports nothing more.
-bool TooltipClassReady() {
-    static int ready = -1;
-    if (ready >= 0) return ready == 1;
-    ready = 0;
-    wchar_t systemDir[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(systemDir, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return false;
-    HMODULE comctl = LoadLibraryW((std::wstring(systemDir, length) + L"\\comctl32.dll").c_str());
-    if (!comctl) return false;
-    auto init = reinterpret_cast<InitCommonControlsExFn>(
-        reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControlsEx")));
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
-    ready = init && init(&controls) ? 1 : 0;
-    return ready == 1;
-}
-
-constexpr UINT kTitleTool = 0;
-
-TOOLINFOW ToolInfo(HWND hwnd, UINT id) {
-    TOOLINFOW info{};
-    // The size that every version of the control takes (without a manifest
-    // the older one refuses the larger structure).
-    info.cbSize = TTTOOLINFOW_V2_SIZE;
-    info.uFlags = TTF_SUBCLASS;
-    info.hwnd = hwnd;
-    info.uId = id;
-    return info;
-}
-
-// Sends tool `id`'s rectangle (in client coordinates) and text.
-void SendTool(HWND hwnd, const ListerState& state, UINT id) {
-    TOOLINFOW info = ToolInfo(hwnd, id);
-    info.rect = state.tipRects[id];
-    OffsetRect(&info.rect, 0, -state.scrollY);
-    SendMessageW(state.tooltip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info));
-    info.lpszText = const_cast<wchar_t*>(state.tipTexts[id].c_str());
-    SendMessageW(state.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
-}
-
-// The tooltip window is made when the mouse first comes over a window that
-// has something cut: a top-level window is costly to make and most viewers
-// never need one.
-void EnsureTooltip(HWND hwnd, ListerState* state) {
-    if (state->tooltip || !TooltipClassReady()) return;
-    bool anyCut = false;
-    for (const std::wstring& text : state->tipTexts) anyCut = anyCut || !text.empty();
-    if (!anyCut) return;
-    state->tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr,
-                                     reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE)), nullptr);
-    if (!state->tooltip) return;
-    // Long usage texts wrap instead of running off the screen.
-    SendMessageW(state->tooltip, TTM_SETMAXTIPWIDTH, 0, ScaleForDpi(480, state->dpi));
-    for (UINT id = 0; id < kToolCount; ++id) {
-        TOOLINFOW info = ToolInfo(hwnd, id);
-        info.lpszText = const_cast<wchar_t*>(L"");
-        SendMessageW(state->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-        SendTool(hwnd, *state, id);
-    }
-}
-
-// An empty text shows no tip: only cut texts get one. `rect` is in page
-// coordinates.
-void SetTool(HWND hwnd, ListerState* state, UINT id, const RECT& rect, const std::wstring& text) {
-    state->tipRects[id] = rect;
-    state->tipTexts[id] = text;
-    if (state->tooltip) SendTool(hwnd, *state, id);
-}
-
-void ClearTools(HWND hwnd, ListerState* state) {
-    for (UINT id = 0; id < kToolCount; ++id) SetTool(hwnd, state, id, RECT{}, std::wstring());
 }
 
 // --- painting ---------------------------------------------------------------
@@ -252,14 +250,14 @@ void PaintDoubleBuffered(HWND hwnd) {
             // The page is drawn in its own coordinates; the origin moves it
             // up by the scrolled part.
             SetViewportOrgEx(memoryDc, 0, -state->scrollY, nullptr);
-            if (state->editingExtensions) {
-                ClearTools(hwnd, state);  // the cards' tips are not for the editor
+            if (state->fontsDpi == 0) {
+                FillPage(memoryDc, client);  // not laid out yet
+            } else if (state->editingExtensions) {
                 PaintExtensionEditor(memoryDc, client, *state);
             } else {
                 PaintListerDashboard(hwnd, memoryDc, *state);
             }
             SetViewportOrgEx(memoryDc, 0, 0, nullptr);
-            ShowStatusAsWindowText(hwnd, *state);
         } catch (...) {
             // Out of memory while composing texts: show what was drawn.
         }
@@ -294,15 +292,12 @@ void PickCardColor(HWND hwnd, ListerState* state, int cardIndex) {
     state->dirty = true;
     state->justSaved = false;
     state->notice.clear();
-    UpdateScrollRange(hwnd, state);
-    InvalidateRect(hwnd, nullptr, FALSE);
+    Relayout(hwnd, state);
     DebugLog("Farbe geaendert.");
 }
 
-RECT FocusRect(HWND hwnd, const ListerState& state) {
-    RECT client;
-    GetClientRect(hwnd, &client);
-    const DashboardLayout page = LayoutFor(state, client.right);
+RECT FocusRect(const ListerState& state) {
+    const DashboardLayout& page = state.dashboard;
     if (state.focusIndex == kFocusToggle) return page.toggle.box;
     if (state.focusIndex == kFocusMemberLink) return page.memberLink.box;
     return page.cards[static_cast<size_t>(std::clamp(state.focusIndex, 0, kMaxCards - 1))];
@@ -312,7 +307,7 @@ void MoveFocus(HWND hwnd, ListerState* state, int index) {
     state->focusIndex = index;
     // The top row and the text buttons: the page's top with its title.
     if (index < 2 || index >= kFocusToggle) ScrollTo(hwnd, state, 0);
-    ScrollIntoView(hwnd, state, FocusRect(hwnd, *state));
+    ScrollIntoView(hwnd, state, FocusRect(*state));
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -326,8 +321,7 @@ void ToggleEditor(HWND hwnd, ListerState* state) {
 
 void SwitchMember(HWND hwnd, ListerState* state) {
     SwitchPairMember(*state);
-    UpdateScrollRange(hwnd, state);
-    InvalidateRect(hwnd, nullptr, FALSE);
+    Relayout(hwnd, state);
 }
 
 void OnClick(HWND hwnd, ListerState* state, LPARAM lParam) {
@@ -337,18 +331,22 @@ void OnClick(HWND hwnd, ListerState* state, LPARAM lParam) {
     if (!state->brokenPair.empty()) return;
     // Client point to page point.
     const POINT point{static_cast<LONG>(LOWORD(lParam)), static_cast<LONG>(HIWORD(lParam)) + state->scrollY};
-    if (state->isPair && !state->editingExtensions && PtInRect(&state->memberLinkRect, point)) {
+    if (state->editingExtensions) {
+        if (PtInRect(&state->editor.back.box, point)) ToggleEditor(hwnd, state);
+        return;
+    }
+    const DashboardLayout& page = state->dashboard;
+    if (state->isPair && !page.memberLink.text.empty() && PtInRect(&page.memberLink.box, point)) {
         state->focusIndex = kFocusMemberLink;
         SwitchMember(hwnd, state);
         return;
     }
-    if (PtInRect(&state->toggleButtonRect, point)) {
+    if (PtInRect(&page.toggle.box, point)) {
         ToggleEditor(hwnd, state);
         return;
     }
-    if (state->editingExtensions) return;
-    for (int i = 0; i < state->cardCount && i < kMaxCards; ++i) {
-        if (PtInRect(&state->cardRects[static_cast<size_t>(i)], point)) {
+    for (int i = 0; i < kMaxCards; ++i) {
+        if (PtInRect(&page.cards[static_cast<size_t>(i)], point)) {
             state->focusIndex = i;
             InvalidateRect(hwnd, nullptr, FALSE);
             PickCardColor(hwnd, state, i);
@@ -398,7 +396,7 @@ bool OnDashboardKey(HWND hwnd, ListerState* state, WPARAM key) {
     case VK_RETURN:
     case VK_SPACE:
         if (onCard) {
-            ScrollIntoView(hwnd, state, FocusRect(hwnd, *state));
+            ScrollIntoView(hwnd, state, FocusRect(*state));
             PickCardColor(hwnd, state, focus);
         } else if (focus == kFocusMemberLink) {
             SwitchMember(hwnd, state);
@@ -418,7 +416,7 @@ bool OnKeyDown(HWND hwnd, ListerState* state, WPARAM key) {
             ExitExtensionEditMode(hwnd, state, true);
         } else if (state->dirty) {
             if (SaveToRealThemeFile(*state)) TellOtherViewersOfSave(hwnd);
-            UpdateScrollRange(hwnd, state);
+            Relayout(hwnd, state);
         }
         InvalidateRect(hwnd, nullptr, FALSE);
         return true;
@@ -452,6 +450,7 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         UnregisterViewer(hwnd);
         if (state) {
             if (state->extensionEditFont) DeleteObject(state->extensionEditFont);
+            if (state->fontsDpi) DeletePageFonts(state->fonts);
             // The tooltip is a popup owned by the host's top-level window:
             // it would outlive the viewer.
             if (state->tooltip) DestroyWindow(state->tooltip);
@@ -513,7 +512,7 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void UpdatePageScroll(HWND hwnd, ListerState* state) { UpdateScrollRange(hwnd, state); }
+void RelayoutPage(HWND hwnd, ListerState* state) { Relayout(hwnd, state); }
 
 void DrawButtonFocus(HDC dc, HFONT font, const PageText& button, int dpi) {
     const int textWidth = std::min<int>(MeasureText(dc, font, button.text).cx, button.box.right - button.box.left);
@@ -548,95 +547,58 @@ LRESULT CALLBACK ListerWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 }
 
 std::wstring GetAffectedFilesLabel(const std::wstring& jsonKey) {
+    // The panel's own colours; the others colour the file types whose
+    // category names them.
     static const struct {
         const wchar_t* key;
         const wchar_t* label;
-    } kLabels[] = {
+    } kInterfaceUses[] = {
         {L"background", L"UI: panel background"},
         {L"foreground", L"UI: text color"},
         {L"cursorColor", L"UI: cursor"},
         {L"selectionBackground", L"UI: selection"},
-        {L"white", L"Folders, generic files"},
-        {L"black", L"Backup & version markers"},
-        {L"cyan", L"Audio: mp3, wav, flac, ogg"},
-        {L"brightCyan", L"Audio: backup/version copies"},
-        {L"brightBlack", L"Programs: exe, dll, sys, bat"},
-        {L"brightWhite", L"Config & logs: ini, log, reg"},
-        {L"red", L"Video: mp4, avi, mkv, mov"},
-        {L"brightRed", L"Video: backup/version copies"},
-        {L"blue", L"3D & shaders: obj, blend, fx"},
-        {L"brightBlue", L"Fonts & resources: ttf, ai"},
-        {L"green", L"Source code: cpp, py, html"},
-        {L"brightGreen", L"Text & documents: txt, doc"},
-        {L"purple", L"Images: jpg, png, gif, bmp"},
-        {L"brightPurple", L"Images: backup/version copies"},
-        {L"yellow", L"Archives: zip, rar, 7z"},
-        {L"brightYellow", L"Archives: tar, gz, ace, arj"},
     };
-    for (const auto& entry : kLabels) {
+    for (const auto& entry : kInterfaceUses) {
         if (jsonKey == entry.key) return entry.label;
     }
-    return L"not used for file colors";
-}
-
-namespace {
-
-// A pair that cannot be shown: what is wrong, and no cards.
-void PaintBrokenPair(HWND hwnd, HDC dc, ListerState& state, const RECT& client) {
-    const BrokenPairLayout page = BrokenPairLayoutFor(state, client.right);
-    RECT visible = client;
-    OffsetRect(&visible, 0, state.scrollY);
-    FillPage(dc, visible);
-    const PageFonts fonts = CreatePageFontsForDpi(16, state.dpi);
-    DrawPageText(dc, fonts, page.title);
-    DrawPageText(dc, fonts, page.status);
-    DrawSectionTitle(dc, fonts.section, page.sectionTitle.text, page.sectionTitle.box.left, page.sectionTitle.box.top,
-                     page.sectionRight, page.sectionTitle.box.right, state.dpi);
-    DrawPageText(dc, fonts, page.reason);
-    DeletePageFonts(fonts);
-    state.cardCount = 0;
-    state.toggleButtonRect = RECT{};
-    state.memberLinkRect = RECT{};
-    ClearTools(hwnd, &state);
-}
-
-// A colour the theme file does not hold (missing or malformed): the card
-// shows the fallback in its place, until a colour is picked for it.
-bool ShowsFallback(const ListerState& state, size_t row) {
-    if (state.changedRows & RowBit(row)) return false;
-    const std::wstring key = GetTermColorFields()[row].jsonKey;
-    for (const InvalidEntry& entry : state.invalidEntries) {
-        if (entry.key == key) return true;
+    const TermColorField* field = nullptr;
+    for (const TermColorField& candidate : GetTermColorFields()) {
+        if (jsonKey == candidate.jsonKey) field = &candidate;
     }
-    return false;
+    std::wstring label;
+    for (ExtCategory category : GetAllExtCategories()) {
+        if (!field || ExtCategoryColorMember(category) != field->member) continue;
+        if (!label.empty()) label += L"; ";
+        label += ExtCategoryDescription(category);
+    }
+    return label.empty() ? L"not used for file colors" : label;
 }
 
-}  // namespace
-
-void PaintListerDashboard(HWND hwnd, HDC dc, ListerState& state) {
+void PaintListerDashboard(HWND hwnd, HDC dc, const ListerState& state) {
     RECT client;
     GetClientRect(hwnd, &client);
-    if (!state.brokenPair.empty()) {
-        PaintBrokenPair(hwnd, dc, state, client);
-        return;
-    }
-    const int dpi = state.dpi;
-    const DashboardLayout page = LayoutFor(state, client.right);
-
     // The window's part of the page (the origin is moved by the caller).
     RECT visible = client;
     OffsetRect(&visible, 0, state.scrollY);
     FillPage(dc, visible);
-
-    const PageFonts fonts = CreatePageFontsForDpi(16, dpi);
+    const PageFonts& fonts = state.fonts;
+    const int dpi = state.dpi;
+    if (!state.brokenPair.empty()) {
+        // A pair that cannot be shown: what is wrong, and no cards.
+        const BrokenPairLayout& page = state.brokenPage;
+        DrawPageText(dc, fonts, page.title);
+        DrawPageText(dc, fonts, page.status);
+        DrawSectionTitle(dc, fonts.section, page.sectionTitle.text, page.sectionTitle.box.left,
+                         page.sectionTitle.box.top, page.sectionRight, page.sectionTitle.box.right, dpi);
+        DrawPageText(dc, fonts, page.reason);
+        return;
+    }
+    const DashboardLayout& page = state.dashboard;
     DrawPageText(dc, fonts, page.title);
     DrawPageText(dc, fonts, page.status);
     DrawSectionTitle(dc, fonts.section, page.sectionTitle.text, page.sectionTitle.box.left, page.sectionTitle.box.top,
                      page.sectionRight, page.sectionTitle.box.right, dpi);
-    state.toggleButtonRect = page.toggle.box;
     DrawPageText(dc, fonts, page.toggle);
-
-    state.memberLinkRect = page.memberLink.box;
     if (!page.memberLink.text.empty()) DrawPageText(dc, fonts, page.memberLink);
 
     const bool focused = GetFocus() == hwnd;
@@ -644,46 +606,16 @@ void PaintListerDashboard(HWND hwnd, HDC dc, ListerState& state) {
     if (focused && state.focusIndex == kFocusMemberLink && !page.memberLink.text.empty()) {
         DrawButtonFocus(dc, fonts.small, page.memberLink, dpi);
     }
-    SetTool(hwnd, &state, kTitleTool, page.title.box,
-            MeasureText(dc, fonts.title, page.title.text).cx > page.title.box.right - page.title.box.left
-                ? page.title.text
-                : std::wstring());
-
-    state.cardCount = 0;
-    const auto& fields = GetTermColorFields();
-    for (size_t i = 0; i < fields.size() && i < static_cast<size_t>(kMaxCards); ++i) {
-        const RECT card = page.cards[i];
-        const std::wstring name = FormatColorFieldName(fields[i].jsonKey);
-        // A file-type colour as the contrast repair applies it, marked
-        // when moved (the picker still edits the theme's own value); the
-        // mark of a fallback goes before what the colour is used for.
-        const COLORREF own = state.colors.*fields[i].member;
-        // The field table puts the four interface colours first.
-        constexpr size_t kFirstPaletteField = 4;
-        const COLORREF applied =
-            i >= kFirstPaletteField ? ReadableColor(own, state.colors.background, state.minRatio) : own;
-        std::wstring usage = GetAffectedFilesLabel(fields[i].jsonKey);
-        if (applied != own) usage = FormatContrastMoveMark(own) + L"  \u2022  " + usage;
-        if (ShowsFallback(state, i)) usage = L"Fallback \u2022 " + usage;
+    for (size_t i = 0; i < page.cards.size() && i < static_cast<size_t>(kMaxCards); ++i) {
         const bool isFocus = focused && state.focusIndex == static_cast<int>(i);
-        DrawColorCard(dc, fonts.regular, fonts.small, card, name, applied, state.colors.background, false, isFocus,
-                      &usage, dpi);
-        state.cardRects[static_cast<size_t>(state.cardCount++)] = card;
-        // What the card had to cut is offered whole as its tooltip.
-        const int nameWidth = MeasureCardName(dc, fonts.regular, name);
-        const ColorCardLayout layout = LayoutColorCard(card, true, false, dpi, nameWidth);
-        const bool cut = nameWidth > layout.nameRect.right - layout.nameRect.left ||
-                         MeasureText(dc, fonts.small, usage).cx > layout.rightTextRect.right - layout.rightTextRect.left;
-        SetTool(hwnd, &state, 1 + static_cast<UINT>(i), card, cut ? name + L": " + usage : std::wstring());
+        DrawColorCard(dc, fonts.regular, fonts.small, page.cards[i], state.cardNames[i], state.cardColors[i],
+                      state.colors.background, false, isFocus, &state.cardUsages[i], dpi);
     }
-
     if (!page.warning.text.empty()) DrawPageText(dc, fonts, page.warning);
 
     // The panel as the host would show it with the colours shown now,
     // picked ones included.
-    if (page.preview.bottom > page.preview.top) {
-        const PanelPreview& preview = CurrentPreview(state);
-        DrawPreviewSection(dc, fonts, PreviewLayoutFor(state, page.preview), {preview}, dpi);
+    if (page.preview.bottom > page.preview.top && state.previewLayoutValid) {
+        DrawPreviewSection(dc, fonts, state.previewLayout, {state.preview}, dpi);
     }
-    DeletePageFonts(fonts);
 }

@@ -43,11 +43,6 @@ struct DialogStart {
     std::wstring pluginIniPath;
 };
 
-bool IsUiField(const wchar_t* jsonKey) {
-    const std::wstring key = jsonKey;
-    return key == L"background" || key == L"foreground" || key == L"cursorColor" || key == L"selectionBackground";
-}
-
 // The theme's own values that were replaced by a fallback. The loader's
 // contrast note (the brightness steps left unused) names no colour value and
 // is not counted as one: it gets its own sentence.
@@ -95,15 +90,45 @@ int PageHeight(const ThemeDetailsView* view, int dpi) {
     return ThemeDetailsClientHeight(HasWarningLine(view), dpi, view ? ThemeDetailsPreviewHeight(*view, dpi) : 0);
 }
 
-// The preview section is laid out once for a width and DPI: the names and
-// columns of its lines are measured boxes, not worth redoing per paint.
-void UpdatePreviewLayout(HWND hDlg, ThemeDetailsView* view) {
+// The page is laid out once for a width and DPI (the dialog's content does
+// not change while it is open): its texts, its cards and the preview
+// section, whose names and columns are measured boxes; the fonts follow
+// the DPI. Painting only reads them.
+void UpdatePageLayout(HWND hDlg, ThemeDetailsView* view) {
     RECT client;
     GetClientRect(hDlg, &client);
-    if (view->previewLayoutWidth == client.right && view->previewLayoutDpi == view->dpi) return;
-    view->previewLayout = LayoutThemeDetailsPreview(*view, client.right);
-    view->previewLayoutWidth = client.right;
-    view->previewLayoutDpi = view->dpi;
+    const int width = client.right;
+    const int dpi = view->dpi;
+    if (view->fontsDpi != dpi) {
+        if (view->fontsDpi) DeletePageFonts(view->fonts);
+        view->fonts = CreatePageFontsForDpi(18, dpi);
+        view->fontsDpi = dpi;
+    }
+    if (view->previewLayoutWidth == width && view->previewLayoutDpi == dpi) return;
+    view->previewLayout = LayoutThemeDetailsPreview(*view, width);
+    view->previewLayoutWidth = width;
+    view->previewLayoutDpi = dpi;
+    ThemeDetailsPageLayout& page = view->page;
+    page.texts = LayoutThemeDetailsPage(DescribeThemeDetails(*view), width, dpi, ThemeDetailsPreviewHeight(*view, dpi));
+    page.cards.clear();
+    if (!page.texts.showsColors) return;
+    const auto& fields = GetTermColorFields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TermColorField& field = fields[i];
+        ThemeDetailsCard card;
+        const COLORREF own = view->loaded.colors.*field.member;
+        card.fileType = !field.interfaceColor;
+        card.color = card.fileType ? ThemeDetailsAppliedColor(*view, own) : own;
+        // A colour the theme does not hold (a fallback) is marked so, and
+        // rated against nothing: its contrast is not the theme's. A colour
+        // the contrast repair moves shows the theme's own value.
+        card.mark = IsReplacedColor(view->loaded, field.jsonKey) ? kReplacedMark
+                    : card.color != own                           ? FormatContrastMoveMark(own)
+                                                                  : std::wstring();
+        card.box = ThemeDetailsCardRect(width, i, dpi);
+        card.name = FormatColorFieldName(field.jsonKey);
+        page.cards.push_back(std::move(card));
+    }
 }
 
 // The work area of the monitor the dialog is on; empty when unknown.
@@ -153,7 +178,7 @@ int ClientHeightOf(HWND hDlg) {
 
 // The scroll bar for a window lower than its page; none when the page fits.
 void UpdateScrollRange(HWND hDlg, ThemeDetailsView* view) {
-    UpdatePreviewLayout(hDlg, view);
+    UpdatePageLayout(hDlg, view);
     RECT client;
     GetClientRect(hDlg, &client);
     const int pageHeight = PageHeight(view, view->dpi);
@@ -423,16 +448,17 @@ COLORREF ThemeDetailsAppliedColor(const ThemeDetailsView& view, COLORREF own) {
 void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view) {
     RECT client;
     GetClientRect(hDlg, &client);
-    const int width = client.right;
     const int dpi = view.dpi;
 
     RECT visible = client;  // the window's part of the page
     OffsetRect(&visible, 0, view.scrollY);
     FillPage(dc, visible);
+    // Not laid out yet (a paint before the first size), or laid out for
+    // another size: the next layout repaints.
+    if (view.fontsDpi != dpi || view.previewLayoutWidth != client.right || view.previewLayoutDpi != dpi) return;
 
-    const PageFonts fonts = CreatePageFontsForDpi(18, dpi);
-    const ThemeDetailsPage page =
-        LayoutThemeDetailsPage(DescribeThemeDetails(view), width, dpi, ThemeDetailsPreviewHeight(view, dpi));
+    const PageFonts& fonts = view.fonts;
+    const ThemeDetailsPage& page = view.page.texts;
     for (const PageText& text : page.texts) {
         if (text.role == FontRole::Section) {
             DrawSectionTitle(dc, fonts.section, text.text, text.box.left, text.box.top, text.box.right,
@@ -441,34 +467,11 @@ void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view) {
             DrawPageText(dc, fonts, text);
         }
     }
-
-    const auto& fields = GetTermColorFields();
-    for (size_t i = 0; i < fields.size() && page.showsColors; ++i) {
-        const TermColorField& field = fields[i];
-        const COLORREF own = view.loaded.colors.*field.member;
-        const bool fileType = !IsUiField(field.jsonKey);
-        const COLORREF applied = fileType ? ThemeDetailsAppliedColor(view, own) : own;
-        // A colour the theme does not hold (a fallback) is marked so, and
-        // rated against nothing: its contrast is not the theme's. A colour
-        // the contrast repair moves shows the theme's own value.
-        const std::wstring moved = applied != own ? FormatContrastMoveMark(own) : std::wstring();
-        const std::wstring* mark = IsReplacedColor(view.loaded, field.jsonKey) ? &kReplacedMark
-                                   : moved.empty()                              ? nullptr
-                                                                                : &moved;
-        DrawColorCard(dc, fonts.regular, fonts.small, ThemeDetailsCardRect(width, i, dpi),
-                      FormatColorFieldName(field.jsonKey), applied, view.loaded.colors.background, fileType, false,
-                      mark, dpi);
+    for (const ThemeDetailsCard& card : view.page.cards) {
+        DrawColorCard(dc, fonts.regular, fonts.small, card.box, card.name, card.color, view.loaded.colors.background,
+                      card.fileType, false, card.mark.empty() ? nullptr : &card.mark, dpi);
     }
-
-    if (page.showsColors) {
-        // Laid out with the window's size; a paint before that (or at
-        // another width) lays it out for itself.
-        const bool current = view.previewLayoutWidth == width && view.previewLayoutDpi == dpi;
-        DrawPreviewSection(dc, fonts, current ? view.previewLayout : LayoutThemeDetailsPreview(view, width),
-                           view.previews, dpi);
-    }
-
-    DeletePageFonts(fonts);
+    if (page.showsColors) DrawPreviewSection(dc, fonts, view.previewLayout, view.previews, dpi);
 }
 
 INT_PTR CALLBACK ThemeDetailsDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -558,6 +561,9 @@ INT_PTR CALLBACK ThemeDetailsDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPAR
         }
         return FALSE;
     case WM_DESTROY:
+        if (ThemeDetailsView* view = ViewOf(hDlg)) {
+            if (view->fontsDpi) DeletePageFonts(view->fonts);
+        }
         delete ViewOf(hDlg);
         SetWindowLongPtrW(hDlg, GWLP_USERDATA, 0);
         return TRUE;

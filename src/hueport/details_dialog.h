@@ -14,6 +14,32 @@
 
 constexpr int kThemeDetailsDialogId = 101;
 
+// Where the page's own texts go (everything but the cards and the preview)
+// at `dpi` in a client area `clientWidth` wide: title, subtitle, the two
+// section titles, the settings line and, when there is one, the warning
+// line. The preview section (previewHeight high) goes between the cards and
+// the settings. Texts too long for their box end in an ellipsis.
+struct ThemeDetailsPage {
+    std::vector<PageText> texts;
+    bool showsColors = true;  // false for a broken pair: no cards, no settings
+    int colorsTitleTop = 0;
+    int previewTop = 0;
+    int settingsTitleTop = 0;
+};
+// The page's texts with the cards' boxes, names and colours (as applied)
+// and their marks: what painting draws.
+struct ThemeDetailsCard {
+    RECT box{};
+    std::wstring name;
+    COLORREF color = 0;
+    bool fileType = false;  // rated for contrast
+    std::wstring mark;      // empty: none
+};
+struct ThemeDetailsPageLayout {
+    ThemeDetailsPage texts;
+    std::vector<ThemeDetailsCard> cards;
+};
+
 // The dialog's model, one per open dialog.
 struct ThemeDetailsView {
     std::wstring displayName;
@@ -48,6 +74,12 @@ struct ThemeDetailsView {
     PreviewSectionLayout previewLayout;
     int previewLayoutWidth = -1;
     int previewLayoutDpi = 0;
+    // The page's texts and cards as laid out for the same width and DPI,
+    // and its fonts at fontsDpi (made again after a DPI change, deleted
+    // with the dialog).
+    ThemeDetailsPageLayout page;
+    PageFonts fonts;
+    int fontsDpi = 0;
 };
 
 // Shows the dialog for a theme of the plug-in's pool and blocks until it is
@@ -63,7 +95,8 @@ INT_PTR ShowThemeDetailsDialogFrom(HINSTANCE module, const std::wstring& pluginD
 
 INT_PTR CALLBACK ThemeDetailsDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// Paints the whole client area of hDlg into dc.
+// Paints the whole client area of hDlg into dc from the view's layout and
+// fonts; changes nothing.
 void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view);
 
 // Loads the theme (with the side effects of loading it: its settings file is
@@ -112,18 +145,6 @@ struct ThemeDetailsTexts {
 };
 ThemeDetailsTexts DescribeThemeDetails(const ThemeDetailsView& view);
 
-// Where the page's own texts go (everything but the cards and the preview)
-// at `dpi` in a client area `clientWidth` wide: title, subtitle, the two
-// section titles, the settings line and, when there is one, the warning
-// line. The preview section (previewHeight high) goes between the cards and
-// the settings. Texts too long for their box end in an ellipsis.
-struct ThemeDetailsPage {
-    std::vector<PageText> texts;
-    bool showsColors = true;  // false for a broken pair: no cards, no settings
-    int colorsTitleTop = 0;
-    int previewTop = 0;
-    int settingsTitleTop = 0;
-};
 ThemeDetailsPage LayoutThemeDetailsPage(const ThemeDetailsTexts& texts, int clientWidth, int dpi,
                                         int previewHeight);
 // The view's preview section for a client width at the view's DPI.

@@ -197,6 +197,31 @@ TEST_F(ViewerKeyboard, SmallWindowScrollsToTheFocusedCardAndClicksHitTheScrolled
     Close(viewer);
 }
 
+// The page is laid out when the window changes, not when it is painted: a
+// click and a tooltip right after a resize, with no paint between, follow
+// the new size.
+TEST_F(ViewerKeyboard, ClickAfterAResizeBeforeAnyPaintHitsTheNewLayout) {
+    HWND viewer = OpenTheme(L"Harbor", ThemeText(HarborEntries()));
+    ASSERT_NE(viewer, nullptr);
+    UpdateWindow(viewer);  // painted at the wide size
+    parentWindow().SetClientSize(400, 300);
+    MoveWindow(viewer, 0, 0, 400, 300, FALSE);
+    ValidateRect(viewer, nullptr);  // no paint before the click
+    const SIZE client = testhost::ClientSize(viewer);
+    const DashboardLayout page =
+        LayoutDashboard(client.cx, 96, L"", L"", 0, L"", L"", PreviewHeight(pluginDir(), L"Harbor", 96));
+    // Card 3 stands in the right column, where the wide page had card 2.
+    const POINT p = Centre(page.cards[3]);
+    const COLORREF picked = RGB(0x12, 0x34, 0x56);
+    ASSERT_TRUE(PickWith([&] { testhost::Click(viewer, p.x, p.y); }, picked));
+    PressKey(GetFocus(), 'S', true);
+    const TermColors saved = SavedColours(L"Harbor");
+    EXPECT_EQ(FieldColor(saved, KeyOf(3)), picked);
+    EXPECT_NE(FieldColor(saved, KeyOf(2)), picked);
+    EXPECT_EQ(TooltipText(viewer, 1), L"Background: UI: panel background");
+    Close(viewer);
+}
+
 TEST_F(ViewerKeyboard, EditorScrollsToTheFieldTabReaches) {
     parentWindow().SetClientSize(600, 400);
     HWND viewer = OpenTheme(L"Harbor", ThemeText(HarborEntries()));
