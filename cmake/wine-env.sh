@@ -8,13 +8,43 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=C.UTF-8
 export WINEARCH=win64
 
-# Creates the prefix once (serialised, so parallel test runs wait for it).
+# The prefix's readiness mark (.hue-ready) names the halves it was made with:
+# "x64", or "x64 x86" when wine32 was installed and the kernel runs 32-bit
+# programs at the time. wine64 alone makes a prefix whose 32-bit half
+# (drive_c/windows/syswow64) stays empty, and such a prefix can never start
+# an x86 program ("could not load kernel32.dll") even after wine32 arrives:
+# the main job makes the prefix before the test command installs wine32, so
+# a prefix without the half it is now asked for is made afresh. (A mark from
+# before the halves were recorded is empty: it counts as "x64".)
+hue_wine_x86_runnable() {
+    [ -x /usr/lib/wine/wine ] && "$hue_root/scripts/kernel-runs-x86.sh"
+}
+# hue_wine_prefix_halves: the halves the prefix holds now (read from the
+# prefix itself, not from the mark).
+hue_wine_prefix_halves() {
+    if [ -e "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then echo "x64 x86"; else echo "x64"; fi
+}
+hue_wine_prefix_usable() {
+    local mark
+    [ -f "$WINEPREFIX/.hue-ready" ] || return 1
+    mark=$(cat "$WINEPREFIX/.hue-ready")
+    [ "$mark" = "x64 x86" ] && return 0
+    # Made with the 64-bit half only: enough unless wine32 could run here now.
+    ! hue_wine_x86_runnable
+}
+# Creates the prefix once (serialised, so parallel test runs wait for it),
+# and again when it lacks the 32-bit half that wine32 could now run.
 hue_wine_prefix_ready() {
-    [ -f "$WINEPREFIX/.hue-ready" ] && return 0
+    hue_wine_prefix_usable && return 0
     mkdir -p "$(dirname "$WINEPREFIX")"
     (
         flock 9
-        if [ ! -f "$WINEPREFIX/.hue-ready" ]; then
+        if ! hue_wine_prefix_usable; then
+            if [ -e "$WINEPREFIX" ]; then
+                echo "Wine prefix $WINEPREFIX: made without the 32-bit half that wine32 can run now; making it afresh" >&2
+                /usr/lib/wine/wineserver -k >/dev/null 2>&1
+                rm -rf "$WINEPREFIX"
+            fi
             /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 </dev/null
             # Without a window manager, destroying a visible window waits 2 s
             # unless Wine manages its windows itself.
@@ -23,7 +53,13 @@ hue_wine_prefix_ready() {
             # instead of opening a window that waits for a click.
             /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
             /usr/lib/wine/wineserver -w
-            touch "$WINEPREFIX/.hue-ready"
+            halves=$(hue_wine_prefix_halves)
+            if [ "$halves" != "x64 x86" ] && hue_wine_x86_runnable; then
+                echo "Wine prefix $WINEPREFIX: wine32 is installed and the kernel runs 32-bit programs, but wineboot made no 32-bit half (drive_c/windows/syswow64 holds no kernel32.dll)" >&2
+                exit 1
+            fi
+            [ -d "$WINEPREFIX/drive_c" ] || { echo "Wine prefix $WINEPREFIX: wineboot made no prefix" >&2; exit 1; }
+            echo "$halves" >"$WINEPREFIX/.hue-ready"
         fi
     ) 9>"$WINEPREFIX.lock"
 }

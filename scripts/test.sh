@@ -84,10 +84,34 @@ ctest_preset() {
     failed=$((failed + bad + skipped))
 }
 
+# starts_here PRESET LOADER: whether Wine starts the preset's test programs
+# in this prefix at all. A prefix that cannot start them (a 32-bit program in
+# a prefix made without its 32-bit half ends at once with "could not load
+# kernel32.dll") would otherwise show as one failure among hundreds of
+# passes: it is said plainly, and the preset counts as not run.
+starts_here() {
+    local preset=$1 loader=$2 program out rc
+    program=$(ls "build/$preset/bin/"test_*.exe 2>/dev/null | head -n1)
+    if [ -z "$program" ]; then
+        echo "$preset: no test program was built: the $preset tests did not run"
+        return 1
+    fi
+    out=$(cmake/wine-run.sh "$loader" "$program" --gtest_list_tests 2>&1)
+    rc=$?
+    if [ "$rc" -ne 0 ] || ! grep -qE '^  [^ ]' <<<"$out"; then
+        echo "$preset: Wine cannot start the $preset test programs in the prefix $WINEPREFIX:"
+        echo "  $(basename "$program") --gtest_list_tests ended with exit code $rc: $(grep -m1 . <<<"$out")"
+        echo "$preset: none of the $preset tests ran"
+        return 1
+    fi
+}
+
 x64_start=$(date +%s)
 echo "=== win64 ==="
 if not_built win64; then
     echo "win64: build failed"
+    failed=$((failed + 1))
+elif ! starts_here win64 wine64; then
     failed=$((failed + 1))
 else
     ctest_preset win64
@@ -135,7 +159,11 @@ if not_built win32; then
     failed=$((failed + 1))
 elif [ "${HUE_X86:-}" != guest ] && scripts/kernel-runs-x86.sh; then
     x86_how="wine32 on this machine"
-    ctest_preset win32
+    if starts_here win32 wine; then
+        ctest_preset win32
+    else
+        failed=$((failed + 1))
+    fi
 else
     why="this kernel runs no 32-bit programs"
     [ "${HUE_X86:-}" = guest ] && why="HUE_X86=guest"
