@@ -50,6 +50,9 @@ struct ListerState {
     bool extensionSaveFailed = false;
     bool editingExtensions = false;  // the extension editor replaces the dashboard
     std::array<HWND, kExtensionEditCount> extensionEdits{};  // created on first use
+    // Each field's text as the editor filled it: a list whose masks still
+    // read the same was not touched, and a save leaves its category alone.
+    std::array<std::wstring, kExtensionEditCount> extensionShownTexts{};
     HFONT extensionEditFont = nullptr;
     // A light/dark pair's copy shows one member at a time: its theme file in
     // the pool is what the dashboard and the editor work on, as for a theme.
