@@ -58,7 +58,7 @@ void EnterExtensionEditMode(HWND hwnd, ListerState* state) {
     LoadExtensionEditValues(state);
     state->extensionSaveFailed = false;
     state->editingExtensions = true;  // the hidden cards take no clicks
-    state->scrollY = 0;
+    state->scroll.y = 0;
     RelayoutPage(hwnd, state);
     ShowEdits(state, SW_SHOW);
     // Ready for typing, whether opened by click or by keyboard.
@@ -82,7 +82,7 @@ bool ExitExtensionEditMode(HWND hwnd, ListerState* state, bool save) {
     const bool hadFocus = FocusIsInEditor(state) || GetFocus() == hwnd;
     ShowEdits(state, SW_HIDE);
     state->editingExtensions = false;
-    state->scrollY = 0;
+    state->scroll.y = 0;
     RelayoutPage(hwnd, state);
     // Back where the keyboard left the dashboard: on its text button.
     state->focusIndex = kFocusToggle;
@@ -177,7 +177,7 @@ bool ExtensionEditsModified(const ListerState* state) {
 void ReloadExtensionEditor(HWND hwnd, ListerState* state) {
     LoadExtensionEditValues(state);
     state->extensionSaveFailed = false;
-    state->scrollY = 0;
+    state->scroll.y = 0;
     RelayoutPage(hwnd, state);
     // Where the editor starts for any theme; the keyboard stays in the
     // viewer only when it was there.
@@ -250,7 +250,7 @@ bool SaveExtensionEditValues(ListerState* state) {
 void PositionExtensionEditControls(ListerState* state) {
     for (size_t i = 0; i < state->extensionEdits.size(); ++i) {
         RECT r = state->editor.edits[i];
-        OffsetRect(&r, 0, -state->scrollY);  // page to client coordinates
+        OffsetRect(&r, 0, -state->scroll.y);  // page to client coordinates
         if (state->extensionEdits[i]) MoveWindow(state->extensionEdits[i], r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
 }
@@ -258,7 +258,7 @@ void PositionExtensionEditControls(ListerState* state) {
 void PaintExtensionEditor(HDC dc, const RECT& client, const ListerState& state) {
     const EditorLayout& page = state.editor;
     RECT visible = client;  // the window's part of the page
-    OffsetRect(&visible, 0, state.scrollY);
+    OffsetRect(&visible, 0, state.scroll.y);
     FillPage(dc, visible);
 
     const PageFonts& fonts = state.fonts;
@@ -314,7 +314,7 @@ LRESULT CALLBACK ExtensionEditSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, L
             RECT r;
             GetWindowRect(hwnd, &r);
             MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
-            OffsetRect(&r, 0, state->scrollY);  // client to page coordinates
+            OffsetRect(&r, 0, state->scroll.y);  // client to page coordinates
             ScrollIntoView(parent, state, r);
         }
         if (msg == WM_KILLFOCUS && state) InvalidateRect(parent, nullptr, FALSE);  // the "Back" focus mark
