@@ -194,6 +194,41 @@ const std::vector<ExtPattern>& GetExtPatternTable() {
     return table;
 }
 
+namespace {
+
+// The characters that make a token a mask of the host's syntax rather than a
+// bare extension: wildcards, the dot of a name, ">" of the attribute masks,
+// "|" of the exclusions, and the quote that marks a name taken as it stands.
+const wchar_t kMaskCharacters[] = L"*?.>|\"";
+
+bool IsBareExtension(const std::wstring& token) {
+    return !token.empty() && token.find_first_of(kMaskCharacters) == std::wstring::npos;
+}
+
+bool IsQuoted(const std::wstring& token) {
+    return token.size() >= 2 && token.front() == L'"' && token.back() == L'"';
+}
+
+// Masks of one ";"-separated text as they stand, blanks around them dropped.
+std::vector<std::wstring> SplitMasks(const std::wstring& text) {
+    std::vector<std::wstring> masks;
+    size_t start = 0;
+    while (true) {
+        const size_t sep = text.find(L';', start);
+        std::wstring piece = text.substr(start, sep == std::wstring::npos ? std::wstring::npos : sep - start);
+        size_t begin = 0;
+        size_t end = piece.size();
+        while (begin < end && IsTrimmedChar(piece[begin])) ++begin;
+        while (end > begin && IsTrimmedChar(piece[end - 1])) --end;
+        if (begin < end) masks.push_back(piece.substr(begin, end - begin));
+        if (sep == std::wstring::npos) break;
+        start = sep + 1;
+    }
+    return masks;
+}
+
+}  // namespace
+
 std::wstring ValidateAndNormalizeExtensionToken(const std::wstring& rawToken) {
     size_t begin = 0;
     size_t end = rawToken.size();
@@ -201,8 +236,28 @@ std::wstring ValidateAndNormalizeExtensionToken(const std::wstring& rawToken) {
     while (end > begin && IsTrimmedChar(rawToken[end - 1])) --end;
     if (begin == end) return std::wstring();
     std::wstring token = rawToken.substr(begin, end - begin);
-    if (token.find_first_of(L"*?") != std::wstring::npos) return token;
-    return L"*." + token;
+    if (IsQuoted(token)) return token.substr(1, token.size() - 2);
+    if (IsBareExtension(token)) return L"*." + token;
+    return token;
+}
+
+std::wstring ExtensionTokenText(const std::wstring& mask) {
+    if (mask.empty()) return mask;
+    // Quoted wherever the token rule would read the mask as another one: a
+    // name without a dot would become an extension, a mask in quotes would
+    // lose them, blanks at its ends would be trimmed.
+    const bool quote = IsBareExtension(mask) || IsQuoted(mask) || IsTrimmedChar(mask.front()) ||
+                       IsTrimmedChar(mask.back());
+    return quote ? L"\"" + mask + L"\"" : mask;
+}
+
+std::wstring ExtensionListText(const std::vector<std::wstring>& masks) {
+    std::wstring text;
+    for (size_t i = 0; i < masks.size(); ++i) {
+        if (i > 0) text += L';';
+        text += ExtensionTokenText(masks[i]);
+    }
+    return text;
 }
 
 std::vector<std::wstring> SplitAndValidateExtensionList(const std::wstring& raw) {
@@ -237,19 +292,13 @@ ExtCategoryOverrides ParseExtensionCategoryEntries(const std::vector<std::wstrin
     return result;
 }
 
-std::vector<std::wstring> BuildExtensionCategoryEntries(const ExtCategoryOverrides& allCategories) {
+std::vector<std::wstring> BuildExtensionCategoryEntries(const ExtCategoryOverrides& overrides) {
+    // Only the categories given: a key left out keeps the built-in list,
+    // while an empty value would mean no filter at all.
     std::vector<std::wstring> entries;
-    for (ExtCategory cat : GetAllExtCategories()) {
-        std::wstring entry = ExtCategoryToKeyName(cat);
-        entry += L'=';
-        auto it = allCategories.find(cat);
-        if (it != allCategories.end()) {
-            for (size_t i = 0; i < it->second.size(); ++i) {
-                if (i > 0) entry += L';';
-                entry += it->second[i];
-            }
-        }
-        entries.push_back(std::move(entry));
+    for (const auto& [cat, masks] : overrides) {
+        const wchar_t* key = ExtCategoryToKeyName(cat);
+        if (*key) entries.push_back(std::wstring(key) + L'=' + ExtensionListText(masks));
     }
     return entries;
 }
@@ -266,18 +315,18 @@ ExtCategoryOverrides ReadExtensionCategoryOverrides(const std::wstring& activeIn
     return ParseExtensionCategoryEntries(ReadProfileSection(activeIniPath, kSectionName));
 }
 
-bool SaveExtensionCategoryOverrides(const std::wstring& activeIniPath, const ExtCategoryOverrides& allCategories) {
+bool SaveExtensionCategoryOverrides(const std::wstring& activeIniPath, const ExtCategoryOverrides& overrides) {
     // A file created by a profile write is ANSI and would lose masks outside
     // the code page; the per-theme file is ours, so make it Unicode first.
     EnsureUnicodeProfileFile(activeIniPath);
-    return ReplaceProfileSection(activeIniPath, kSectionName, BuildExtensionCategoryEntries(allCategories));
+    return ReplaceProfileSection(activeIniPath, kSectionName, BuildExtensionCategoryEntries(overrides));
 }
 
 std::vector<std::wstring> GetDefaultExtensionsForCategory(ExtCategory cat) {
     std::vector<std::wstring> tokens;
     for (const ExtPattern& row : GetExtPatternTable()) {
         if (row.category != cat) continue;
-        for (std::wstring& token : SplitAndValidateExtensionList(row.pattern)) tokens.push_back(std::move(token));
+        for (std::wstring& mask : SplitMasks(row.pattern)) tokens.push_back(std::move(mask));
     }
     return tokens;
 }

@@ -62,18 +62,29 @@ COLORREF ResolveExtCategoryColor(ExtCategory cat, const TermColors& colors);
 // matches a file, so a mask in two rows gets the colour of the earlier one.
 const std::vector<ExtPattern>& GetExtPatternTable();
 
-// Spaces and tabs trimmed from both ends; a token with "*" or "?" stays as
-// it is, anything else becomes "*." + token; empty when nothing is left.
+// The token rule of the editor and of the settings file, from a token as
+// typed to the mask it stands for. Spaces and tabs are trimmed from both
+// ends; a token in double quotes is the name (or mask) between them, as it
+// stands; a bare extension (none of * ? . > | ") becomes "*." + token; any
+// other token is a mask and stays as it is. Empty when nothing is left.
 std::wstring ValidateAndNormalizeExtensionToken(const std::wstring& rawToken);
-// Normalised tokens of a ";"-separated list, empty and repeated tokens
-// (exact comparison) left out, first occurrences in place.
+// The form of mask that the token rule reads back as mask: a name without a
+// dot ("src") is quoted, so is a mask the rule would change otherwise.
+std::wstring ExtensionTokenText(const std::wstring& mask);
+// Those forms joined by ";": the text of one list in the editor and in the
+// settings file.
+std::wstring ExtensionListText(const std::vector<std::wstring>& masks);
+// The masks of a ";"-separated list by the token rule, empty and repeated
+// masks (exact comparison) left out, first occurrences in place.
 std::vector<std::wstring> SplitAndValidateExtensionList(const std::wstring& raw);
 
 // The overrides held by the entries of an [ExtensionCategories] section
 // ("key=value", as a section read returns them).
 ExtCategoryOverrides ParseExtensionCategoryEntries(const std::vector<std::wstring>& entries);
-// The sixteen entries that store allCategories, in numeric order.
-std::vector<std::wstring> BuildExtensionCategoryEntries(const ExtCategoryOverrides& allCategories);
+// The entries that store overrides, in numeric order, one per category
+// present (its masks in the form that reads back the same); a category
+// absent writes no entry and keeps its built-in list.
+std::vector<std::wstring> BuildExtensionCategoryEntries(const ExtCategoryOverrides& overrides);
 
 // Reads [ExtensionCategories] of the per-theme settings file (the whole
 // section, after dropping the cached copy); empty when there is nothing.
@@ -81,12 +92,13 @@ ExtCategoryOverrides LoadExtensionCategoryOverrides(const std::wstring& activeIn
 // The same without dropping the cached copy first: for a caller that has
 // just read the file fresh itself.
 ExtCategoryOverrides ReadExtensionCategoryOverrides(const std::wstring& activeIniPath);
-// Replaces [ExtensionCategories] with all sixteen keys. Tokens are written
-// as given: callers pass validated tokens. False when the file was not
-// written (held open by another program, a folder that takes no file).
-bool SaveExtensionCategoryOverrides(const std::wstring& activeIniPath, const ExtCategoryOverrides& allCategories);
+// Replaces [ExtensionCategories] with the entries of overrides. False when
+// the file was not written (held open by another program, a folder that
+// takes no file).
+bool SaveExtensionCategoryOverrides(const std::wstring& activeIniPath, const ExtCategoryOverrides& overrides);
 
-// The built-in tokens of cat, row by row, not de-duplicated across rows.
+// The built-in masks of cat as the table holds them, row by row, not
+// de-duplicated across rows.
 std::vector<std::wstring> GetDefaultExtensionsForCategory(ExtCategory cat);
 
 std::wstring GetLastExtensionOverrideDiagnostic();

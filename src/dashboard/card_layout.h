@@ -7,6 +7,13 @@
 
 #include "dashboard/dpi.h"
 
+// The card grid both dashboards lay out (96 DPI pixels): the page's margin,
+// the gap between cards and between rows, a card's height.
+constexpr int kPageMargin = 20;
+constexpr int kCardGap = 9;
+constexpr int kCardHeight = 43;
+constexpr int kCardRowPitch = kCardHeight + kCardGap;  // 52
+
 struct ColorCardLayout {
     int swatchWidth = 0;
     RECT swatch{};

@@ -51,29 +51,8 @@ void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi) {
     AdjustWindowRectEx(&rect, style, FALSE, exStyle);
 }
 
-int WheelScrollLines() {
+UINT WheelScrollLines() {
     UINT lines = 3;
-    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-    return static_cast<int>(lines);
-}
-
-bool VerticalScrollTarget(HWND window, WPARAM wParam, int current, int line, int page, int bottom, int& target) {
-    switch (LOWORD(wParam)) {
-    case SB_LINEUP: target = current - line; return true;
-    case SB_LINEDOWN: target = current + line; return true;
-    case SB_PAGEUP: target = current - page; return true;
-    case SB_PAGEDOWN: target = current + page; return true;
-    case SB_TOP: target = 0; return true;
-    case SB_BOTTOM: target = bottom; return true;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        SCROLLINFO info{};
-        info.cbSize = sizeof(info);
-        info.fMask = SIF_TRACKPOS;
-        GetScrollInfo(window, SB_VERT, &info);
-        target = info.nTrackPos;
-        return true;
-    }
-    default: return false;
-    }
+    if (!SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) return 3;
+    return lines;
 }

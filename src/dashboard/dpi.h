@@ -21,11 +21,6 @@ int DpiFromDpiChangedParam(WPARAM wParam);
 // (whose frame is that of the system DPI).
 void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi);
 
-// The lines of the wheel that one notch scrolls (SPI_GETWHEELSCROLLLINES).
-int WheelScrollLines();
-
-// Where a WM_VSCROLL request (its wParam) moves a page scrolled to `current`
-// rows: by `line` or `page` rows, to the top, to `bottom`, or to the thumb's
-// 32-bit position (the message's own is 16 bits only). False for a request
-// that moves nothing (the end of a drag); the caller clamps the result.
-bool VerticalScrollTarget(HWND window, WPARAM wParam, int current, int line, int page, int bottom, int& target);
+// The lines of the wheel that one notch scrolls (SPI_GETWHEELSCROLLLINES),
+// WHEEL_PAGESCROLL for a window a notch; 3 when the system does not say.
+UINT WheelScrollLines();

@@ -15,3 +15,6 @@ constexpr COLORREF kHexTextLight = RGB(245, 245, 248);
 constexpr COLORREF kBadgeAA = RGB(55, 205, 150);
 constexpr COLORREF kBadgeAALarge = RGB(239, 182, 0);
 constexpr COLORREF kBadgeFail = RGB(244, 84, 95);
+// Texts that ask for attention: unsaved changes, a failed save, replaced
+// colour values, a pair that cannot be shown.
+constexpr COLORREF kAttentionText = RGB(0xF4, 0xB6, 0x47);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/ext_categories.h"
+#include "core/ini_helpers.h"
 #include "core/plugin_paths.h"
 #include "core/theme_pool.h"
 #include "dashboard/draw_kit.h"
@@ -23,12 +24,13 @@ size_t EditorRowCount() {
     return categories < kExtensionEditCount ? categories : kExtensionEditCount;
 }
 
-std::wstring JoinTokens(const std::vector<std::wstring>& tokens) {
+// The whole text of an edit, however long: a list cut short would end in
+// another mask.
+std::wstring EditText(HWND edit) {
     std::wstring text;
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        if (i) text += L';';
-        text += tokens[i];
-    }
+    if (!edit) return text;
+    text.resize(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1);
+    text.resize(static_cast<size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -56,7 +58,7 @@ void EnterExtensionEditMode(HWND hwnd, ListerState* state) {
     LoadExtensionEditValues(state);
     state->extensionSaveFailed = false;
     state->editingExtensions = true;  // the hidden cards take no clicks
-    state->scrollY = 0;
+    state->scroll.y = 0;
     RelayoutPage(hwnd, state);
     ShowEdits(state, SW_SHOW);
     // Ready for typing, whether opened by click or by keyboard.
@@ -80,7 +82,7 @@ bool ExitExtensionEditMode(HWND hwnd, ListerState* state, bool save) {
     const bool hadFocus = FocusIsInEditor(state) || GetFocus() == hwnd;
     ShowEdits(state, SW_HIDE);
     state->editingExtensions = false;
-    state->scrollY = 0;
+    state->scroll.y = 0;
     RelayoutPage(hwnd, state);
     // Back where the keyboard left the dashboard: on its text button.
     state->focusIndex = kFocusToggle;
@@ -152,9 +154,11 @@ void LoadExtensionEditValues(ListerState* state) {
     for (size_t i = 0; i < EditorRowCount(); ++i) {
         const ExtCategory category = categories[i];
         const auto found = overrides.find(category);
-        // An override with an empty list is still the theme's choice.
-        const std::wstring text = JoinTokens(found != overrides.end() ? found->second
-                                                                      : GetDefaultExtensionsForCategory(category));
+        // An override with an empty list is still the theme's choice. Each
+        // mask in the form that reads back as the same mask.
+        const std::wstring text = ExtensionListText(found != overrides.end() ? found->second
+                                                                             : GetDefaultExtensionsForCategory(category));
+        state->extensionShownTexts[i] = text;
         if (const HWND edit = state->extensionEdits[i]) {
             SetWindowTextW(edit, text.c_str());
             // Only typing counts as a change.
@@ -173,7 +177,7 @@ bool ExtensionEditsModified(const ListerState* state) {
 void ReloadExtensionEditor(HWND hwnd, ListerState* state) {
     LoadExtensionEditValues(state);
     state->extensionSaveFailed = false;
-    state->scrollY = 0;
+    state->scroll.y = 0;
     RelayoutPage(hwnd, state);
     // Where the editor starts for any theme; the keyboard stays in the
     // viewer only when it was there.
@@ -194,16 +198,21 @@ std::wstring ExtensionEditorTitle(const ListerState& state) {
 }
 
 bool SaveExtensionEditValues(ListerState* state) {
-    ExtCategoryOverrides lists;
+    // The categories whose lists the user changed; a list that still reads
+    // as the masks it was shown with keeps whatever is in force, the
+    // built-in rows with their places among the host's filters included.
+    ExtCategoryOverrides changed;
     const auto& categories = GetAllExtCategories();
     for (size_t i = 0; i < EditorRowCount(); ++i) {
-        // Whole, however long: a list cut short would end in another mask.
-        std::wstring text;
-        if (const HWND edit = state->extensionEdits[i]) {
-            text.resize(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1);
-            text.resize(static_cast<size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+        std::vector<std::wstring> masks = SplitAndValidateExtensionList(EditText(state->extensionEdits[i]));
+        if (masks != SplitAndValidateExtensionList(state->extensionShownTexts[i])) changed[categories[i]] = std::move(masks);
+    }
+    if (changed.empty()) {
+        DebugLog("Endungs-Kategorien unveraendert: nichts geschrieben.");
+        for (HWND edit : state->extensionEdits) {
+            if (edit) SendMessageW(edit, EM_SETMODIFY, FALSE, 0);
         }
-        lists[categories[i]] = SplitAndValidateExtensionList(text);
+        return true;
     }
     const std::wstring activeIni = ResolveActiveIniPathForCurrentTheme(*state);
     // Empty when the copy's name is no plain file name: there is no settings
@@ -212,6 +221,15 @@ bool SaveExtensionEditValues(ListerState* state) {
         DebugLog("Endungs-Kategorien NICHT gespeichert: kein gueltiger Theme-Name.");
         return false;
     }
+    // The lists the file holds now stay for every category not changed
+    // here: an unreadable file is not rewritten from a guess.
+    ExtCategoryOverrides lists = LoadExtensionCategoryOverrides(activeIni);
+    if (LastProfileReadFailed()) {
+        DebugLog("Endungs-Kategorien NICHT gespeichert: Einstellungsdatei nicht lesbar, GetLastError=%lu",
+                 GetLastError());
+        return false;
+    }
+    for (auto& [category, masks] : changed) lists[category] = std::move(masks);
     // A pool the file-system plug-in has not listed yet has no folder for
     // the settings files; the profile write would not make one.
     CreateDirectoryW(GetActiveDir(GetPluginDir()).c_str(), nullptr);
@@ -232,7 +250,7 @@ bool SaveExtensionEditValues(ListerState* state) {
 void PositionExtensionEditControls(ListerState* state) {
     for (size_t i = 0; i < state->extensionEdits.size(); ++i) {
         RECT r = state->editor.edits[i];
-        OffsetRect(&r, 0, -state->scrollY);  // page to client coordinates
+        OffsetRect(&r, 0, -state->scroll.y);  // page to client coordinates
         if (state->extensionEdits[i]) MoveWindow(state->extensionEdits[i], r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
 }
@@ -240,7 +258,7 @@ void PositionExtensionEditControls(ListerState* state) {
 void PaintExtensionEditor(HDC dc, const RECT& client, const ListerState& state) {
     const EditorLayout& page = state.editor;
     RECT visible = client;  // the window's part of the page
-    OffsetRect(&visible, 0, state.scrollY);
+    OffsetRect(&visible, 0, state.scroll.y);
     FillPage(dc, visible);
 
     const PageFonts& fonts = state.fonts;
@@ -296,7 +314,7 @@ LRESULT CALLBACK ExtensionEditSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, L
             RECT r;
             GetWindowRect(hwnd, &r);
             MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
-            OffsetRect(&r, 0, state->scrollY);  // client to page coordinates
+            OffsetRect(&r, 0, state->scroll.y);  // client to page coordinates
             ScrollIntoView(parent, state, r);
         }
         if (msg == WM_KILLFOCUS && state) InvalidateRect(parent, nullptr, FALSE);  // the "Back" focus mark

@@ -12,6 +12,7 @@
 #include "core/theme_pairs.h"
 #include "dashboard/draw_kit.h"
 #include "dashboard/panel_preview_draw.h"
+#include "dashboard/scroll_page.h"
 #include "huelens/theme_text.h"
 #include "huelens/viewer_layout.h"
 
@@ -50,6 +51,9 @@ struct ListerState {
     bool extensionSaveFailed = false;
     bool editingExtensions = false;  // the extension editor replaces the dashboard
     std::array<HWND, kExtensionEditCount> extensionEdits{};  // created on first use
+    // Each field's text as the editor filled it: a list whose masks still
+    // read the same was not touched, and a save leaves its category alone.
+    std::array<std::wstring, kExtensionEditCount> extensionShownTexts{};
     HFONT extensionEditFont = nullptr;
     // A light/dark pair's copy shows one member at a time: its theme file in
     // the pool is what the dashboard and the editor work on, as for a theme.
@@ -60,10 +64,9 @@ struct ListerState {
     // show their colours as the contrast repair would apply them.
     double minRatio = kDefaultMinimumContrast;
     // Everything below is in pixels of the window's DPI; rectangles above
-    // are page coordinates (the window shows the page from scrollY down).
+    // are page coordinates (the window shows the page from scroll.y down).
     int dpi = 96;             // of the window's monitor
-    int scrollY = 0;          // the page's row at the window's top edge
-    int pageHeight = 0;       // of the page shown, as last laid out
+    ScrolledPage scroll;      // the page shown: its height, as last laid out, and where it stands
     // The page shown, laid out for the window's width and DPI and for what
     // it shows (RelayoutPage: on a size or DPI change and whenever a text,
     // a colour or the page changes; scrolling needs none). The clicks, the
@@ -112,9 +115,6 @@ struct ListerState {
 
 constexpr int kFocusToggle = kMaxCards;
 constexpr int kFocusMemberLink = kMaxCards + 1;
-
-// Texts that need the user's attention (unsaved changes, a failed save).
-constexpr COLORREF kAttentionText = RGB(0xF4, 0xB6, 0x47);
 
 // "HuelensWindowClass"
 extern const wchar_t WINDOW_CLASS_NAME[];

@@ -44,7 +44,7 @@ TOOLINFOW ToolInfo(HWND hwnd, UINT id) {
 void SendTool(HWND hwnd, const ListerState& state, UINT id) {
     TOOLINFOW info = ToolInfo(hwnd, id);
     info.rect = state.tipRects[id];
-    OffsetRect(&info.rect, 0, -state.scrollY);
+    OffsetRect(&info.rect, 0, -state.scroll.y);
     SendMessageW(state.tooltip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info));
     info.lpszText = const_cast<wchar_t*>(state.tipTexts[id].c_str());
     SendMessageW(state.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));

@@ -24,12 +24,6 @@ COLORREF customColors[16] = {};
 bool CtrlHeld() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 bool ShiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
-int ClientHeight(HWND hwnd) {
-    RECT client;
-    GetClientRect(hwnd, &client);
-    return client.bottom;
-}
-
 // The status line and its colour.
 std::wstring StatusText(const ListerState& state, COLORREF& color) {
     color = state.dirty || state.extensionSaveFailed || !state.notice.empty() ? kAttentionText : kMutedText;
@@ -80,53 +74,27 @@ void ShowStatusAsWindowText(HWND hwnd, const ListerState& state) {
     if (text != shown) SetWindowTextW(hwnd, text.c_str());
 }
 
-// The scroll bar shows the page height against the window's height; a page
-// that fits shows none and is not scrolled.
-void UpdateScrollRange(HWND hwnd, ListerState* state) {
-    RECT client;
-    GetClientRect(hwnd, &client);
-    const int maxScroll = std::max(0, state->pageHeight - static_cast<int>(client.bottom));
-    state->scrollY = std::clamp(state->scrollY, 0, maxScroll);
-    SCROLLINFO info{};
-    info.cbSize = sizeof(info);
-    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    info.nMin = 0;
-    info.nMax = state->pageHeight - 1;
-    info.nPage = static_cast<UINT>(std::max<LONG>(0, client.bottom));
-    info.nPos = state->scrollY;
-    SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+// The page's paint, and what follows the page when it moves: the edit
+// controls of the editor, the tooltips' boxes.
+PageCalls PageCallsFor(HWND hwnd, ListerState* state) {
+    PageCalls calls;
+    calls.paint = [hwnd, state](HDC dc, const RECT& client) {
+        if (state->fontsDpi == 0) {
+            FillPage(dc, client);  // not laid out yet
+        } else if (state->editingExtensions) {
+            PaintExtensionEditor(dc, client, *state);
+        } else {
+            PaintListerDashboard(hwnd, dc, *state);
+        }
+    };
+    calls.moved = [hwnd, state] {
+        if (state->editingExtensions) PositionExtensionEditControls(state);
+        SendTools(hwnd, *state);  // the page's boxes moved in the window
+    };
+    return calls;
 }
 
-void ScrollTo(HWND hwnd, ListerState* state, int y) {
-    const int maxScroll = std::max(0, state->pageHeight - ClientHeight(hwnd));
-    y = std::clamp(y, 0, maxScroll);
-    if (y == state->scrollY) return;
-    state->scrollY = y;
-    SetScrollPos(hwnd, SB_VERT, y, TRUE);
-    if (state->editingExtensions) PositionExtensionEditControls(state);
-    SendTools(hwnd, *state);  // the page's boxes moved in the window
-    InvalidateRect(hwnd, nullptr, FALSE);
-}
-
-int LineStep(const ListerState& state) { return ScaleForDpi(52, state.dpi); }
-
-void OnVScroll(HWND hwnd, ListerState* state, WPARAM wParam) {
-    const int page = std::max(1, ClientHeight(hwnd) - LineStep(*state));
-    int y = 0;
-    if (!VerticalScrollTarget(hwnd, wParam, state->scrollY, LineStep(*state), page, state->pageHeight, y)) return;
-    ScrollTo(hwnd, state, y);
-}
-
-void OnMouseWheel(HWND hwnd, ListerState* state, WPARAM wParam) {
-    const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-    // A notch (120) scrolls the system's wheel lines, a line being a third
-    // of a card row's height.
-    const int lines = WheelScrollLines();
-    const int step = lines < 0 || lines == static_cast<int>(WHEEL_PAGESCROLL)
-                         ? ClientHeight(hwnd)
-                         : lines * LineStep(*state) / 3;
-    ScrollTo(hwnd, state, state->scrollY - MulDiv(delta, step, WHEEL_DELTA));
-}
+void ScrollTo(HWND hwnd, ListerState* state, int y) { ScrollPageTo(hwnd, state->scroll, PageCallsFor(hwnd, state), y); }
 
 // --- layout -----------------------------------------------------------------
 
@@ -208,19 +176,20 @@ void Relayout(HWND hwnd, ListerState* state) {
     EnsurePageFonts(state);
     RECT client;
     GetClientRect(hwnd, &client);
+    int pageHeight = 0;
     if (state->editingExtensions) {
         LayOutExtensionEditor(*state, client.right);
-        state->pageHeight = state->editor.pageHeight;
+        pageHeight = state->editor.pageHeight;
         ClearTools(state);  // the cards' tips are not for the editor
     } else if (!state->brokenPair.empty()) {
         state->brokenPage = BrokenPairLayoutFor(*state, client.right);
-        state->pageHeight = state->brokenPage.pageHeight;
+        pageHeight = state->brokenPage.pageHeight;
         ClearTools(state);
     } else {
         LayOutDashboard(state, client.right);
-        state->pageHeight = state->dashboard.pageHeight;
+        pageHeight = state->dashboard.pageHeight;
     }
-    UpdateScrollRange(hwnd, state);
+    SetPageHeight(hwnd, state->scroll, pageHeight);
     if (state->editingExtensions) PositionExtensionEditControls(state);
     SendTools(hwnd, *state);
     ShowStatusAsWindowText(hwnd, *state);
@@ -233,40 +202,6 @@ void ApplyDpi(HWND hwnd, ListerState* state, int dpi) {
     state->dpi = dpi;
     if (state->extensionEditFont) UpdateExtensionEditFont(state);
     Relayout(hwnd, state);
-}
-
-// --- painting ---------------------------------------------------------------
-
-void PaintDoubleBuffered(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC windowDc = BeginPaint(hwnd, &ps);
-    RECT client;
-    GetClientRect(hwnd, &client);
-    HDC memoryDc = CreateCompatibleDC(windowDc);
-    HBITMAP bitmap = CreateCompatibleBitmap(windowDc, client.right, client.bottom);
-    HGDIOBJ oldBitmap = SelectObject(memoryDc, bitmap);
-    if (ListerState* state = StateOf(hwnd)) {
-        try {
-            // The page is drawn in its own coordinates; the origin moves it
-            // up by the scrolled part.
-            SetViewportOrgEx(memoryDc, 0, -state->scrollY, nullptr);
-            if (state->fontsDpi == 0) {
-                FillPage(memoryDc, client);  // not laid out yet
-            } else if (state->editingExtensions) {
-                PaintExtensionEditor(memoryDc, client, *state);
-            } else {
-                PaintListerDashboard(hwnd, memoryDc, *state);
-            }
-            SetViewportOrgEx(memoryDc, 0, 0, nullptr);
-        } catch (...) {
-            // Out of memory while composing texts: show what was drawn.
-        }
-    }
-    BitBlt(windowDc, 0, 0, client.right, client.bottom, memoryDc, 0, 0, SRCCOPY);
-    SelectObject(memoryDc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(memoryDc);
-    EndPaint(hwnd, &ps);
 }
 
 // --- colours and keys -------------------------------------------------------
@@ -330,7 +265,7 @@ void OnClick(HWND hwnd, ListerState* state, LPARAM lParam) {
     // A pair that cannot be shown has nothing to click.
     if (!state->brokenPair.empty()) return;
     // Client point to page point.
-    const POINT point{static_cast<LONG>(LOWORD(lParam)), static_cast<LONG>(HIWORD(lParam)) + state->scrollY};
+    const POINT point{static_cast<LONG>(LOWORD(lParam)), static_cast<LONG>(HIWORD(lParam)) + state->scroll.y};
     if (state->editingExtensions) {
         if (PtInRect(&state->editor.back.box, point)) ToggleEditor(hwnd, state);
         return;
@@ -425,9 +360,10 @@ bool OnKeyDown(HWND hwnd, ListerState* state, WPARAM key) {
         ExitExtensionEditMode(hwnd, state, false);
         return true;
     }
+    // The page keys scroll every page; the arrows, Home and End move the
+    // keyboard's mark on the dashboard and between the editor's fields.
     if (key == VK_PRIOR || key == VK_NEXT) {
-        OnVScroll(hwnd, state, key == VK_PRIOR ? SB_PAGEUP : SB_PAGEDOWN);
-        return true;
+        return ScrollPageByKey(hwnd, state->scroll, PageCallsFor(hwnd, state), state->dpi, key);
     }
     if (!state->editingExtensions) return OnDashboardKey(hwnd, state, key);
     // In the editor the viewer window holds the focus only as its "Back"
@@ -473,11 +409,6 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         // A child window learns of a new monitor DPI only from its parent.
         if (state) ApplyDpi(hwnd, state, WindowDpi(hwnd));
         return 0;
-    case WM_PAINT:
-        PaintDoubleBuffered(hwnd);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;  // every paint covers the whole client area
     case WM_GETDLGCODE:
         // A host that runs its viewer windows through the dialog manager
         // would otherwise keep Tab, the arrows and Enter for itself.
@@ -486,17 +417,9 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
         InvalidateRect(hwnd, nullptr, FALSE);  // the focus mark
         return 0;
-    case WM_VSCROLL:
-        if (!state) break;
-        OnVScroll(hwnd, state, wParam);
-        return 0;
     case WM_MOUSEMOVE:
         if (state) EnsureTooltip(hwnd, state);
         break;
-    case WM_MOUSEWHEEL:
-        if (!state) break;
-        OnMouseWheel(hwnd, state, wParam);
-        return 0;
     case WM_KEYDOWN:
         if (state && OnKeyDown(hwnd, state, wParam)) return 0;
         break;
@@ -506,6 +429,15 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     default:
         break;
+    }
+    // The scroll bar, the wheel and the double-buffered paint, as every page
+    // has them (before the state exists: a blank page, and the bar and the
+    // wheel go to the default handling).
+    ScrolledPage none;
+    const bool scrolls = msg == WM_VSCROLL || msg == WM_MOUSEWHEEL;
+    if ((state || !scrolls) && HandlePageMessage(hwnd, state ? state->scroll : none, state ? PageCallsFor(hwnd, state) : PageCalls{},
+                          state ? state->dpi : kDefaultDpi, msg, wParam)) {
+        return msg == WM_ERASEBKGND ? 1 : 0;  // erased: the paint covers every pixel
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -527,13 +459,7 @@ void DrawButtonFocus(HDC dc, HFONT font, const PageText& button, int dpi) {
 }
 
 void ScrollIntoView(HWND hwnd, ListerState* state, const RECT& r) {
-    const int height = ClientHeight(hwnd);
-    const int margin = ScaleForDpi(10, state->dpi);
-    if (r.top - margin < state->scrollY) {
-        ScrollTo(hwnd, state, r.top - margin);
-    } else if (r.bottom + margin > state->scrollY + height) {
-        ScrollTo(hwnd, state, r.bottom + margin - height);
-    }
+    ScrollPageIntoView(hwnd, state->scroll, PageCallsFor(hwnd, state), r, ScaleForDpi(10, state->dpi));
 }
 
 LRESULT CALLBACK ListerWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -579,7 +505,7 @@ void PaintListerDashboard(HWND hwnd, HDC dc, const ListerState& state) {
     GetClientRect(hwnd, &client);
     // The window's part of the page (the origin is moved by the caller).
     RECT visible = client;
-    OffsetRect(&visible, 0, state.scrollY);
+    OffsetRect(&visible, 0, state.scroll.y);
     FillPage(dc, visible);
     const PageFonts& fonts = state.fonts;
     const int dpi = state.dpi;

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
-constexpr int kMargin = 20;
 // Between a section title's text and the text button at the right of its rule.
 constexpr int kSectionToButton = 10;
 
@@ -20,8 +19,6 @@ constexpr int kToggleWidth = 220;
 constexpr int kMemberLinkWidth = 140;
 constexpr int kButtonHeight = 20;
 constexpr int kCardsTop = 100;
-constexpr int kCardGap = 9;
-constexpr int kCardHeight = 43;
 constexpr int kGridToWarning = 11;
 constexpr int kWarningHeight = 24;
 // Between the cards and a preview beside them; the preview's column is a
@@ -56,13 +53,13 @@ int S(int px96, int dpi) { return ScaleForDpi(px96, dpi); }
 // A text button at the right end of a section rule: its own width, but never
 // more than half the line, so the section title keeps room on narrow windows.
 RECT ButtonBox(int clientWidth, int top, int width96, int dpi) {
-    const int right = clientWidth - S(kMargin, dpi);
-    const int width = std::min(S(width96, dpi), std::max(0, (clientWidth - 2 * S(kMargin, dpi)) / 2));
+    const int right = clientWidth - S(kPageMargin, dpi);
+    const int width = std::min(S(width96, dpi), std::max(0, (clientWidth - 2 * S(kPageMargin, dpi)) / 2));
     return RECT{right - width, top, right, top + S(kButtonHeight, dpi)};
 }
 
 PageText SectionTitle(const std::wstring& text, int top, int textRight, int dpi) {
-    return PageText{FontRole::Section, SectionTitleBox(S(kMargin, dpi), top, textRight, dpi), text, kLine | DT_LEFT,
+    return PageText{FontRole::Section, SectionTitleBox(S(kPageMargin, dpi), top, textRight, dpi), text, kLine | DT_LEFT,
                     kMutedText};
 }
 
@@ -72,7 +69,7 @@ DashboardLayout LayoutDashboard(int clientWidth, int dpi, const std::wstring& ti
                                 COLORREF statusColor, const std::wstring& warning, const std::wstring& memberLink,
                                 int previewHeight) {
     DashboardLayout page;
-    const int left = S(kMargin, dpi);
+    const int left = S(kPageMargin, dpi);
     const int right = clientWidth - left;
     // A wide window shows the preview beside the cards, so it stays in
     // view while colours are picked; the cards keep the rest.
@@ -111,7 +108,7 @@ DashboardLayout LayoutDashboard(int clientWidth, int dpi, const std::wstring& ti
     int bottom = page.cards.back().bottom;
     if (!warning.empty()) {
         page.warning = {FontRole::Small, RECT{left, warningTop, cardsRight, warningTop + S(kWarningHeight, dpi)},
-                        warning, kLine, RGB(0xF4, 0xB6, 0x47)};
+                        warning, kLine, kAttentionText};
         bottom = page.warning.box.bottom;
     }
     if (page.previewBeside) {
@@ -124,29 +121,29 @@ DashboardLayout LayoutDashboard(int clientWidth, int dpi, const std::wstring& ti
         page.preview = RECT{left, top, right, top + previewHeight};
         bottom = page.preview.bottom;
     }
-    page.pageHeight = bottom + S(kMargin, dpi);
+    page.pageHeight = bottom + S(kPageMargin, dpi);
     return page;
 }
 
 BrokenPairLayout LayoutBrokenPair(int clientWidth, int dpi, const std::wstring& title, const std::wstring& reason) {
     BrokenPairLayout page;
-    const int left = S(kMargin, dpi);
+    const int left = S(kPageMargin, dpi);
     const int right = clientWidth - left;
     page.title = {FontRole::Title, RECT{left, S(kTitleTop, dpi), right, S(kStatusTop, dpi)}, title, kLine, kTitleText};
     page.status = {FontRole::Small, RECT{left, S(kStatusTop, dpi), right, S(kStatusBottom, dpi)},
-                   L"This light/dark pair cannot be shown", kLine, RGB(0xF4, 0xB6, 0x47)};
+                   L"This light/dark pair cannot be shown", kLine, kAttentionText};
     page.sectionTitle = SectionTitle(L"PAIR", S(kSectionTop, dpi), right, dpi);
     page.sectionRight = right;
     const int top = S(kCardsTop, dpi);
     page.reason = {FontRole::Regular, RECT{left, top, right, top + S(kReasonHeight, dpi)}, reason,
                    DT_WORDBREAK | DT_END_ELLIPSIS, RGB(0xD3, 0xDE, 0xEF)};
-    page.pageHeight = page.reason.box.bottom + S(kMargin, dpi);
+    page.pageHeight = page.reason.box.bottom + S(kPageMargin, dpi);
     return page;
 }
 
 EditorLayout LayoutEditor(int clientWidth, int dpi, const std::wstring& title) {
     EditorLayout page;
-    const int left = S(kMargin, dpi);
+    const int left = S(kPageMargin, dpi);
     const int right = clientWidth - left;
     page.title = {FontRole::Title, RECT{left, S(kEditorTitleTop, dpi), right, S(kEditorTitleBottom, dpi)},
                   title.empty() ? std::wstring(L"Edit file extensions") : title, kLine, kTitleText};
@@ -172,7 +169,7 @@ EditorLayout LayoutEditor(int clientWidth, int dpi, const std::wstring& title) {
             page.edits[static_cast<size_t>(i)] = RECT{left, y + labelHeight, fieldRight, y + labelHeight + editHeight};
             y += labelHeight + editHeight + S(kStackedRowGap, dpi);
         }
-        page.pageHeight = y - S(kStackedRowGap, dpi) + S(kMargin, dpi);
+        page.pageHeight = y - S(kStackedRowGap, dpi) + S(kPageMargin, dpi);
         return page;
     }
     const int editWidth = std::max(S(kMinEditWidth, dpi), right - editLeft);
@@ -188,6 +185,6 @@ EditorLayout LayoutEditor(int clientWidth, int dpi, const std::wstring& title) {
         page.edits[static_cast<size_t>(i)] = RECT{editLeft, y + editInset, editLeft + editWidth, y + editInset + editHeight};
         y += rowHeight;
     }
-    page.pageHeight = y + S(kMargin, dpi);
+    page.pageHeight = y + S(kPageMargin, dpi);
     return page;
 }

@@ -15,13 +15,9 @@
 
 namespace {
 
-// Layout of the page (client pixels).
-constexpr int kMargin = 20;
-constexpr int kGap = 9;
-constexpr int kCardHeight = 43;
+// Layout of the page (client pixels); the card grid is the dashboards'.
 constexpr int kColumns = 2;
 constexpr int kCardCount = 20;
-constexpr int kRowPitch = kCardHeight + kGap;  // 52
 constexpr int kColorsTitleTop = 77;
 constexpr int kSectionTitleToContent = 30;
 constexpr int kGridToSettingsTitle = 11;
@@ -30,11 +26,10 @@ constexpr int kWarningLineHeight = 24;
 constexpr int kCardRows = (kCardCount + kColumns - 1) / kColumns;
 // The panel preview's section starts where the cards' grid ends (77 + 30 +
 // 10 * 52 + 11 = 638), and the settings follow it at the same distance.
-constexpr int kPreviewTop = kColorsTitleTop + kSectionTitleToContent + kCardRows * kRowPitch + kGridToSettingsTitle;
+constexpr int kPreviewTop = kColorsTitleTop + kSectionTitleToContent + kCardRows * kCardRowPitch + kGridToSettingsTitle;
 static_assert(kPreviewTop == 638, "page layout");
 
 constexpr COLORREF kSettingsText = RGB(0xD3, 0xDE, 0xEF);
-constexpr COLORREF kWarningText = RGB(0xF4, 0xB6, 0x47);
 
 // What ShowThemeDetailsDialogFrom hands to WM_INITDIALOG.
 struct DialogStart {
@@ -170,95 +165,24 @@ void KeepInWorkArea(HWND hDlg) {
     SetWindowPos(hDlg, nullptr, left, top, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-int ClientHeightOf(HWND hDlg) {
-    RECT client;
-    GetClientRect(hDlg, &client);
-    return client.bottom;
-}
-
 // The scroll bar for a window lower than its page; none when the page fits.
 void UpdateScrollRange(HWND hDlg, ThemeDetailsView* view) {
     UpdatePageLayout(hDlg, view);
-    RECT client;
-    GetClientRect(hDlg, &client);
-    const int pageHeight = PageHeight(view, view->dpi);
-    view->scrollY = std::clamp(view->scrollY, 0, std::max(0, pageHeight - static_cast<int>(client.bottom)));
-    SCROLLINFO info{};
-    info.cbSize = sizeof(info);
-    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    info.nMax = pageHeight - 1;
-    info.nPage = static_cast<UINT>(std::max<LONG>(0, client.bottom));
-    info.nPos = view->scrollY;
-    SetScrollInfo(hDlg, SB_VERT, &info, TRUE);
+    SetPageHeight(hDlg, view->scroll, PageHeight(view, view->dpi));
 }
 
-void ScrollTo(HWND hDlg, ThemeDetailsView* view, int y) {
-    const int pageHeight = PageHeight(view, view->dpi);
-    y = std::clamp(y, 0, std::max(0, pageHeight - ClientHeightOf(hDlg)));
-    if (y == view->scrollY) return;
-    view->scrollY = y;
-    SetScrollPos(hDlg, SB_VERT, y, TRUE);
-    InvalidateRect(hDlg, nullptr, FALSE);
-}
-
-void OnVScroll(HWND hDlg, ThemeDetailsView* view, WPARAM wParam) {
-    const int line = ScaleForDpi(kRowPitch, view->dpi);
-    const int page = std::max(1, ClientHeightOf(hDlg) - line);
-    int y = 0;
-    if (!VerticalScrollTarget(hDlg, wParam, view->scrollY, line, page, PageHeight(view, view->dpi), y)) return;
-    ScrollTo(hDlg, view, y);
-}
-
-// The page by keyboard, as in any scrolled view: the arrows a card row, the
-// page keys a window, Home and End to either end.
-bool OnKey(HWND hDlg, ThemeDetailsView* view, WPARAM key) {
-    WPARAM command = 0;
-    switch (key) {
-    case VK_UP: command = SB_LINEUP; break;
-    case VK_DOWN: command = SB_LINEDOWN; break;
-    case VK_PRIOR: command = SB_PAGEUP; break;
-    case VK_NEXT: command = SB_PAGEDOWN; break;
-    case VK_HOME: command = SB_TOP; break;
-    case VK_END: command = SB_BOTTOM; break;
-    default: return false;
-    }
-    OnVScroll(hDlg, view, command);
-    return true;
-}
-
-void PaintDoubleBuffered(HWND hDlg) {
-    PAINTSTRUCT ps;
-    HDC windowDc = BeginPaint(hDlg, &ps);
-    const ThemeDetailsView* view = ViewOf(hDlg);
-    RECT client;
-    GetClientRect(hDlg, &client);
-    const int width = client.right - client.left;
-    const int height = client.bottom - client.top;
-    HDC memoryDc = CreateCompatibleDC(windowDc);
-    HBITMAP bitmap = CreateCompatibleBitmap(windowDc, width, height);
-    HGDIOBJ oldBitmap = SelectObject(memoryDc, bitmap);
-    if (view) {
-        try {
-            // The page in its own coordinates, moved up by the scrolled part.
-            SetViewportOrgEx(memoryDc, 0, -view->scrollY, nullptr);
-            PaintThemeDetails(hDlg, memoryDc, *view);
-            SetViewportOrgEx(memoryDc, 0, 0, nullptr);
-        } catch (...) {
-            // Out of memory while composing texts: show what was drawn.
-        }
-    }
-    BitBlt(windowDc, 0, 0, width, height, memoryDc, 0, 0, SRCCOPY);
-    SelectObject(memoryDc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(memoryDc);
-    EndPaint(hDlg, &ps);
+// The page's paint; nothing moves with it.
+PageCalls CallsFor(HWND hDlg, const ThemeDetailsView* view) {
+    PageCalls calls;
+    if (view) calls.paint = [hDlg, view](HDC dc, const RECT&) { PaintThemeDetails(hDlg, dc, *view); };
+    return calls;
 }
 
 }  // namespace
 
 namespace {
 int S(int px96, int dpi) { return ScaleForDpi(px96, dpi); }
-int RowPitch(int dpi) { return S(kCardHeight, dpi) + S(kGap, dpi); }
+int RowPitch(int dpi) { return S(kCardHeight, dpi) + S(kCardGap, dpi); }
 int CardsTop(int dpi) { return S(kColorsTitleTop, dpi) + S(kSectionTitleToContent, dpi); }
 int PreviewTop(int dpi) { return CardsTop(dpi) + kCardRows * RowPitch(dpi) + S(kGridToSettingsTitle, dpi); }
 int SettingsTitleTop(int dpi, int previewHeight) {
@@ -279,7 +203,7 @@ int BrokenPairTextTop(int dpi) { return CardsTop(dpi); }
 }  // namespace
 
 int BrokenPairPageHeight(int dpi) {
-    return BrokenPairTextTop(dpi) + S(kBrokenPairTextHeight, dpi) + S(kMargin, dpi);
+    return BrokenPairTextTop(dpi) + S(kBrokenPairTextHeight, dpi) + S(kPageMargin, dpi);
 }
 
 SIZE FitThemeDetailsWindow(SIZE page, SIZE frame, SIZE workArea, int scrollBarWidth) {
@@ -299,17 +223,17 @@ int ThemeDetailsPreviewHeight(const ThemeDetailsView& view, int dpi) {
 
 int ThemeDetailsClientHeight(bool hasWarningLine, int dpi, int previewHeight) {
     return SettingsLineTop(dpi, previewHeight) + S(kSettingsLineHeight, dpi) +
-           (hasWarningLine ? S(kWarningLineHeight, dpi) : 0) + S(kMargin, dpi);
+           (hasWarningLine ? S(kWarningLineHeight, dpi) : 0) + S(kPageMargin, dpi);
 }
 
 PreviewSectionLayout LayoutThemeDetailsPreview(const ThemeDetailsView& view, int clientWidth) {
-    return LayoutPreviewSection(view.previews, view.previewCaptions, view.previewNote, S(kMargin, view.dpi),
-                                PreviewTop(view.dpi), clientWidth - S(kMargin, view.dpi), view.dpi);
+    return LayoutPreviewSection(view.previews, view.previewCaptions, view.previewNote, S(kPageMargin, view.dpi),
+                                PreviewTop(view.dpi), clientWidth - S(kPageMargin, view.dpi), view.dpi);
 }
 
 RECT ThemeDetailsCardRect(int clientWidth, size_t index, int dpi) {
-    const int margin = S(kMargin, dpi);
-    const int gap = S(kGap, dpi);
+    const int margin = S(kPageMargin, dpi);
+    const int gap = S(kCardGap, dpi);
     const int cardWidth = (clientWidth - 2 * margin - gap) / kColumns;
     const int row = static_cast<int>(index) / kColumns;
     const int col = static_cast<int>(index) % kColumns;
@@ -321,8 +245,8 @@ RECT ThemeDetailsCardRect(int clientWidth, size_t index, int dpi) {
 ThemeDetailsPage LayoutThemeDetailsPage(const ThemeDetailsTexts& texts, int clientWidth, int dpi,
                                         int previewHeight) {
     constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
-    const int left = S(kMargin, dpi);
-    const int right = clientWidth - S(kMargin, dpi);
+    const int left = S(kPageMargin, dpi);
+    const int right = clientWidth - S(kPageMargin, dpi);
     ThemeDetailsPage page;
     page.colorsTitleTop = S(kColorsTitleTop, dpi);
     page.previewTop = PreviewTop(dpi);
@@ -336,7 +260,7 @@ ThemeDetailsPage LayoutThemeDetailsPage(const ThemeDetailsTexts& texts, int clie
                               kLine | DT_LEFT, kMutedText});
         const int top = BrokenPairTextTop(dpi);
         page.texts.push_back({FontRole::Regular, RECT{left, top, right, top + S(kBrokenPairTextHeight, dpi)},
-                              texts.warning, DT_WORDBREAK | DT_END_ELLIPSIS, kWarningText});
+                              texts.warning, DT_WORDBREAK | DT_END_ELLIPSIS, kAttentionText});
         return page;
     }
     page.texts.push_back({FontRole::Section, SectionTitleBox(left, page.colorsTitleTop, right, dpi), L"COLORS",
@@ -350,7 +274,7 @@ ThemeDetailsPage LayoutThemeDetailsPage(const ThemeDetailsTexts& texts, int clie
     if (!texts.warning.empty()) {
         page.texts.push_back({FontRole::Small,
                               RECT{left, settingsBottom, right, settingsBottom + S(kWarningLineHeight, dpi)},
-                              texts.warning, kLine, kWarningText});
+                              texts.warning, kLine, kAttentionText});
     }
     return page;
 }
@@ -451,7 +375,7 @@ void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view) {
     const int dpi = view.dpi;
 
     RECT visible = client;  // the window's part of the page
-    OffsetRect(&visible, 0, view.scrollY);
+    OffsetRect(&visible, 0, view.scroll.y);
     FillPage(dc, visible);
     // Not laid out yet (a paint before the first size), or laid out for
     // another size: the next layout repaints.
@@ -526,15 +450,6 @@ INT_PTR CALLBACK ThemeDetailsDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPAR
         if (ThemeDetailsView* view = ViewOf(hDlg)) UpdateScrollRange(hDlg, view);
         InvalidateRect(hDlg, nullptr, FALSE);
         return TRUE;
-    case WM_VSCROLL:
-        if (ThemeDetailsView* view = ViewOf(hDlg)) OnVScroll(hDlg, view, wParam);
-        return TRUE;
-    case WM_MOUSEWHEEL:
-        if (ThemeDetailsView* view = ViewOf(hDlg)) {
-            const int step = WheelScrollLines() * ScaleForDpi(kRowPitch, view->dpi) / 3;
-            ScrollTo(hDlg, view, view->scrollY - MulDiv(GET_WHEEL_DELTA_WPARAM(wParam), step, WHEEL_DELTA));
-        }
-        return TRUE;
     case WM_GETDLGCODE:
         // The dialog has no controls: the arrows scroll the page instead of
         // moving between controls.
@@ -542,15 +457,9 @@ INT_PTR CALLBACK ThemeDetailsDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPAR
         return TRUE;
     case WM_KEYDOWN:
         if (ThemeDetailsView* view = ViewOf(hDlg)) {
-            if (OnKey(hDlg, view, wParam)) return TRUE;
+            if (ScrollPageByKey(hDlg, view->scroll, CallsFor(hDlg, view), view->dpi, wParam)) return TRUE;
         }
         return FALSE;
-    case WM_ERASEBKGND:
-        // WM_PAINT covers every pixel; erasing first would flicker.
-        return TRUE;
-    case WM_PAINT:
-        PaintDoubleBuffered(hDlg);
-        return TRUE;
     case WM_CLOSE:
         EndDialog(hDlg, 0);
         return TRUE;
@@ -568,8 +477,16 @@ INT_PTR CALLBACK ThemeDetailsDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPAR
         SetWindowLongPtrW(hDlg, GWLP_USERDATA, 0);
         return TRUE;
     default:
-        return FALSE;
+        break;
     }
+    // The scroll bar, the wheel and the double-buffered paint, as every
+    // page has them (before initialisation: a blank page that stays put).
+    ThemeDetailsView* view = ViewOf(hDlg);
+    ScrolledPage none;
+    return HandlePageMessage(hDlg, view ? view->scroll : none, CallsFor(hDlg, view), view ? view->dpi : kDefaultDpi,
+                             msg, wParam)
+               ? TRUE
+               : FALSE;
 }
 
 INT_PTR ShowThemeDetailsDialogFrom(HINSTANCE module, const std::wstring& pluginDir,

@@ -11,6 +11,7 @@
 #include "core/theme_colors.h"
 #include "dashboard/draw_kit.h"
 #include "dashboard/panel_preview_draw.h"
+#include "dashboard/scroll_page.h"
 
 constexpr int kThemeDetailsDialogId = 101;
 
@@ -68,7 +69,7 @@ struct ThemeDetailsView {
     std::vector<std::wstring> previewCaptions;
     std::wstring previewNote;
     int dpi = kDefaultDpi;  // of the dialog's monitor; the page is scaled to it
-    int scrollY = 0;        // the page's row at the window's top (a page higher than the screen)
+    ScrolledPage scroll;    // where the page stands in the window (a page higher than the screen)
     // The preview section as laid out for the client width and DPI below
     // (again after a change of either); painting only reads it.
     PreviewSectionLayout previewLayout;

@@ -736,6 +736,64 @@ TEST_F(DetailsDialog, ScrollsByKeyboardAndKeepsWithinTheScreen) {
     EXPECT_LT(seen[1].client.cx, ThemeDetailsClientWidth(240));
 }
 
+// The wheel as the system sets it: three lines a notch (a third of a card
+// row each) or, with "one screen at a time" (WHEEL_PAGESCROLL), a window a
+// notch; a notch towards the user always scrolls down. Wine takes the
+// setting (SPI_GETWHEELSCROLLLINES returns it afterwards); it is put back
+// after the run, and the other wheel checks hold with either setting.
+TEST_F(DetailsDialog, WheelScrollsTheSystemsLinesOrAWindowANotch) {
+    folder.AddTheme(L"Harbor", ThemeJson());
+    UINT saved = 3;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &saved, 0));
+    struct Seen {
+        UINT lines = 0;
+        int client = 0, maxPos = 0, down = -1, downAgain = -1, up = -1;
+    };
+    std::vector<Seen> seen;
+    std::vector<Step> steps;
+    const auto notch = [](HWND dialog, int notches) {
+        SendMessageW(dialog, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(notches * WHEEL_DELTA)), 0);
+        return GetScrollPos(dialog, SB_VERT);
+    };
+    for (const UINT lines : {3u, static_cast<UINT>(WHEEL_PAGESCROLL)}) {
+        steps.push_back([&seen, notch, lines](HWND dialog) {
+            SendDpiChange(dialog, 192);  // higher than the screen: it scrolls
+            UINT set = lines;
+            SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, lines, nullptr, 0);
+            SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &set, 0);
+            Seen s;
+            s.lines = set;
+            s.client = ClientSize(dialog).cy;
+            SCROLLINFO info{};
+            info.cbSize = sizeof(info);
+            info.fMask = SIF_ALL;
+            GetScrollInfo(dialog, SB_VERT, &info);
+            s.maxPos = info.nMax + 1 - static_cast<int>(info.nPage);
+            s.down = notch(dialog, -1);
+            s.downAgain = notch(dialog, -1);
+            s.up = notch(dialog, 1);
+            notch(dialog, 10);
+            seen.push_back(s);
+        });
+    }
+    steps.push_back([](HWND dialog) { PressKey(dialog, VK_ESCAPE); });
+    const DialogRun run = RunDialog(folder, host.get(), L"Harbor", steps);
+    SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, saved, nullptr, 0);
+    ASSERT_TRUE(run.opened);
+    ASSERT_EQ(seen.size(), 2u);
+    const int row = ScaleForDpi(52, 192);
+    EXPECT_EQ(seen[0].lines, 3u);
+    EXPECT_EQ(seen[0].down, row);
+    EXPECT_EQ(seen[0].downAgain, 2 * row);
+    EXPECT_EQ(seen[0].up, row);
+    ASSERT_EQ(seen[1].lines, static_cast<UINT>(WHEEL_PAGESCROLL)) << "the system kept its wheel setting";
+    const Seen& page = seen[1];
+    ASSERT_GT(page.maxPos, 0) << "the page fits: nothing to scroll";
+    EXPECT_EQ(page.down, std::min(page.client, page.maxPos));
+    EXPECT_EQ(page.downAgain, std::min(2 * page.client, page.maxPos));
+    EXPECT_EQ(page.up, std::max(0, page.downAgain - page.client));
+}
+
 // A pair that cannot be shown: the window says so, names the member and
 // why, and shows no colours of a theme it does not have.
 TEST_F(DetailsDialog, ABrokenPairSaysWhichMemberIsWrong) {

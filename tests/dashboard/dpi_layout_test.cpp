@@ -6,6 +6,7 @@
 
 #include "dashboard/card_layout.h"
 #include "dashboard/dpi.h"
+#include "dashboard/scroll_page.h"
 #include "fit_check.h"
 #include "core/theme_pool.h"
 #include "hueport/details_dialog.h"
@@ -45,6 +46,26 @@ TEST(DpiScale, RoundsToTheNearestPixel) {
                  {43, 144, 65}, {1, 144, 2}, {1, 120, 1}, {9, 120, 11}, {0, 192, 0}};
     for (const Case& c : cases) EXPECT_EQ(ScaleForDpi(c.px, c.dpi), c.scaled) << c.px << " at " << c.dpi;
     EXPECT_EQ(DpiFromDpiChangedParam(MAKEWPARAM(144, 144)), 144);
+}
+
+// One wheel message's distance for the system's lines per notch: a third of
+// a card row a line, a window a notch for WHEEL_PAGESCROLL, down for a turn
+// towards the user.
+TEST(DpiScale, WheelDistance) {
+    const struct {
+        int delta;
+        UINT lines;
+        int distance;
+    } cases[] = {
+        {-120, 3, 52}, {120, 3, -52}, {-240, 3, 104}, {-60, 3, 26}, {-120, 1, 17}, {-120, 0, 0},
+        {-120, WHEEL_PAGESCROLL, 500}, {120, WHEEL_PAGESCROLL, -500}, {-240, WHEEL_PAGESCROLL, 1000},
+        {-120, 0x7FFFFFFF, 1 << 24},  // any number of lines, never the wrong way
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WheelScrollDistance(c.delta, c.lines, 52, 500), c.distance) << c.delta << ", " << c.lines;
+    }
+    EXPECT_EQ(PageLineStep(96), 52);
+    EXPECT_EQ(PageLineStep(144), 78);
 }
 
 TEST(DpiLayout, DetailsPageAt96DpiKeepsItsPixels) {

@@ -97,28 +97,84 @@ TEST(ExtCategories, PatternTableHasItsRowsInOrder) {
     EXPECT_EQ(firstSource - table.begin(), 25);
 }
 
-TEST(ExtCategories, TokenNormalisation) {
+// The token rule: only a bare extension becomes "*.ext"; a mask stays as
+// typed; quotes hold a name (or anything else) as it stands.
+TEST(ExtCategories, TokenRule) {
     const struct {
         const wchar_t* raw;
-        const wchar_t* normalised;
+        const wchar_t* mask;
     } cases[] = {
         {L" txt ", L"*.txt"},
         {L"\t cpp\t ", L"*.cpp"},
+        {L"Ω", L"*.Ω"},              // any other character is accepted
+        {L"a b", L"*.a b"},
+        {L"txt\r", L"*.txt\r"},      // only blanks and tabs are trimmed
+        {L"a=b", L"*.a=b"},
         {L"*.TXT", L"*.TXT"},
         {L"a?c", L"a?c"},
         {L"makefile*", L"makefile*"},
+        {L"*.*|*.exe", L"*.*|*.exe"},
+        {L">Directories", L">Directories"},
+        {L".svn", L".svn"},          // a name with a dot: not an extension
+        {L"cmakelists.txt", L"cmakelists.txt"},
+        {L"addons.", L"addons."},
+        {L"\"src\"", L"src"},        // a folder name
+        {L" \"my docs\" ", L"my docs"},
+        {L"\" a \"", L" a "},
+        {L"\"*.x\"", L"*.x"},
+        {L"\"\"src\"\"", L"\"src\""},
+        {L"\"src", L"\"src"},        // an unpaired quote stays
+        {L"\"", L"\""},
+        {L"\"\"", L""},
         {L"", L""},
         {L"   ", L""},
         {L"\t\t", L""},
-        {L".txt", L"*..txt"},
-        {L"txt\r", L"*.txt\r"},      // only blanks and tabs are trimmed
-        {L"Ω", L"*.Ω"},              // any other character is accepted
-        {L"a b", L"*.a b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testhost::WideToUtf8(c.raw));
-        EXPECT_EQ(ValidateAndNormalizeExtensionToken(c.raw), c.normalised);
+        EXPECT_EQ(ValidateAndNormalizeExtensionToken(c.raw), c.mask);
     }
+}
+
+// Every built-in mask, and masks the rule would otherwise change, is shown
+// in a form that reads back as the same mask; masks that read back as they
+// are stay unquoted.
+TEST(ExtCategories, ShownFormReadsBackAsTheSameMask) {
+    std::vector<std::wstring> masks = {L"src", L"a b", L"\"x\"", L" a", L"b\t", L"\"", L"a\"b", L"Ω"};
+    size_t quotedBuiltIn = 0;
+    for (const ExtPattern& row : GetExtPatternTable()) {
+        for (const std::wstring& mask : GetDefaultExtensionsForCategory(row.category)) {
+            masks.push_back(mask);
+            if (ExtensionTokenText(mask) != mask) ++quotedBuiltIn;
+        }
+    }
+    for (const std::wstring& mask : masks) {
+        SCOPED_TRACE(testhost::WideToUtf8(mask));
+        EXPECT_EQ(ValidateAndNormalizeExtensionToken(ExtensionTokenText(mask)), mask);
+    }
+    EXPECT_GT(quotedBuiltIn, 0u);
+    const struct {
+        const wchar_t* mask;
+        const wchar_t* shown;
+    } forms[] = {
+        {L"src", L"\"src\""},
+        {L"*.cpp", L"*.cpp"},
+        {L">Directories", L">Directories"},
+        {L".svn", L".svn"},
+        {L"thumbs.db", L"thumbs.db"},
+        {L"\"x\"", L"\"\"x\"\""},
+        {L" a", L"\" a\""},
+    };
+    for (const auto& f : forms) EXPECT_EQ(ExtensionTokenText(f.mask), f.shown);
+    EXPECT_EQ(ExtensionListText({L"*.cpp", L"src", L"addons."}), L"*.cpp;\"src\";addons.");
+    EXPECT_EQ(SplitAndValidateExtensionList(ExtensionListText(GetDefaultExtensionsForCategory(ExtCategory::SourceCode))),
+              [] {
+                  Tokens unique;
+                  for (const std::wstring& m : GetDefaultExtensionsForCategory(ExtCategory::SourceCode)) {
+                      if (std::find(unique.begin(), unique.end(), m) == unique.end()) unique.push_back(m);
+                  }
+                  return unique;
+              }());
 }
 
 TEST(ExtCategories, ListSplitting) {
@@ -139,15 +195,19 @@ TEST(ExtCategories, ListSplitting) {
     }
 }
 
-TEST(ExtCategories, DefaultTokensComeRowByRowNormalised) {
-    EXPECT_EQ(GetDefaultExtensionsForCategory(ExtCategory::Folders), (Tokens{L"*.", L"*.>Directories"}));
+TEST(ExtCategories, DefaultMasksComeRowByRowAsTheTableHoldsThem) {
+    EXPECT_EQ(GetDefaultExtensionsForCategory(ExtCategory::Folders), (Tokens{L"*.", L">Directories"}));
     EXPECT_EQ(GetDefaultExtensionsForCategory(ExtCategory::ImagesBackupMarked),
-              (Tokens{L"*`*.jpg", L"*.images", L"*~*.jpg", L"*+*.jpg"}));
+              (Tokens{L"*`*.jpg", L"images", L"*~*.jpg", L"*+*.jpg"}));
     EXPECT_EQ(GetDefaultExtensionsForCategory(ExtCategory::ArchivesLegacy),
               (Tokens{L"*.ace", L"*.tar", L"*.gz", L"*.tgz", L"*.arj", L"*.bz2", L"*.err"}));
-    // "inc" (row 37) and "*.inc" (row 89): repeats across rows stay.
+    // "inc" (row 37) is the folder, "*.inc" (row 89) the extension; a
+    // repeat stays ("*.md" twice in row 82).
     const Tokens source = GetDefaultExtensionsForCategory(ExtCategory::SourceCode);
-    EXPECT_EQ(std::count(source.begin(), source.end(), L"*.inc"), 2);
+    EXPECT_EQ(std::count(source.begin(), source.end(), L"inc"), 1);
+    EXPECT_EQ(std::count(source.begin(), source.end(), L"*.inc"), 1);
+    const Tokens text = GetDefaultExtensionsForCategory(ExtCategory::TextDocuments);
+    EXPECT_EQ(std::count(text.begin(), text.end(), L"*.md"), 2);
     EXPECT_TRUE(GetDefaultExtensionsForCategory(static_cast<ExtCategory>(16)).empty());
 }
 
@@ -179,37 +239,29 @@ TEST(ExtCategoriesFiles, MissingFileOrSectionIsNoOverride) {
     EXPECT_TRUE(LoadExtensionCategoryOverrides(ini).empty());
 }
 
-TEST(ExtCategoriesFiles, SavingEmptyMapWritesSixteenEmptyKeys) {
+TEST(ExtCategoriesFiles, SavingWritesOnlyTheCategoriesGiven) {
     testhost::TempDir dir;
     const std::wstring ini = dir / L"t.active.ini";
-    SaveExtensionCategoryOverrides(ini, {});
-    const std::vector<std::wstring> section = SectionOf(ini, L"ExtensionCategories");
-    ASSERT_EQ(section.size(), 16u);
-    EXPECT_EQ(section.front(), L"Folders=");
-    EXPECT_EQ(section.back(), L"ArchivesLegacy=");
-    const ExtCategoryOverrides loaded = LoadExtensionCategoryOverrides(ini);
-    ASSERT_EQ(loaded.size(), 16u);
-    for (const auto& [cat, tokens] : loaded) EXPECT_TRUE(tokens.empty()) << ExtCategoryToKeyName(cat);
+    ASSERT_TRUE(SaveExtensionCategoryOverrides(ini, {}));
+    EXPECT_TRUE(SectionOf(ini, L"ExtensionCategories").empty());
+    EXPECT_TRUE(LoadExtensionCategoryOverrides(ini).empty());
 }
 
 TEST(ExtCategoriesFiles, SaveAndLoadRoundTrip) {
     testhost::TempDir dir;
     const std::wstring ini = dir / L"t.active.ini";
     const ExtCategoryOverrides saved = {
-        {ExtCategory::SourceCode, {L"*.cpp", L"*.h", L"*.inl"}},
+        {ExtCategory::Folders, {L"src"}},  // a value wholly in quotes
         {ExtCategory::AudioClean, {}},
+        {ExtCategory::SourceCode, {L"*.cpp", L"include", L"addons.", L"cmakelists.txt", L"\"q\""}},
         {ExtCategory::PhotosClean, {L"*.Ω"}},  // survives only in a Unicode file
+        {ExtCategory::ConfigLogsProject, {L".svn", L">Directories", L"*.*|*.exe"}},
     };
-    SaveExtensionCategoryOverrides(ini, saved);
-
-    const std::vector<std::wstring> section = SectionOf(ini, L"ExtensionCategories");
-    EXPECT_EQ(section.size(), 16u);
-    EXPECT_NE(std::find(section.begin(), section.end(), L"SourceCode=*.cpp;*.h;*.inl"), section.end());
-
-    ExtCategoryOverrides expected;
-    for (ExtCategory cat : GetAllExtCategories()) expected[cat] = {};
-    for (const auto& [cat, tokens] : saved) expected[cat] = tokens;
-    EXPECT_EQ(LoadExtensionCategoryOverrides(ini), expected);
+    ASSERT_TRUE(SaveExtensionCategoryOverrides(ini, saved));
+    EXPECT_EQ(SectionOf(ini, L"ExtensionCategories"),
+              (Tokens{L"Folders=\"src\"", L"AudioClean=", L"ConfigLogsProject=.svn;>Directories;*.*|*.exe",
+                      L"SourceCode=*.cpp;\"include\";addons.;cmakelists.txt;\"\"q\"\"", L"PhotosClean=*.Ω"}));
+    EXPECT_EQ(LoadExtensionCategoryOverrides(ini), saved);
 }
 
 TEST(ExtCategoriesFiles, SaveReplacesOnlyItsSection) {
@@ -218,10 +270,7 @@ TEST(ExtCategoriesFiles, SaveReplacesOnlyItsSection) {
     ASSERT_TRUE(WriteProfileValue(ini, L"ExtensionCategories", L"Stale", L"x"));
     ASSERT_TRUE(WriteProfileValue(ini, L"Kolorix", L"BgBrightness", L"-2"));
     SaveExtensionCategoryOverrides(ini, {{ExtCategory::Folders, {L"*.dir"}}});
-    const std::vector<std::wstring> section = SectionOf(ini, L"ExtensionCategories");
-    EXPECT_EQ(section.size(), 16u);
-    EXPECT_EQ(section.front(), L"Folders=*.dir");
-    EXPECT_EQ(std::find(section.begin(), section.end(), L"Stale=x"), section.end());
+    EXPECT_EQ(SectionOf(ini, L"ExtensionCategories"), Tokens{L"Folders=*.dir"});
     EXPECT_EQ(ReadProfileString(ini, L"Kolorix", L"BgBrightness"), L"-2");
 }
 

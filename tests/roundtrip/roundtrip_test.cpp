@@ -732,8 +732,12 @@ std::vector<std::wstring> NormalizedTokens(const std::wstring& raw) {
         const std::wstring tok = TrimBlanks(raw.substr(start, semi == std::wstring::npos ? std::wstring::npos
                                                                                          : semi - start));
         if (!tok.empty()) {
-            const std::wstring norm = tok.find_first_of(L"*?") != std::wstring::npos ? tok : L"*." + tok;
-            if (std::find(out.begin(), out.end(), norm) == out.end()) out.push_back(norm);
+            // A bare extension becomes "*.ext"; a mask stays; quotes hold a name.
+            const bool quoted = tok.size() >= 2 && tok.front() == L'"' && tok.back() == L'"';
+            const std::wstring norm = quoted ? tok.substr(1, tok.size() - 2)
+                                      : tok.find_first_of(L"*?.>|\"") != std::wstring::npos ? tok
+                                                                                             : L"*." + tok;
+            if (!norm.empty() && std::find(out.begin(), out.end(), norm) == out.end()) out.push_back(norm);
         }
         if (semi == std::wstring::npos) break;
         start = semi + 1;

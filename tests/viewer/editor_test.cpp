@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/ext_categories.h"
+#include "core/filter_generation.h"
 #include "huelens/viewer_layout.h"
 #include "viewer_fixture.h"
 
@@ -13,13 +14,7 @@ using namespace viewertest;
 
 namespace {
 
-std::wstring Join(const std::vector<std::wstring>& tokens) {
-    std::wstring text;
-    for (size_t i = 0; i < tokens.size(); ++i) text += (i ? L";" : L"") + tokens[i];
-    return text;
-}
-
-std::wstring DefaultText(ExtCategory category) { return Join(GetDefaultExtensionsForCategory(category)); }
+std::wstring DefaultText(ExtCategory category) { return ExtensionListText(GetDefaultExtensionsForCategory(category)); }
 
 std::wstring TextOf(HWND edit) {
     wchar_t text[4096] = {};
@@ -47,16 +42,23 @@ std::vector<std::wstring> SavedSection(const std::wstring& activeIni) {
     return ReadProfileSection(activeIni, L"ExtensionCategories");
 }
 
-// The section a save writes for these edit texts: each list normalised
-// (the defaults repeat a few masks across rows; a saved list does not).
-std::vector<std::wstring> Entries(const std::vector<std::wstring>& texts) {
-    std::vector<std::wstring> entries;
-    const auto& categories = GetAllExtCategories();
-    for (size_t i = 0; i < categories.size(); ++i) {
-        entries.push_back(std::wstring(ExtCategoryToKeyName(categories[i])) + L"=" +
-                          Join(SplitAndValidateExtensionList(texts[i])));
+// The entry of one category's list as a save writes it.
+std::wstring Entry(ExtCategory category, const std::wstring& list) {
+    return std::wstring(ExtCategoryToKeyName(category)) + L"=" + list;
+}
+
+// Filters an application generates from the theme's settings file, in the
+// host's order: pattern and category of each.
+std::vector<std::pair<std::wstring, ExtCategory>> GeneratedFilters(const std::wstring& activeIni) {
+    std::vector<std::pair<std::wstring, ExtCategory>> filters;
+    for (const ExtPattern& p : BuildEffectiveColorFilters(LoadExtensionCategoryOverrides(activeIni)).entries) {
+        filters.emplace_back(p.pattern, p.category);
     }
-    return entries;
+    return filters;
+}
+
+void Type(HWND edit, const std::wstring& text) {
+    for (wchar_t c : text) SendMessageW(edit, WM_CHAR, c, 1);
 }
 
 constexpr size_t kSourceCode = static_cast<size_t>(ExtCategory::SourceCode);
@@ -85,7 +87,7 @@ TEST_F(ViewerEditor, OpensWithSixteenEditsInCategoryOrderShowingTheDefaults) {
     const std::vector<HWND> edits = Edits(viewer);
     ASSERT_EQ(edits.size(), 16u);
     EXPECT_EQ(VisibleTexts(viewer), DefaultTexts());
-    EXPECT_EQ(TextOf(edits[0]), L"*.;*.>Directories");
+    EXPECT_EQ(TextOf(edits[0]), L"*.;>Directories");
     for (size_t i = 0; i < edits.size(); ++i) {
         const RECT r = testhost::RectInParent(edits[i]);
         EXPECT_EQ(r.left, 210) << i;
@@ -100,7 +102,7 @@ TEST_F(ViewerEditor, OpensWithSixteenEditsInCategoryOrderShowingTheDefaults) {
     Close(viewer);
 }
 
-TEST_F(ViewerEditor, CtrlSInAnEditSavesAllSixteenNormalisedAndReturns) {
+TEST_F(ViewerEditor, CtrlSInAnEditSavesTheChangedListsAndReturns) {
     HWND viewer = OpenHarbor();
     ASSERT_NE(viewer, nullptr);
     ClickToggle(viewer);
@@ -115,7 +117,9 @@ TEST_F(ViewerEditor, CtrlSInAnEditSavesAllSixteenNormalisedAndReturns) {
     std::vector<std::wstring> expected = DefaultTexts();
     expected[kSourceCode] = L"*.lua;*.sql;*.inl";
     expected[static_cast<size_t>(ExtCategory::AudioClean)] = L"";
-    EXPECT_EQ(SavedSection(ActiveIni(L"Harbor")), Entries(expected));
+    // The fourteen lists not touched keep the built-in rows: no entry.
+    EXPECT_EQ(SavedSection(ActiveIni(L"Harbor")),
+              (std::vector<std::wstring>{Entry(ExtCategory::AudioClean, L""), Entry(ExtCategory::SourceCode, expected[kSourceCode])}));
     EXPECT_TRUE(VisibleTexts(viewer).empty()) << "the editor stayed open";
     // The keyboard went back to the viewer window with the editor.
     EXPECT_EQ(GetFocus(), viewer);
@@ -153,25 +157,32 @@ TEST_F(ViewerEditor, EscAndTheBackButtonDiscardWhatWasTyped) {
 }
 
 TEST_F(ViewerEditor, CtrlSInTheWindowSavesOverridesAsShown) {
-    // Existing overrides are shown as stored (normalised on reading); the
-    // rest fall back to the defaults; a save writes all sixteen.
+    // Existing overrides are shown as stored (read by the token rule); the
+    // rest fall back to the defaults; a save keeps the stored lists and adds
+    // the changed one.
     CreateDirectoryW(GetActiveDir(pluginDir()).c_str(), nullptr);
     EnsureUnicodeProfileFile(ActiveIni(L"Harbor"));
     ASSERT_TRUE(ReplaceProfileSection(ActiveIni(L"Harbor"), L"ExtensionCategories",
-                                      {L"Folders=", L"TextDocuments=txt;md", L"sourcecode=cpp"}));
+                                      {L"Folders=", L"TextDocuments=txt;md;\"readme\"", L"sourcecode=cpp"}));
     EnableLog();
     HWND viewer = OpenHarbor();
     ASSERT_NE(viewer, nullptr);
     ClickToggle(viewer);
     std::vector<std::wstring> expected = DefaultTexts();
     expected[static_cast<size_t>(ExtCategory::Folders)] = L"";
-    expected[static_cast<size_t>(ExtCategory::TextDocuments)] = L"*.txt;*.md";
+    expected[static_cast<size_t>(ExtCategory::TextDocuments)] = L"*.txt;*.md;\"readme\"";
     EXPECT_EQ(VisibleTexts(viewer), expected);
+    SetWindowTextW(Edits(viewer)[static_cast<size_t>(ExtCategory::ArchivesLegacy)], L"lzh");
     SetFocus(viewer);
     testhost::PressKey(viewer, 'S', true);
     UpdateWindow(viewer);
     EXPECT_TRUE(VisibleTexts(viewer).empty());
-    EXPECT_EQ(SavedSection(ActiveIni(L"Harbor")), Entries(expected));
+    EXPECT_EQ(SavedSection(ActiveIni(L"Harbor")),
+              (std::vector<std::wstring>{Entry(ExtCategory::Folders, L""),
+                                         Entry(ExtCategory::TextDocuments, L"*.txt;*.md;\"readme\""),
+                                         Entry(ExtCategory::ArchivesLegacy, L"*.lzh")}));
+    EXPECT_EQ(LoadExtensionCategoryOverrides(ActiveIni(L"Harbor")).at(ExtCategory::TextDocuments),
+              (std::vector<std::wstring>{L"*.txt", L"*.md", L"readme"}));
     EXPECT_EQ(CountOccurrences(Log(), "Endungs-Kategorien gespeichert."), 1u);
 
     // Ctrl+S on the dashboard now is a colour save (nothing changed: nothing written).
@@ -179,6 +190,73 @@ TEST_F(ViewerEditor, CtrlSInTheWindowSavesOverridesAsShown) {
     EXPECT_FALSE(testhost::FileExists(PoolFile(L"Harbor") + L".bak-huelens"));
     EXPECT_EQ(CountOccurrences(Log(), "Endungs-Kategorien gespeichert."), 1u);
     Close(viewer);
+}
+
+// Opening the editor and pressing Ctrl+S without typing changes no mask: the
+// filters an application generates stay the same, with or without lists of
+// the theme's own. The editor shows every built-in mask in a form that reads
+// back as that mask; a token typed as a bare extension becomes "*.ext", a
+// quoted name stays a name.
+TEST_F(ViewerEditor, AnUntouchedSaveChangesNoMask) {
+    for (const bool ownLists : {false, true}) {
+        SCOPED_TRACE(ownLists ? "with lists of its own" : "built-in lists");
+        const std::wstring theme = ownLists ? L"Own" : L"Harbor";
+        if (ownLists) {
+            CreateDirectoryW(GetActiveDir(pluginDir()).c_str(), nullptr);
+            EnsureUnicodeProfileFile(ActiveIni(theme));
+            ASSERT_TRUE(ReplaceProfileSection(ActiveIni(theme), L"ExtensionCategories",
+                                              {L"SourceCode=cpp;\"src\";makefile*", L"AudioClean="}));
+        }
+        const std::vector<std::wstring> sectionBefore = SavedSection(ActiveIni(theme));
+        const auto filtersBefore = GeneratedFilters(ActiveIni(theme));
+        HWND viewer = OpenTheme(theme, ThemeText(HarborEntries()));
+        ASSERT_NE(viewer, nullptr);
+        SetFocus(viewer);
+        testhost::PressKey(viewer, VK_TAB, false, true);  // to "Edit file extensions »"
+        testhost::PressKey(viewer, VK_RETURN);
+        ASSERT_EQ(Edits(viewer).size(), 16u);
+        ASSERT_EQ(GetFocus(), Edits(viewer)[0]);
+        // Each list as shown reads back as the masks in force.
+        const ExtCategoryOverrides stored = LoadExtensionCategoryOverrides(ActiveIni(theme));
+        for (ExtCategory c : GetAllExtCategories()) {
+            SCOPED_TRACE(ExtCategoryToKeyName(c));
+            std::vector<std::wstring> inForce =
+                stored.count(c) ? stored.at(c) : GetDefaultExtensionsForCategory(c);
+            std::vector<std::wstring> unique;
+            for (const std::wstring& mask : inForce) {
+                if (std::find(unique.begin(), unique.end(), mask) == unique.end()) unique.push_back(mask);
+            }
+            EXPECT_EQ(SplitAndValidateExtensionList(TextOf(Edits(viewer)[static_cast<size_t>(c)])), unique);
+        }
+        testhost::PressKey(GetFocus(), 'S', true);
+        UpdateWindow(viewer);
+        EXPECT_TRUE(VisibleTexts(viewer).empty()) << "the editor stayed open";
+        EXPECT_EQ(SavedSection(ActiveIni(theme)), sectionBefore);
+        EXPECT_EQ(GeneratedFilters(ActiveIni(theme)), filtersBefore);
+
+        // Typed: a bare extension and a quoted folder name, after the list
+        // (the keyboard is back on "Edit file extensions »").
+        ASSERT_EQ(GetFocus(), viewer);
+        testhost::PressKey(viewer, VK_RETURN);
+        ASSERT_EQ(GetFocus(), Edits(viewer)[0]);
+        HWND archives = Edits(viewer)[static_cast<size_t>(ExtCategory::ArchivesCommon)];
+        SetFocus(archives);
+        SendMessageW(archives, EM_SETSEL, GetWindowTextLengthW(archives), GetWindowTextLengthW(archives));
+        Type(archives, L";lzh; \"downloads\"");
+        testhost::PressKey(archives, 'S', true);
+        const std::vector<std::wstring> archiveMasks =
+            LoadExtensionCategoryOverrides(ActiveIni(theme)).at(ExtCategory::ArchivesCommon);
+        ASSERT_GE(archiveMasks.size(), 2u);
+        EXPECT_EQ(archiveMasks[archiveMasks.size() - 2], L"*.lzh");
+        EXPECT_EQ(archiveMasks.back(), L"downloads");
+        // The other categories still as before.
+        ExtCategoryOverrides others = LoadExtensionCategoryOverrides(ActiveIni(theme));
+        others.erase(ExtCategory::ArchivesCommon);
+        ExtCategoryOverrides storedOthers = stored;
+        storedOthers.erase(ExtCategory::ArchivesCommon);
+        EXPECT_EQ(others, storedOthers);
+        Close(viewer);
+    }
 }
 
 // A field takes any length: a list cut short would end in another mask. Far
@@ -195,8 +273,8 @@ TEST_F(ViewerEditor, ListsOfAnyLengthAreSavedAndShownWhole) {
     SetWindowTextW(edits[kSourceCode], list.c_str());
     testhost::PressKey(edits[kSourceCode], 'S', true);
     const std::vector<std::wstring> saved = SavedSection(ActiveIni(L"Harbor"));
-    ASSERT_EQ(saved.size(), 16u);
-    EXPECT_EQ(saved[kSourceCode], L"SourceCode=" + list);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0], L"SourceCode=" + list);
 
     ClickToggle(viewer);
     const int length = GetWindowTextLengthW(Edits(viewer)[kSourceCode]);
@@ -216,9 +294,10 @@ TEST_F(ViewerEditor, AFailedSaveKeepsTheEditorOpenAndSaysSo) {
     HWND viewer = OpenHarbor();
     ASSERT_NE(viewer, nullptr);
     ClickToggle(viewer);
+    SetWindowTextW(Edits(viewer)[kSourceCode], L"cpp");
     testhost::PressKey(Edits(viewer)[kSourceCode], 'S', true);  // creates the settings file
     const std::vector<std::wstring> before = SavedSection(ActiveIni(L"Harbor"));
-    ASSERT_EQ(before.size(), 16u);
+    ASSERT_EQ(before, std::vector<std::wstring>{L"SourceCode=*.cpp"});
 
     ClickToggle(viewer);
     std::vector<HWND> edits = Edits(viewer);
@@ -242,7 +321,7 @@ TEST_F(ViewerEditor, AFailedSaveKeepsTheEditorOpenAndSaysSo) {
 
     testhost::PressKey(edits[kSourceCode], 'S', true);
     EXPECT_TRUE(VisibleTexts(viewer).empty());
-    EXPECT_EQ(SavedSection(ActiveIni(L"Harbor"))[kSourceCode], L"SourceCode=*.zzq");
+    EXPECT_EQ(SavedSection(ActiveIni(L"Harbor")), std::vector<std::wstring>{L"SourceCode=*.zzq"});
     Close(viewer);
 }
 
@@ -306,8 +385,10 @@ TEST_F(ViewerEditor, NextFileWhileOpenShowsAndSavesTheNewThemesLists) {
     std::vector<std::wstring> expected = DefaultTexts();
     expected[kSourceCode] = L"*.rs";
     EXPECT_EQ(VisibleTexts(viewer), expected);
+    SetWindowTextW(Edits(viewer)[static_cast<size_t>(ExtCategory::ArchivesLegacy)], L"lzh");
     testhost::PressKey(viewer, 'S', true);
-    EXPECT_EQ(SavedSection(ActiveIni(L"Other")), Entries(expected));
+    EXPECT_EQ(SavedSection(ActiveIni(L"Other")),
+              (std::vector<std::wstring>{L"SourceCode=*.rs", L"ArchivesLegacy=*.lzh"}));
     EXPECT_TRUE(SavedSection(ActiveIni(L"Harbor")).empty());
     Close(viewer);
 }

@@ -87,6 +87,7 @@ TEST_F(ViewerPairs, TheExtensionEditorSavesIntoTheShownMembersSettings) {
         if (_wcsicmp(className, L"Edit") == 0 && IsWindowVisible(child)) firstEdit = child;
     }
     ASSERT_NE(firstEdit, nullptr);
+    SetWindowTextW(firstEdit, L"zzq");  // an untouched list would write nothing
     testhost::PressKey(firstEdit, 'S', true);
 
     FlushProfileCache(ActiveIni(L"Night"));

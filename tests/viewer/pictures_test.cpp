@@ -55,9 +55,10 @@ TEST_F(ViewerPictures, DashboardAndEditorOfARealScheme) {
     const testhost::Picture editor = testhost::CaptureWindow(viewer, true);
     ASSERT_FALSE(editor.empty());
     EXPECT_TRUE(testhost::SavePicture(editor, testhost::ExeDir() + L"viewer-editor.png"));
-    // Each row: the edit's white field at its right end, the page under the label's end.
+    // Each row: the edit's white field at its right end (below the text,
+    // which may reach that far), the page beside the label's end.
     for (int row = 0; row < 16; ++row) {
-        const int y = 112 + 34 * row + 12;
+        const int y = 112 + 34 * row + 18;
         EXPECT_EQ(editor.At(730, y), GetSysColor(COLOR_WINDOW)) << "row " << row;
         EXPECT_EQ(editor.At(205, y), kPage) << "row " << row;
     }
