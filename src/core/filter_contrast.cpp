@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include "core/base_colors.h"
-#include "core/file_failures.h"
 #include "core/filter_records.h"
 #include "core/ini_helpers.h"
 #include "core/text_rules.h"
@@ -83,44 +82,4 @@ std::wstring ContrastNoteReason(double minRatio, bool pair) {
     std::swprintf(text, 200, L"Farbfilter mit zu wenig Kontrast (unter %g:1)%ls automatisch in der Helligkeit verschoben",
                   minRatio, pair ? L" zu einem der beiden Hintergruende des Paars" : L"");
     return text;
-}
-
-int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF background, const std::wstring& pluginIniPath,
-                              const std::vector<std::wstring>* generatedExtras, const COLORREF* otherBackground,
-                              double minRatio) {
-    const std::vector<std::wstring> entries = ReadProfileSection(targetFile, L"Colors");
-    if (LastProfileReadFailed()) {
-        NoteFileFailure(L"Farbabschnitt nicht lesbar - Kontrastkorrektur nicht geschrieben", targetFile,
-                        GetLastError());
-        return 0;
-    }
-    if (entries.empty()) return 0;
-    const std::vector<MovedColor> records = ReadMovedColors(pluginIniPath);
-    if (LastProfileReadFailed()) {
-        NoteFileFailure(L"Liste verschobener Farben nicht lesbar - Kontrastkorrektur nicht geschrieben", pluginIniPath,
-                        GetLastError());
-        return 0;
-    }
-    const GeneratedFilterRecord generated = ReadGeneratedFilters(pluginIniPath);
-    if (LastProfileReadFailed()) {
-        NoteFileFailure(L"Liste erzeugter Farbfilter nicht lesbar - Kontrastkorrektur nicht geschrieben",
-                        pluginIniPath, GetLastError());
-        return 0;
-    }
-    const FilterNumberSet generatedNumbers = FindGeneratedFilterNumbers(entries, generated, generatedExtras);
-    const ContrastRepair repair =
-        RepairLowContrastEntries(entries, background, records, generatedExtras, otherBackground, &generatedNumbers,
-                                 minRatio);
-    // Records first (see ApplyThemeColors): a failed section write after
-    // them loses nothing.
-    if (!SameMovedColors(records, repair.records) && !WriteMovedColors(pluginIniPath, repair.records)) return 0;
-    if (repair.changed && !ReplaceProfileSection(targetFile, L"Colors", repair.entries)) {
-        NoteFileFailure(L"Kontrastkorrektur der Farbfilter nicht geschrieben", targetFile, GetLastError());
-        return 0;
-    }
-    // The generated filters' colours as now written: they tell the
-    // system's filters from a user's filter with the same masks.
-    if (generated.known)
-        RecordGeneratedFiltersAfterWrite(pluginIniPath, generated, FiltersNumbered(repair.entries, generatedNumbers));
-    return repair.movedCount;
 }

@@ -83,21 +83,3 @@ std::optional<std::vector<std::wstring>> MergeSavedColorEntries(const std::vecto
 std::vector<std::wstring> ReadSavedColorFilters(const std::wstring& activeIniPath) {
     return ReadProfileSection(activeIniPath, kSavedCopySection);
 }
-
-bool RestoreSavedColorFiltersIfAny(const std::wstring& activeIniPath, const std::wstring& targetFile,
-                                   bool darkSection) {
-    const std::vector<std::wstring> saved = ReadSavedColorFilters(activeIniPath);
-    if (saved.empty()) return true;
-    const wchar_t* section = ColorSectionName(darkSection);
-    const std::vector<std::wstring> target = ReadProfileSection(targetFile, section);
-    if (LastProfileReadFailed()) {
-        NoteFileFailure(L"Farbabschnitt nicht lesbar - gesicherte Farbfilter nicht wiederhergestellt", targetFile,
-                        GetLastError());
-        return false;
-    }
-    std::optional<std::vector<std::wstring>> merged = MergeSavedColorEntries(saved, target);
-    if (!merged) return true;
-    if (ReplaceProfileSection(targetFile, section, *merged)) return true;
-    NoteFileFailure(L"Gesicherte Farbfilter nicht wiederhergestellt", targetFile, GetLastError());
-    return false;
-}
