@@ -15,6 +15,7 @@
 #include "core/theme_colors.h"
 #include "core/filter_records.h"
 #include "core/filter_generation.h"
+#include "core/filter_sections.h"
 #include "core/saved_filters.h"
 #include "core/filter_contrast.h"
 #include "core/ext_categories.h"
@@ -191,6 +192,44 @@ int wmain() {
         std::sort(pure.begin(), pure.end());
         std::printf("pure steps of one application: median %.3f ms (target at most 0.3 ms -> %s)\n",
                     pure[pure.size() / 2], pure[pure.size() / 2] <= 0.3 ? "met" : "MISSED");
+
+        // Each pure step on its own (first theme).
+        std::vector<InvalidEntry> invalid;
+        const TermColors colors = ApplyBrightness(ParseTermColors(texts.front(), LangStrings(), invalid), 0, 0);
+        const EffectiveColorFilters effective = BuildEffectiveColorFilters({});
+        const std::vector<std::wstring> based = SetBaseColorEntries(readings.colorsSection, colors);
+        const std::vector<std::wstring> built =
+            BuildAutoColorFilterSection(based, effective, colors, readings.generatedBefore);
+        const FilterNumberSet numbers = LastFilterNumbers(built, effective.entries.size());
+        auto pureStep = [&](const char* what, auto fn) {
+            std::vector<double> t;
+            for (int i = 0; i < 40; ++i) {
+                QueryPerformanceCounter(&a);
+                fn();
+                QueryPerformanceCounter(&b);
+                t.push_back(Ms(a, b, f));
+            }
+            std::sort(t.begin(), t.end());
+            std::printf("    %-34s median %.3f ms\n", what, t[t.size() / 2]);
+        };
+        pureStep("theme parsed", [&] {
+            std::vector<InvalidEntry> ignored;
+            ParseTermColors(texts.front(), LangStrings(), ignored);
+        });
+        pureStep("filters made", [&] { BuildEffectiveColorFilters({}); });
+        pureStep("base colours set", [&] { SetBaseColorEntries(readings.colorsSection, colors); });
+        pureStep("generated filters placed", [&] {
+            BuildAutoColorFilterSection(based, effective, colors, readings.generatedBefore);
+        });
+        pureStep("generated filters numbered", [&] { LastFilterNumbers(built, effective.entries.size()); });
+        pureStep("contrast repair", [&] {
+            RepairLowContrastEntries(built, colors.background, readings.movedColors, &effective.ownOverridePatterns,
+                                     nullptr, &numbers, readings.minRatio);
+        });
+        pureStep("records and copy taken", [&] {
+            FiltersNumbered(built, numbers);
+            SelectMirroredEntries(built);
+        });
     }
 
     // Where the time goes: each step of an application on its own.

@@ -1,6 +1,7 @@
 #include "core/filter_contrast.h"
 
 #include <cmath>
+#include <unordered_map>
 #include "core/base_colors.h"
 #include "core/filter_records.h"
 #include "core/ini_helpers.h"
@@ -17,6 +18,7 @@ ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries
     // may bring such a filter back with the value once written for it.
     std::set<std::wstring> seen;
     std::vector<MovedColor> fresh;
+    std::unordered_map<unsigned long, unsigned long> readable;
     repair.entries.reserve(entries.size());
     for (const std::wstring& entry : entries) {
         const ProfileEntry e = SplitProfileEntry(entry);
@@ -42,10 +44,17 @@ ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries
         if (!generated) {
             if (const MovedColor* moved = FindMovedColor(records, identity, e.value)) ParseHostColorValue(moved->ownValue, own);
         }
-        const unsigned long target =
-            otherBackground
-                ? ReadableOnBothBackgrounds(static_cast<COLORREF>(own), background, *otherBackground, minRatio)
-                : ReadableColor(static_cast<COLORREF>(own), background, minRatio);
+        // The generated filters share a few category colours: each colour
+        // is made readable once.
+        auto known = readable.find(own);
+        if (known == readable.end()) {
+            const unsigned long made =
+                otherBackground
+                    ? ReadableOnBothBackgrounds(static_cast<COLORREF>(own), background, *otherBackground, minRatio)
+                    : ReadableColor(static_cast<COLORREF>(own), background, minRatio);
+            known = readable.emplace(own, made).first;
+        }
+        const unsigned long target = known->second;
         // Counted only where the host's value changes now (or the user's
         // own value stands there, moved for the first time): a colour moved
         // the same way before is no news.

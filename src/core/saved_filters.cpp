@@ -27,8 +27,10 @@ std::vector<std::wstring> SelectMirroredEntries(const std::vector<std::wstring>&
 
 bool MirrorColorFilters(const std::wstring& tcColorsFile, bool darkSection, const std::wstring& activeIniPath) {
     FlushProfileCache(tcColorsFile);
-    const std::vector<std::wstring> entries = ReadProfileSection(tcColorsFile, ColorSectionName(darkSection));
-    if (LastProfileReadFailed()) {
+    bool unreadable = false;
+    const std::vector<std::wstring> entries =
+        ReadProfileSection(tcColorsFile, ColorSectionName(darkSection), &unreadable);
+    if (unreadable) {
         NoteFileFailure(L"Farbabschnitt nicht lesbar - Filterstand nicht gesichert", tcColorsFile, GetLastError());
         return false;
     }

@@ -151,6 +151,10 @@ TEST_P(PreviewPair, EachModeShowsWhatApplyingThePairInThatModeWrites) {
         EXPECT_NE(previews[0].background, previews[1].background);
 
         ASSERT_EQ(Open(L"Day and Night"), FS_EXEC_OK);
+        // The first opening moved both sections: the host restarts.
+        if (round == 0) {
+            ASSERT_TRUE(env.WaitForRestarts(1));
+        }
         const std::vector<std::wstring> written = Section(ColorIni(), L"Colors");
         if (c.dark) {
             ExpectPreviewIsWhatWasWritten(previews[1], written, hostDir + L"\\color_dark.ini", L"ColorsDark");

@@ -362,6 +362,7 @@ protected:
     std::wstring activeIni;
     std::wstring pluginIni;
     TermColors colors = DistinctColors();
+    ApplyOutcome last;
 
     void SetUp() override {
         CreateDirectoryW(pluginDir.c_str(), nullptr);
@@ -384,10 +385,11 @@ protected:
     // No contrast repair: the filters keep the theme's colours.
     void WithoutRepair() { WriteProfileValue(pluginIni, L"Kolorix", L"MinimumContrast", L"1"); }
     std::vector<InvalidEntry> Apply(bool autoFilters = true) {
+        last = ApplyThemeColors(pluginDir, colorIni, L"Theme", wincmd, autoFilters, L"", L"deu");
+        EXPECT_TRUE(last.applied);
         std::vector<InvalidEntry> out;
-        for (const InvalidEntry& w : ApplyThemeColors(pluginDir, colorIni, L"Theme", wincmd, autoFilters, L"", L"deu"))
+        for (const InvalidEntry& w : last.warnings)
             if (w.key != kContrastNoteKey) out.push_back(w);  // the distinct colours are no readable theme
-        EXPECT_TRUE(g_lastThemeApplied);
         return out;
     }
     // The six base colours as the application sets them where none stood.
@@ -415,7 +417,7 @@ TEST_F(ColorFilterFiles, GeneratedFiltersFollowTheUsersAndKeepOtherSections) {
     const std::vector<InvalidEntry> warnings = Apply();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].key, L"*.txt");
-    EXPECT_EQ(GetLastExtensionOverrideDiagnostic(),
+    EXPECT_EQ(last.extensionDiagnostic,
               L"3 Kategorie(n) ueberschrieben: AudioClean=[] SourceCode=[*.cpp;*.txt] TextDocuments=[*.txt] ");
 
     const Entries written = SectionOf(colorIni, L"Colors");

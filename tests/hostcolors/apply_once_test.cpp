@@ -238,7 +238,7 @@ TEST(ApplyOnce, ThemesAndPairsLeaveTheBytesOfTheApplicationInSteps) {
         // files and contrast records.
         for (int round = 0; round < 2; ++round) {
             const std::vector<InvalidEntry> a =
-                ApplyThemeColors(once.pluginDir, once.light, s.theme, once.wincmd, s.autoFilters, L"", L"deu");
+                ApplyThemeColors(once.pluginDir, once.light, s.theme, once.wincmd, s.autoFilters, L"", L"deu").warnings;
             const std::vector<InvalidEntry> b = ApplyInSteps(steps.pluginDir, steps.light, s.theme, steps.wincmd,
                                                              s.autoFilters);
             ASSERT_EQ(a.size(), b.size());
