@@ -162,6 +162,23 @@ int wmain() {
         }
     }
 
+    // A light/dark pair of two themes of the pool, applied again and again
+    // (both colour sets, the filters of the member shown).
+    {
+        testhost::WriteUtf8(pluginDir + L"\\themes\\Day and Storm.json",
+                            L"{\"light\": \"TokyoNight Day\", \"dark\": \"TokyoNight Storm\"}");
+        std::vector<double> pairTimes;
+        for (int round = 0; round < 40; ++round) {
+            QueryPerformanceCounter(&a);
+            ApplyThemeColors(pluginDir, light, L"Day and Storm", ini, true, L"", L"deu");
+            QueryPerformanceCounter(&b);
+            pairTimes.push_back(Ms(a, b, f));
+        }
+        std::sort(pairTimes.begin(), pairTimes.end());
+        std::printf("ApplyThemeColors (light/dark pair), %zu runs: median %.2f ms\n", pairTimes.size(),
+                    pairTimes[pairTimes.size() / 2]);
+    }
+
     // The pure steps of one application, all together: the theme parsed
     // and stepped, the filters made, the section built, the records and the
     // saved copy taken from it.
