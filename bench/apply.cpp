@@ -1,14 +1,21 @@
 // Wall time of ApplyThemeColors on a realistic host configuration: a
 // wincmd.ini of about 30 KB with a few filters of the user's own, its colours
-// already moved into color.ini, themes from the corpus in the pool.
+// already moved into color.ini, themes from the corpus in the pool; beside
+// it, in the same run, the I/O floor of an application (the reads and writes
+// any program needs for it), the ratio of the two medians, and the pure
+// steps of one application together.
 #include <windows.h>
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "core/applied_colors.h"
 #include "core/base_colors.h"
+#include "core/lang_config.h"
+#include "core/theme_colors.h"
 #include "core/filter_records.h"
 #include "core/filter_generation.h"
+#include "core/filter_sections.h"
 #include "core/saved_filters.h"
 #include "core/filter_contrast.h"
 #include "core/ext_categories.h"
@@ -85,14 +92,57 @@ int wmain() {
 
     LARGE_INTEGER f, a, b;
     QueryPerformanceFrequency(&f);
+    const std::wstring pluginIni = PluginIniPathIn(pluginDir);
+
+    // The I/O floor of an application: the file reads and writes a minimal
+    // program must make for it, through the same profile service. Read the
+    // theme; flush and read the colour section; write it; read and write the
+    // plug-in's records once; write the theme's saved copy. Each theme's
+    // section and records as its application leaves them, so the floor
+    // writes what the application writes.
+    struct FloorInput {
+        std::wstring themePath;
+        std::wstring activeIni;
+        std::vector<std::wstring> section;
+        std::vector<std::wstring> records;
+    };
+    std::vector<FloorInput> floorInputs;
+    for (const auto& t : found) {
+        ApplyThemeColors(pluginDir, light, t, ini, true, L"", L"deu");
+        FlushProfileCache(light);
+        FlushProfileCache(pluginIni);
+        floorInputs.push_back({GetThemeFilePath(pluginDir, t), GetActiveIniPath(pluginDir, t),
+                               ReadProfileSection(light, L"Colors"), ReadProfileSection(pluginIni, L"GeneratedFilters")});
+    }
+    auto floorRun = [&](const FloorInput& in) {
+        ReadFileAsUtf8(in.themePath);
+        FlushProfileCache(light);
+        ReadProfileSection(light, L"Colors");
+        ReplaceProfileSection(light, L"Colors", in.section);
+        ReadProfileSection(pluginIni, L"GeneratedFilters");
+        ReplaceProfileSection(pluginIni, L"GeneratedFilters", in.records);
+        ReplaceProfileSection(in.activeIni, L"ColorFilters", in.section);
+    };
+
     for (bool autoFilters : {true, false}) {
         std::vector<double> times;
+        std::vector<double> floorTimes;
         for (int round = 0; round < 10; ++round) {
-            for (const auto& t : found) {
+            for (size_t k = 0; k < found.size(); ++k) {
                 QueryPerformanceCounter(&a);
-                ApplyThemeColors(pluginDir, light, t, ini, autoFilters, L"", L"deu");
+                ApplyThemeColors(pluginDir, light, found[k], ini, autoFilters, L"", L"deu");
                 QueryPerformanceCounter(&b);
                 times.push_back(Ms(a, b, f));
+                if (!autoFilters) continue;
+                // The floor beside each application, so both meet the same
+                // state of the machine.
+                QueryPerformanceCounter(&a);
+                floorRun(floorInputs[k]);
+                QueryPerformanceCounter(&b);
+                floorTimes.push_back(Ms(a, b, f));
+                // The floor's writes are the application's: put back the
+                // state the next application starts from.
+                ApplyThemeColors(pluginDir, light, found[k], ini, autoFilters, L"", L"deu");
             }
         }
         std::sort(times.begin(), times.end());
@@ -102,8 +152,101 @@ int wmain() {
                     "p90 %.2f ms, max %.2f ms\n",
                     autoFilters ? "generated" : "restored", times.size(), times.front(), times[times.size() / 2],
                     sum / static_cast<double>(times.size()), times[times.size() * 9 / 10], times.back());
-        if (autoFilters)
-            std::printf("  target: median at most 5 ms -> %s\n", times[times.size() / 2] <= 5.0 ? "met" : "MISSED");
+        if (autoFilters) {
+            std::sort(floorTimes.begin(), floorTimes.end());
+            const double floorMedian = floorTimes[floorTimes.size() / 2];
+            std::printf("I/O floor of an application, %zu runs: min %.2f ms, median %.2f ms\n", floorTimes.size(),
+                        floorTimes.front(), floorMedian);
+            std::printf("apply / I/O floor = %.2f\n", times[times.size() / 2] / floorMedian);
+            std::printf("  target: at most 1.3 -> %s\n", times[times.size() / 2] / floorMedian <= 1.3 ? "met" : "MISSED");
+        }
+    }
+
+    // A light/dark pair of two themes of the pool, applied again and again
+    // (both colour sets, the filters of the member shown).
+    {
+        testhost::WriteUtf8(pluginDir + L"\\themes\\Day and Storm.json",
+                            L"{\"light\": \"TokyoNight Day\", \"dark\": \"TokyoNight Storm\"}");
+        std::vector<double> pairTimes;
+        for (int round = 0; round < 40; ++round) {
+            QueryPerformanceCounter(&a);
+            ApplyThemeColors(pluginDir, light, L"Day and Storm", ini, true, L"", L"deu");
+            QueryPerformanceCounter(&b);
+            pairTimes.push_back(Ms(a, b, f));
+        }
+        std::sort(pairTimes.begin(), pairTimes.end());
+        std::printf("ApplyThemeColors (light/dark pair), %zu runs: median %.2f ms\n", pairTimes.size(),
+                    pairTimes[pairTimes.size() / 2]);
+    }
+
+    // The pure steps of one application, all together: the theme parsed
+    // and stepped, the filters made, the section built, the records and the
+    // saved copy taken from it.
+    {
+        std::vector<double> pure;
+        FlushProfileCache(light);
+        ApplyReadings readings;
+        readings.colorsSection = ReadProfileSection(light, L"Colors");
+        readings.generatedBefore = ReadGeneratedFilters(pluginIni);
+        readings.movedColors = ReadMovedColors(pluginIni);
+        std::vector<std::wstring> texts;
+        for (const FloorInput& in : floorInputs) texts.push_back(ReadFileAsUtf8(in.themePath));
+        for (int round = 0; round < 10; ++round) {
+            for (const std::wstring& text : texts) {
+                QueryPerformanceCounter(&a);
+                std::vector<InvalidEntry> invalid;
+                const TermColors colors = ApplyBrightness(ParseTermColors(text, LangStrings(), invalid), 0, 0);
+                const EffectiveColorFilters effective = BuildEffectiveColorFilters({});
+                const AppliedColorsSection applied =
+                    BuildAppliedColorsSection(readings, ThemeLook(colors), effective, {});
+                const std::vector<WrittenFilter> generated = FiltersNumbered(applied.entries, applied.generatedNumbers);
+                const std::vector<std::wstring> copy = SelectMirroredEntries(applied.entries);
+                QueryPerformanceCounter(&b);
+                if (copy.empty() || generated.empty()) return 1;
+                pure.push_back(Ms(a, b, f));
+            }
+        }
+        std::sort(pure.begin(), pure.end());
+        std::printf("pure steps of one application: median %.3f ms (target at most 0.3 ms -> %s)\n",
+                    pure[pure.size() / 2], pure[pure.size() / 2] <= 0.3 ? "met" : "MISSED");
+
+        // Each pure step on its own (first theme).
+        std::vector<InvalidEntry> invalid;
+        const TermColors colors = ApplyBrightness(ParseTermColors(texts.front(), LangStrings(), invalid), 0, 0);
+        const EffectiveColorFilters effective = BuildEffectiveColorFilters({});
+        const std::vector<std::wstring> based = SetBaseColorEntries(readings.colorsSection, colors);
+        const std::vector<std::wstring> built =
+            BuildAutoColorFilterSection(based, effective, colors, readings.generatedBefore);
+        const FilterNumberSet numbers = LastFilterNumbers(built, effective.entries.size());
+        auto pureStep = [&](const char* what, auto fn) {
+            std::vector<double> t;
+            for (int i = 0; i < 40; ++i) {
+                QueryPerformanceCounter(&a);
+                fn();
+                QueryPerformanceCounter(&b);
+                t.push_back(Ms(a, b, f));
+            }
+            std::sort(t.begin(), t.end());
+            std::printf("    %-34s median %.3f ms\n", what, t[t.size() / 2]);
+        };
+        pureStep("theme parsed", [&] {
+            std::vector<InvalidEntry> ignored;
+            ParseTermColors(texts.front(), LangStrings(), ignored);
+        });
+        pureStep("filters made", [&] { BuildEffectiveColorFilters({}); });
+        pureStep("base colours set", [&] { SetBaseColorEntries(readings.colorsSection, colors); });
+        pureStep("generated filters placed", [&] {
+            BuildAutoColorFilterSection(based, effective, colors, readings.generatedBefore);
+        });
+        pureStep("generated filters numbered", [&] { LastFilterNumbers(built, effective.entries.size()); });
+        pureStep("contrast repair", [&] {
+            RepairLowContrastEntries(built, colors.background, readings.movedColors, &effective.ownOverridePatterns,
+                                     nullptr, &numbers, readings.minRatio);
+        });
+        pureStep("records and copy taken", [&] {
+            FiltersNumbered(built, numbers);
+            SelectMirroredEntries(built);
+        });
     }
 
     // Where the time goes: each step of an application on its own.
@@ -130,13 +273,7 @@ int wmain() {
         section = ReadProfileSection(light, L"Colors");
     });
     step("extension categories read", [&] { LoadExtensionCategoryOverrides(activeIni); });
-    step("contrast records read", [&] { ReadMovedColors(PluginIniPathIn(pluginDir)); });
-    const EffectiveColorFilters effective = BuildEffectiveColorFilters({});
-    step("the pure transformations", [&] {
-        std::vector<std::wstring> s2 = SetBaseColorEntries(section, loaded.colors);
-        s2 = BuildAutoColorFilterSection(s2, effective, loaded.colors);
-        RepairLowContrastEntries(s2, loaded.colors.background, {}, &effective.ownOverridePatterns);
-    });
+    step("contrast records read", [&] { ReadMovedColors(pluginIni); });
     step("colour section written", [&] { ReplaceProfileSection(light, L"Colors", section); });
     step("theme's copy written", [&] { SaveColorFilterCopy(section, activeIni); });
     return 0;

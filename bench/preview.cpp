@@ -40,7 +40,7 @@ int wmain() {
     for (int i = 0; i < 200; ++i) {
         shown.red = RGB(i, 40, 40);  // a colour picked in the viewer
         const double start = NowMs();
-        const PanelPreview preview = PreviewThemeColors(readings, shown, {}, {}, nullptr);
+        const PanelPreview preview = PreviewThemeColors(readings, ThemeLook(shown), {}, {});
         picked.push_back(NowMs() - start);
         if (preview.rows.empty()) return 1;
     }

@@ -4,13 +4,30 @@
 #include "core/base_colors.h"
 #include "core/saved_filters.h"
 
-AppliedColorsSection BuildAppliedColorsSection(const ApplyReadings& readings, const TermColors& colors,
+AppliedLook ThemeLook(const TermColors& colors) { return AppliedLook{colors, colors, false}; }
+
+AppliedLook PairLook(const TermColors& light, const TermColors& dark) { return AppliedLook{light, dark, true}; }
+
+const TermColors& ShownColors(const AppliedLook& look, bool hostDark) { return hostDark ? look.dark : look.light; }
+
+const TermColors* BaseColorsOfSection(const AppliedLook& look, bool hostDark, bool darkSection) {
+    if (!look.pair && hostDark != darkSection) return nullptr;
+    return darkSection ? &look.dark : &look.light;
+}
+
+const COLORREF* OtherBackground(const AppliedLook& look, bool hostDark) {
+    if (!look.pair) return nullptr;
+    return hostDark ? &look.light.background : &look.dark.background;
+}
+
+AppliedColorsSection BuildAppliedColorsSection(const ApplyReadings& readings, const AppliedLook& look,
                                                const EffectiveColorFilters& effective,
-                                               const std::vector<std::wstring>& savedSet,
-                                               const COLORREF* otherBackground) {
+                                               const std::vector<std::wstring>& savedSet) {
     AppliedColorsSection out;
-    std::vector<std::wstring> section =
-        readings.baseInLightSection ? SetBaseColorEntries(readings.colorsSection, colors) : readings.colorsSection;
+    const TermColors& colors = ShownColors(look, readings.hostDark);
+    const COLORREF* otherBackground = OtherBackground(look, readings.hostDark);
+    const TermColors* base = BaseColorsOfSection(look, readings.hostDark, false);
+    std::vector<std::wstring> section = base ? SetBaseColorEntries(readings.colorsSection, *base) : readings.colorsSection;
     if (readings.autoColorFilters) {
         section = BuildAutoColorFilterSection(section, effective, colors, readings.generatedBefore);
         out.rewrite = true;

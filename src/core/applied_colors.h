@@ -17,12 +17,32 @@
 // What an application reads besides the theme itself.
 struct ApplyReadings {
     std::vector<std::wstring> colorsSection;  // "Colors" of the light colour file, as read
-    bool baseInLightSection = true;           // the host shows "Colors" (not dark mode)
+    bool hostDark = false;                    // the host shows "ColorsDark" (its dark mode)
     bool autoColorFilters = true;
     double minRatio = kDefaultMinimumContrast;
     GeneratedFilterRecord generatedBefore;    // what the system wrote last time
     std::vector<MovedColor> movedColors;      // the contrast repair's records
 };
+
+// What an application puts into the host's colours: a theme (both members
+// the theme's colours), or a light/dark pair. A theme's base colours go
+// where the host shows them; a pair fills both colour sets whatever the host
+// shows, its filters made from the member shown and readable on the other
+// member's background too.
+struct AppliedLook {
+    TermColors light;
+    TermColors dark;
+    bool pair = false;
+};
+AppliedLook ThemeLook(const TermColors& colors);
+AppliedLook PairLook(const TermColors& light, const TermColors& dark);
+// The colours the filters, the contrast repair and the preview follow.
+const TermColors& ShownColors(const AppliedLook& look, bool hostDark);
+// The six base colours of "Colors" (darkSection false) or "ColorsDark"; null
+// where the application leaves them as they are.
+const TermColors* BaseColorsOfSection(const AppliedLook& look, bool hostDark, bool darkSection);
+// A pair's other member's background; null for a theme.
+const COLORREF* OtherBackground(const AppliedLook& look, bool hostDark);
 
 struct AppliedColorsSection {
     std::vector<std::wstring> entries;  // the section to write
@@ -31,12 +51,10 @@ struct AppliedColorsSection {
     ContrastRepair repair;              // records after the repair, moved count
 };
 
-// The section as an application writes it: the base colours (where the host
-// shows this section), the generated filters behind the user's own or the
-// theme's saved set (filters by hand), the contrast repair on the theme's
-// background (on both backgrounds with otherBackground, a pair's other
-// member).
-AppliedColorsSection BuildAppliedColorsSection(const ApplyReadings& readings, const TermColors& colors,
+// The section as an application writes it: the base colours (where the look
+// puts them into this section), the generated filters behind the user's own
+// or the saved set (filters by hand), the contrast repair on the shown
+// background (on both backgrounds for a pair).
+AppliedColorsSection BuildAppliedColorsSection(const ApplyReadings& readings, const AppliedLook& look,
                                                const EffectiveColorFilters& effective,
-                                               const std::vector<std::wstring>& savedSet,
-                                               const COLORREF* otherBackground);
+                                               const std::vector<std::wstring>& savedSet);

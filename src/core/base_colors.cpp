@@ -6,8 +6,6 @@
 #include "core/ini_helpers.h"
 #include "core/text_rules.h"
 
-bool g_lastColorWriteHadFailure = false;
-
 namespace {
 
 // CursorText and BackColor2 take the background too, so the cursor's text and
@@ -45,17 +43,18 @@ std::wstring TrimBlanks(const std::wstring& s) {
 
 }  // namespace
 
-void WriteThemeColorsToTcColorsFile(const TermColors& colors, const std::wstring& tcColorsFile, bool darkSection) {
+bool WriteThemeColorsToTcColorsFile(const TermColors& colors, const std::wstring& tcColorsFile, bool darkSection) {
     const wchar_t* section = darkSection ? L"ColorsDark" : L"Colors";
-    g_lastColorWriteHadFailure = false;
+    bool allWritten = true;
     for (const BaseColorKey& row : kBaseColorKeys) {
         if (!WriteProfileValue(tcColorsFile, section, row.hostKey, HostColorValueText(colors.*row.member))) {
-            if (!g_lastColorWriteHadFailure)
+            if (allWritten)
                 NoteFileFailure(L"Basisfarbe nicht geschrieben ([" + std::wstring(section) + L"] " + row.hostKey + L")",
                                 tcColorsFile, GetLastError());
-            g_lastColorWriteHadFailure = true;
+            allWritten = false;
         }
     }
+    return allWritten;
 }
 
 std::vector<std::wstring> SetBaseColorEntries(const std::vector<std::wstring>& entries, const TermColors& colors) {
@@ -75,10 +74,6 @@ std::vector<std::wstring> SetBaseColorEntries(const std::vector<std::wstring>& e
     }
     return out;
 }
-
-bool DidLastColorWriteFail() { return g_lastColorWriteHadFailure; }
-
-void NoteBaseColorsWrittenWithSection(bool written) { g_lastColorWriteHadFailure = !written; }
 
 std::wstring TitleTextForTheme(const std::wstring& displayName) { return L"$" + displayName; }
 

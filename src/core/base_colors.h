@@ -6,18 +6,11 @@
 #include <vector>
 #include "core/theme_colors.h"
 
-// Whether at least one of the six writes of the last
-// WriteThemeColorsToTcColorsFile call failed.
-extern bool g_lastColorWriteHadFailure;
-
 // BackColor, ForeColor, MarkColor, CursorColor, CursorText, BackColor2 as
 // unsigned decimal COLORREFs into "ColorsDark" (darkSection) or "Colors" of
 // tcColorsFile. All six writes are attempted; other keys stay untouched.
-void WriteThemeColorsToTcColorsFile(const TermColors& colors, const std::wstring& tcColorsFile, bool darkSection);
-bool DidLastColorWriteFail();
-// The base colours went into the host's file with a whole section write
-// instead of the six value writes: its outcome is theirs.
-void NoteBaseColorsWrittenWithSection(bool written);
+// False (the first failure noted) when at least one of them failed.
+bool WriteThemeColorsToTcColorsFile(const TermColors& colors, const std::wstring& tcColorsFile, bool darkSection);
 
 // The colour section as the six value writes of WriteThemeColorsToTcColorsFile
 // leave it, for callers that rewrite the section anyway: each key set where

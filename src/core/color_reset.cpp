@@ -175,8 +175,9 @@ void AddUnique(std::vector<std::wstring>& files, const std::wstring& file) {
     files.push_back(file);
 }
 
-std::wstring OverrideFile(const std::wstring& pluginIniPath) {
-    return TrimIniInlineComment(ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 32768));
+std::wstring OverrideFile(const std::wstring& pluginIniPath, bool* unreadable = nullptr) {
+    return TrimIniInlineComment(
+        ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 32768, unreadable));
 }
 
 // The host files a reset looks at: the configuration file, the files its
@@ -187,10 +188,10 @@ std::vector<std::wstring> FilesToRestore(const std::wstring& wincmdIniPath, cons
                                          bool& readOk) {
     std::vector<std::wstring> files;
     AddUnique(files, wincmdIniPath);
-    AddUnique(files, LocateTcColorsFile(wincmdIniPath, false));
-    readOk = !LastProfileReadFailed();
-    AddUnique(files, LocateTcColorsFile(wincmdIniPath, true));
-    readOk = readOk && !LastProfileReadFailed();
+    bool failed[2] = {};
+    AddUnique(files, LocateTcColorsFile(wincmdIniPath, false, &failed[0]));
+    AddUnique(files, LocateTcColorsFile(wincmdIniPath, true, &failed[1]));
+    readOk = !failed[0] && !failed[1];
     AddUnique(files, overrideFile);
     for (const std::wstring& f : GetRecordedHostBackups()) AddUnique(files, f);
     return files;
@@ -208,19 +209,19 @@ bool IsColorSection(const std::wstring& name) {
 // Whether every section of the file other than the colour sections holds
 // what the backup holds: then nothing of the user's lives in the file
 // beside the colours, and the backup's own bytes can come back whole (its
-// encoding included). Read failures answer false and set the read flag.
-bool OnlyColorsChanged(const std::wstring& file, const std::wstring& backup) {
-    std::vector<std::wstring> names = ReadProfileSectionNames(file);
-    if (LastProfileReadFailed()) return false;
-    const std::vector<std::wstring> backupNames = ReadProfileSectionNames(backup);
-    if (LastProfileReadFailed()) return false;
+// encoding included). Read failures answer false and set unreadable.
+bool OnlyColorsChanged(const std::wstring& file, const std::wstring& backup, bool& unreadable) {
+    std::vector<std::wstring> names = ReadProfileSectionNames(file, &unreadable);
+    if (unreadable) return false;
+    const std::vector<std::wstring> backupNames = ReadProfileSectionNames(backup, &unreadable);
+    if (unreadable) return false;
     names.insert(names.end(), backupNames.begin(), backupNames.end());
     for (const std::wstring& name : names) {
         if (IsColorSection(name)) continue;
-        const std::vector<std::wstring> now = ReadProfileSection(file, name);
-        if (LastProfileReadFailed()) return false;
-        const std::vector<std::wstring> then = ReadProfileSection(backup, name);
-        if (LastProfileReadFailed()) return false;
+        const std::vector<std::wstring> now = ReadProfileSection(file, name, &unreadable);
+        if (unreadable) return false;
+        const std::vector<std::wstring> then = ReadProfileSection(backup, name, &unreadable);
+        if (unreadable) return false;
         if (Comparable(now) != Comparable(then)) return false;
     }
     return true;
@@ -283,13 +284,14 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
     if (!IsGreatResetNeeded(wincmdIniPath, pluginIniPath)) return GreatResetResult::NothingToRestore;
     // Every read below feeds a write: one the service could not make stops
     // the reset before anything is written.
+    bool readFailed = false;  // set by each read that checkRead looks at
     const auto checkRead = [&](const std::wstring& file) {
-        if (LastProfileReadFailed()) NoteFileFailure(L"Datei nicht lesbar", file, GetLastError());
-        return !LastProfileReadFailed();
+        if (readFailed) NoteFileFailure(L"Datei nicht lesbar", file, GetLastError());
+        return !readFailed;
     };
-    const std::wstring activeTheme = ReadActiveTheme(pluginIniPath);
+    const std::wstring activeTheme = ReadActiveTheme(pluginIniPath, &readFailed);
     if (!checkRead(pluginIniPath)) return GreatResetResult::Failed;
-    const std::wstring overrideFile = OverrideFile(pluginIniPath);
+    const std::wstring overrideFile = OverrideFile(pluginIniPath, &readFailed);
     if (!checkRead(pluginIniPath)) return GreatResetResult::Failed;
 
     // 1. Read. The file that holds "Colors" now, and the user's own filters
@@ -297,15 +299,15 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
     // it. Nothing is moved here: a reset that migrated a section would
     // change, and back up, the very files it is restoring.
     FlushProfileCache(wincmdIniPath);
-    const std::wstring lightNow = overrideFile.empty() ? LocateTcColorsFile(wincmdIniPath, false) : overrideFile;
+    const std::wstring lightNow = overrideFile.empty() ? LocateTcColorsFile(wincmdIniPath, false, &readFailed) : overrideFile;
     if (!checkRead(wincmdIniPath)) return GreatResetResult::Failed;
     FlushProfileCache(lightNow);
     // Whole section: thousands of user filters must all come through.
-    const std::vector<std::wstring> lightSection = ReadProfileSection(lightNow, L"Colors");
+    const std::vector<std::wstring> lightSection = ReadProfileSection(lightNow, L"Colors", &readFailed);
     if (!checkRead(lightNow)) return GreatResetResult::Failed;
-    const std::vector<MovedColor> moved = ReadMovedColors(pluginIniPath);
+    const std::vector<MovedColor> moved = ReadMovedColors(pluginIniPath, &readFailed);
     if (!checkRead(pluginIniPath)) return GreatResetResult::Failed;
-    const GeneratedFilterRecord generated = ReadGeneratedFilters(pluginIniPath);
+    const GeneratedFilterRecord generated = ReadGeneratedFilters(pluginIniPath, &readFailed);
     if (!checkRead(pluginIniPath)) return GreatResetResult::Failed;
     const std::vector<ForeignColorFilter> userFilters = CollectUserColorFilters(lightSection, moved, generated);
 
@@ -349,17 +351,18 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
         FlushProfileCache(backup);
         FlushProfileCache(file);
         for (const wchar_t* section : kColorSections) {
-            const std::vector<std::wstring> wanted = ReadProfileSection(backup, section);
+            const std::vector<std::wstring> wanted = ReadProfileSection(backup, section, &readFailed);
             if (!checkRead(backup)) return GreatResetResult::Failed;
             plans.push_back({file, section, wanted});
         }
         if (!IsSameFilePath(file, wincmdIniPath)) {
-            if (OnlyColorsChanged(file, backup)) wholeFiles.push_back(file);
+            if (OnlyColorsChanged(file, backup, readFailed)) wholeFiles.push_back(file);
             if (!checkRead(file)) return GreatResetResult::Failed;
         }
         if (IsSameFilePath(file, wincmdIniPath)) {
             titleFromBackup = true;
-            backupHasTitle = FindEntryValue(ReadProfileSection(backup, L"Configuration"), L"TitleExtraText", backupTitle);
+            backupHasTitle = FindEntryValue(ReadProfileSection(backup, L"Configuration", &readFailed), L"TitleExtraText",
+                                            backupTitle);
             if (!checkRead(backup)) return GreatResetResult::Failed;
         }
     }
@@ -377,7 +380,7 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
             }
         }
         if (!planned) {
-            wincmdSection = ReadProfileSection(wincmdIniPath, section);
+            wincmdSection = ReadProfileSection(wincmdIniPath, section, &readFailed);
             if (!checkRead(wincmdIniPath)) return false;
         }
         std::wstring redirect;
@@ -399,10 +402,10 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
         std::vector<std::wstring> now = lightSection;
         std::wstring finalFile = finalLight;
         if (!light) {
-            const std::wstring darkNow = LocateTcColorsFile(wincmdIniPath, true);
+            const std::wstring darkNow = LocateTcColorsFile(wincmdIniPath, true, &readFailed);
             if (!checkRead(wincmdIniPath)) return GreatResetResult::Failed;
             FlushProfileCache(darkNow);
-            now = ReadProfileSection(darkNow, section);
+            now = ReadProfileSection(darkNow, section, &readFailed);
             if (!checkRead(darkNow)) return GreatResetResult::Failed;
             if (!readAfterReset(section, finalFile)) return GreatResetResult::Failed;
         }
@@ -423,7 +426,7 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
         }
         if (!merged && !IsSameFilePath(finalLight, lightNow)) {
             FlushProfileCache(finalLight);
-            const std::vector<std::wstring> now = ReadProfileSection(finalLight, L"Colors");
+            const std::vector<std::wstring> now = ReadProfileSection(finalLight, L"Colors", &readFailed);
             if (!checkRead(finalLight)) return GreatResetResult::Failed;
             plans.push_back({finalLight, L"Colors", BuildRestoredColorsSection(now, userFilters)});
         }
@@ -455,7 +458,7 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
     std::vector<SectionPlan> writes;
     for (const SectionPlan& p : plans) {
         FlushProfileCache(p.file);
-        const std::vector<std::wstring> now = ReadProfileSection(p.file, p.section);
+        const std::vector<std::wstring> now = ReadProfileSection(p.file, p.section, &readFailed);
         if (!checkRead(p.file)) return GreatResetResult::Failed;
         if (Comparable(now) != Comparable(p.entries)) writes.push_back(p);
     }
@@ -467,7 +470,7 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
     FlushProfileCache(wincmdIniPath);
     std::wstring titleNow;
     const bool hasTitleNow =
-        FindEntryValue(ReadProfileSection(wincmdIniPath, L"Configuration"), L"TitleExtraText", titleNow);
+        FindEntryValue(ReadProfileSection(wincmdIniPath, L"Configuration", &readFailed), L"TitleExtraText", titleNow);
     if (!checkRead(wincmdIniPath)) return GreatResetResult::Failed;
     if (titleFromBackup) {
         if (backupHasTitle && (!hasTitleNow || titleNow != backupTitle)) titleStep = TitleStep::Write;
@@ -516,7 +519,7 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
     }
     for (const SectionPlan& p : writes) {
         FlushProfileCache(p.file);
-        const std::vector<std::wstring> now = ReadProfileSection(p.file, p.section);
+        const std::vector<std::wstring> now = ReadProfileSection(p.file, p.section, &readFailed);
         if (!checkRead(p.file)) return GreatResetResult::Failed;
         if (Comparable(now) != Comparable(p.entries)) {
             NoteFileFailure(L"Abschnitt [" + p.section + L"] nach dem Zurueckschreiben nicht wie gesichert", p.file, 0);
@@ -526,7 +529,8 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
     if (titleStep != TitleStep::Keep) {
         FlushProfileCache(wincmdIniPath);
         std::wstring title;
-        const bool has = FindEntryValue(ReadProfileSection(wincmdIniPath, L"Configuration"), L"TitleExtraText", title);
+        const bool has =
+            FindEntryValue(ReadProfileSection(wincmdIniPath, L"Configuration", &readFailed), L"TitleExtraText", title);
         if (!checkRead(wincmdIniPath)) return GreatResetResult::Failed;
         if (titleStep == TitleStep::Write ? (!has || title != backupTitle) : has) {
             NoteFileFailure(L"Titel (TitleExtraText) nach dem Zuruecksetzen nicht wie erwartet", wincmdIniPath, 0);

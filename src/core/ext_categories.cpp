@@ -3,7 +3,6 @@
 #include "core/ini_helpers.h"
 #include "core/text_rules.h"
 
-std::wstring g_lastExtensionOverrideDiagnostic;
 
 namespace {
 
@@ -331,8 +330,6 @@ std::vector<std::wstring> GetDefaultExtensionsForCategory(ExtCategory cat) {
     return tokens;
 }
 
-std::wstring GetLastExtensionOverrideDiagnostic() { return g_lastExtensionOverrideDiagnostic; }
-
 std::wstring BuildExtensionOverrideDiagnostic(const ExtCategoryOverrides& overrides,
                                               const std::wstring& activeIniPath) {
     if (overrides.empty())
@@ -347,6 +344,3 @@ std::wstring BuildExtensionOverrideDiagnostic(const ExtCategoryOverrides& overri
     return text;
 }
 
-void RecordExtensionOverrideDiagnostic(const ExtCategoryOverrides& overrides, const std::wstring& activeIniPath) {
-    g_lastExtensionOverrideDiagnostic = BuildExtensionOverrideDiagnostic(overrides, activeIniPath);
-}

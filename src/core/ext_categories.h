@@ -44,9 +44,6 @@ struct ExtPattern {
 // diagnostic text and of the shared-token warnings.
 using ExtCategoryOverrides = std::map<ExtCategory, std::vector<std::wstring>>;
 
-// Text of the last colour-filter write (RecordExtensionOverrideDiagnostic).
-extern std::wstring g_lastExtensionOverrideDiagnostic;
-
 // Key name of cat; empty text for a value outside 0..15.
 const wchar_t* ExtCategoryToKeyName(ExtCategory cat);
 // The sixteen categories in numeric order.
@@ -101,10 +98,7 @@ bool SaveExtensionCategoryOverrides(const std::wstring& activeIniPath, const Ext
 // de-duplicated across rows.
 std::vector<std::wstring> GetDefaultExtensionsForCategory(ExtCategory cat);
 
-std::wstring GetLastExtensionOverrideDiagnostic();
 // Which categories a theme's lists override ("n Kategorie(n) ueberschrieben:
 // ..."), or that it has none, naming its settings file.
 std::wstring BuildExtensionOverrideDiagnostic(const ExtCategoryOverrides& overrides,
                                               const std::wstring& activeIniPath);
-// That text for the theme being written, kept as the last one.
-void RecordExtensionOverrideDiagnostic(const ExtCategoryOverrides& overrides, const std::wstring& activeIniPath);

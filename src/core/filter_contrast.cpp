@@ -1,8 +1,8 @@
 #include "core/filter_contrast.h"
 
 #include <cmath>
+#include <unordered_map>
 #include "core/base_colors.h"
-#include "core/file_failures.h"
 #include "core/filter_records.h"
 #include "core/ini_helpers.h"
 #include "core/text_rules.h"
@@ -18,6 +18,7 @@ ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries
     // may bring such a filter back with the value once written for it.
     std::set<std::wstring> seen;
     std::vector<MovedColor> fresh;
+    std::unordered_map<unsigned long, unsigned long> readable;
     repair.entries.reserve(entries.size());
     for (const std::wstring& entry : entries) {
         const ProfileEntry e = SplitProfileEntry(entry);
@@ -43,10 +44,17 @@ ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries
         if (!generated) {
             if (const MovedColor* moved = FindMovedColor(records, identity, e.value)) ParseHostColorValue(moved->ownValue, own);
         }
-        const unsigned long target =
-            otherBackground
-                ? ReadableOnBothBackgrounds(static_cast<COLORREF>(own), background, *otherBackground, minRatio)
-                : ReadableColor(static_cast<COLORREF>(own), background, minRatio);
+        // The generated filters share a few category colours: each colour
+        // is made readable once.
+        auto known = readable.find(own);
+        if (known == readable.end()) {
+            const unsigned long made =
+                otherBackground
+                    ? ReadableOnBothBackgrounds(static_cast<COLORREF>(own), background, *otherBackground, minRatio)
+                    : ReadableColor(static_cast<COLORREF>(own), background, minRatio);
+            known = readable.emplace(own, made).first;
+        }
+        const unsigned long target = known->second;
         // Counted only where the host's value changes now (or the user's
         // own value stands there, moved for the first time): a colour moved
         // the same way before is no news.
@@ -83,44 +91,4 @@ std::wstring ContrastNoteReason(double minRatio, bool pair) {
     std::swprintf(text, 200, L"Farbfilter mit zu wenig Kontrast (unter %g:1)%ls automatisch in der Helligkeit verschoben",
                   minRatio, pair ? L" zu einem der beiden Hintergruende des Paars" : L"");
     return text;
-}
-
-int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF background, const std::wstring& pluginIniPath,
-                              const std::vector<std::wstring>* generatedExtras, const COLORREF* otherBackground,
-                              double minRatio) {
-    const std::vector<std::wstring> entries = ReadProfileSection(targetFile, L"Colors");
-    if (LastProfileReadFailed()) {
-        NoteFileFailure(L"Farbabschnitt nicht lesbar - Kontrastkorrektur nicht geschrieben", targetFile,
-                        GetLastError());
-        return 0;
-    }
-    if (entries.empty()) return 0;
-    const std::vector<MovedColor> records = ReadMovedColors(pluginIniPath);
-    if (LastProfileReadFailed()) {
-        NoteFileFailure(L"Liste verschobener Farben nicht lesbar - Kontrastkorrektur nicht geschrieben", pluginIniPath,
-                        GetLastError());
-        return 0;
-    }
-    const GeneratedFilterRecord generated = ReadGeneratedFilters(pluginIniPath);
-    if (LastProfileReadFailed()) {
-        NoteFileFailure(L"Liste erzeugter Farbfilter nicht lesbar - Kontrastkorrektur nicht geschrieben",
-                        pluginIniPath, GetLastError());
-        return 0;
-    }
-    const FilterNumberSet generatedNumbers = FindGeneratedFilterNumbers(entries, generated, generatedExtras);
-    const ContrastRepair repair =
-        RepairLowContrastEntries(entries, background, records, generatedExtras, otherBackground, &generatedNumbers,
-                                 minRatio);
-    // Records first (see ApplyThemeColors): a failed section write after
-    // them loses nothing.
-    if (!SameMovedColors(records, repair.records) && !WriteMovedColors(pluginIniPath, repair.records)) return 0;
-    if (repair.changed && !ReplaceProfileSection(targetFile, L"Colors", repair.entries)) {
-        NoteFileFailure(L"Kontrastkorrektur der Farbfilter nicht geschrieben", targetFile, GetLastError());
-        return 0;
-    }
-    // The generated filters' colours as now written: they tell the
-    // system's filters from a user's filter with the same masks.
-    if (generated.known)
-        RecordGeneratedFiltersAfterWrite(pluginIniPath, generated, FiltersNumbered(repair.entries, generatedNumbers));
-    return repair.movedCount;
 }

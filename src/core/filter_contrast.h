@@ -39,11 +39,3 @@ ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries
 // count of moved colours): the ratio they were moved to, and for a pair
 // that it holds on both backgrounds where it can.
 std::wstring ContrastNoteReason(double minRatio, bool pair);
-
-// The repair of "Colors" in targetFile with the records of pluginIniPath:
-// the section and the records are written back when they changed. Returns
-// the number of colours moved.
-int RepairColorFilterContrast(const std::wstring& targetFile, COLORREF background, const std::wstring& pluginIniPath,
-                              const std::vector<std::wstring>* generatedExtras,
-                              const COLORREF* otherBackground = nullptr,
-                              double minRatio = kDefaultMinimumContrast);

@@ -2,16 +2,9 @@
 
 #include <map>
 #include <set>
-#include "core/file_failures.h"
 #include "core/filter_records.h"
 #include "core/ini_helpers.h"
 #include "core/text_rules.h"
-
-namespace {
-
-const wchar_t* ColorSectionName(bool darkSection) { return darkSection ? L"ColorsDark" : L"Colors"; }
-
-}  // namespace
 
 EffectiveColorFilters BuildEffectiveColorFilters(const ExtCategoryOverrides& overrides) {
     EffectiveColorFilters effective;
@@ -77,43 +70,4 @@ std::vector<std::wstring> BuildAutoColorFilterSection(const std::vector<std::wst
         ++running;
     }
     return section;
-}
-
-std::vector<InvalidEntry> WriteAutoColorFilters(const std::wstring& targetFile, bool darkSection,
-                                                const TermColors& colors, const std::wstring& activeIniPath,
-                                                const std::wstring& pluginIniPath) {
-    const ExtCategoryOverrides overrides = LoadExtensionCategoryOverrides(activeIniPath);
-    RecordExtensionOverrideDiagnostic(overrides, activeIniPath);
-    const EffectiveColorFilters effective = BuildEffectiveColorFilters(overrides);
-    std::vector<InvalidEntry> warnings = FindSharedOverrideTokens(overrides);
-
-    // The record speaks of "Colors" of the light colour file only, where
-    // the host keeps its filters.
-    GeneratedFilterRecord record;
-    if (!darkSection) {
-        record = ReadGeneratedFilters(pluginIniPath);
-        if (LastProfileReadFailed()) {
-            NoteFileFailure(L"Liste erzeugter Farbfilter nicht lesbar - Farbfilter nicht geschrieben", pluginIniPath,
-                            GetLastError());
-            return warnings;
-        }
-    }
-    // The host may have rewritten its colour file since we last read it.
-    // The section is read whole: every user filter must survive the rewrite.
-    const wchar_t* section = ColorSectionName(darkSection);
-    FlushProfileCache(targetFile);
-    const std::vector<std::wstring> entries = ReadProfileSection(targetFile, section);
-    if (LastProfileReadFailed()) {
-        NoteFileFailure(L"Farbabschnitt nicht lesbar - Farbfilter nicht geschrieben", targetFile, GetLastError());
-        return warnings;
-    }
-    const std::vector<std::wstring> rebuilt = BuildAutoColorFilterSection(entries, effective, colors, record);
-    const std::vector<WrittenFilter> written = LastFiltersOf(rebuilt, effective.entries.size());
-    if (!darkSection && !RecordGeneratedFiltersBeforeWrite(pluginIniPath, record, written)) return warnings;
-    if (!ReplaceProfileSection(targetFile, section, rebuilt)) {
-        NoteFileFailure(L"Farbfilter nicht geschrieben", targetFile, GetLastError());
-        return warnings;
-    }
-    if (!darkSection) RecordGeneratedFiltersAfterWrite(pluginIniPath, record, written);
-    return warnings;
 }

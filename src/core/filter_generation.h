@@ -30,11 +30,3 @@ std::vector<std::wstring> BuildAutoColorFilterSection(const std::vector<std::wst
                                                       const EffectiveColorFilters& effective,
                                                       const TermColors& colors,
                                                       const GeneratedFilterRecord& record = {});
-
-// Writes the generated filters of the theme (overrides from activeIniPath)
-// into "Colors" (or "ColorsDark") of targetFile behind the user's own
-// filters, keeping the record of pluginIniPath (a failed write is noted).
-// Returns the shared-token warnings; sets g_lastExtensionOverrideDiagnostic.
-std::vector<InvalidEntry> WriteAutoColorFilters(const std::wstring& targetFile, bool darkSection,
-                                                const TermColors& colors, const std::wstring& activeIniPath,
-                                                const std::wstring& pluginIniPath);

@@ -60,13 +60,15 @@ bool SameWrittenFilters(const std::vector<WrittenFilter>& a, const std::vector<W
 
 }  // namespace
 
-GeneratedFilterRecord ReadGeneratedFilters(const std::wstring& pluginIniPath) {
+GeneratedFilterRecord ReadGeneratedFilters(const std::wstring& pluginIniPath, bool* unreadable) {
     GeneratedFilterRecord record;
     // No cache flush, as for the moved-colour records: only this plug-in
     // writes the record, and a file changed by hand has a new time.
     // "Count" marks a record as kept at all.
-    const std::vector<std::wstring> entries = ReadProfileSection(pluginIniPath, kGeneratedFiltersSection);
-    if (LastProfileReadFailed()) return record;
+    bool failed = false;
+    const std::vector<std::wstring> entries = ReadProfileSection(pluginIniPath, kGeneratedFiltersSection, &failed);
+    if (unreadable) *unreadable = failed;
+    if (failed) return record;
     for (const std::wstring& entry : entries) {
         const ProfileEntry e = SplitProfileEntry(entry);
         if (!e.hasEquals) continue;
@@ -85,8 +87,9 @@ GeneratedFilterRecord ReadGeneratedFilters(const std::wstring& pluginIniPath) {
     // the record with them). No record but an active theme: a settings file
     // from before the record, whose generated filters are known by their
     // masks, as they were then.
-    const std::wstring activeTheme = ReadProfileString(pluginIniPath, L"Kolorix", L"ActiveTheme");
-    if (!LastProfileReadFailed() && TrimWs(activeTheme).empty()) record.known = true;
+    const std::wstring activeTheme = ReadProfileString(pluginIniPath, L"Kolorix", L"ActiveTheme", L"", 260, &failed);
+    if (unreadable) *unreadable = failed;
+    if (!failed && TrimWs(activeTheme).empty()) record.known = true;
     return record;
 }
 
@@ -177,11 +180,11 @@ std::vector<ForeignColorFilter> CollectForeignColorFilters(const std::vector<std
     return CollectFiltersExcept(sectionEntries, FindGeneratedFilterNumbers(sectionEntries, {}, extraOwnPatterns));
 }
 
-std::vector<MovedColor> ReadMovedColors(const std::wstring& pluginIniPath) {
+std::vector<MovedColor> ReadMovedColors(const std::wstring& pluginIniPath, bool* unreadable) {
     std::vector<MovedColor> records;
     // No cache flush: only this plug-in writes the records, and the profile
     // service notices a file changed by hand by its modification time.
-    for (const std::wstring& entry : ReadProfileSection(pluginIniPath, kMovedColorsSection)) {
+    for (const std::wstring& entry : ReadProfileSection(pluginIniPath, kMovedColorsSection, unreadable)) {
         const std::wstring value = SplitProfileEntry(entry).value;
         const size_t first = value.find(L',');
         const size_t second = first == std::wstring::npos ? first : value.find(L',', first + 1);

@@ -19,7 +19,8 @@ struct GeneratedFilterRecord {
     bool stored = false;  // the settings file holds it (known without it: none written)
     std::vector<WrittenFilter> filters;
 };
-GeneratedFilterRecord ReadGeneratedFilters(const std::wstring& pluginIniPath);
+// unreadable (when given): the settings file could not be read.
+GeneratedFilterRecord ReadGeneratedFilters(const std::wstring& pluginIniPath, bool* unreadable = nullptr);
 bool WriteGeneratedFilters(const std::wstring& pluginIniPath, const std::vector<WrittenFilter>& filters);
 // Around the section write that replaces the generated filters: before it,
 // old and new together (per mask the larger count); after it, the new ones. False (noted) when the record could not be
@@ -57,7 +58,7 @@ struct MovedColor {
 
 // The records as kept in the plug-in settings file ([MovedColors], one entry
 // "<n>=<written>,<own>,<identity>" each) and back.
-std::vector<MovedColor> ReadMovedColors(const std::wstring& pluginIniPath);
+std::vector<MovedColor> ReadMovedColors(const std::wstring& pluginIniPath, bool* unreadable = nullptr);
 bool WriteMovedColors(const std::wstring& pluginIniPath, const std::vector<MovedColor>& records);
 bool SameMovedColors(const std::vector<MovedColor>& a, const std::vector<MovedColor>& b);
 // The record of an entry (identity) with that written value; null when none.

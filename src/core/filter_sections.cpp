@@ -111,10 +111,6 @@ FilterNumberSet LastFilterNumbers(const std::vector<std::wstring>& sectionEntrie
     return last;
 }
 
-std::vector<WrittenFilter> LastFiltersOf(const std::vector<std::wstring>& sectionEntries, size_t count) {
-    return FiltersNumbered(sectionEntries, LastFilterNumbers(sectionEntries, count));
-}
-
 std::vector<WrittenFilter> FiltersNumbered(const std::vector<std::wstring>& sectionEntries,
                                            const FilterNumberSet& numbers) {
     std::vector<WrittenFilter> out;

@@ -58,7 +58,6 @@ std::vector<ForeignColorFilter> CollectFiltersExcept(const std::vector<std::wstr
 // The last count filters of a section, by number, and those with these
 // numbers.
 FilterNumberSet LastFilterNumbers(const std::vector<std::wstring>& sectionEntries, size_t count);
-std::vector<WrittenFilter> LastFiltersOf(const std::vector<std::wstring>& sectionEntries, size_t count);
 std::vector<WrittenFilter> FiltersNumbered(const std::vector<std::wstring>& sectionEntries,
                                            const FilterNumberSet& numbers);
 // a, then the filters of b beyond a's count of their masks.

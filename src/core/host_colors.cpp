@@ -5,8 +5,6 @@
 #include "core/ini_helpers.h"
 
 DWORD g_lastBackupError = 0;
-bool g_freshColorMigrationJustHappened = false;
-std::wstring g_lastResolvedRedirectValue;
 std::wstring g_hostBackupRecordFile;
 
 namespace {
@@ -189,8 +187,9 @@ bool MoveSectionIntoColorFile(const std::wstring& wincmdIniPath, const wchar_t* 
                               const std::wstring& target, const std::wstring& fileName) {
     FlushProfileCache(wincmdIniPath);
     // Whole section, however long: a move must not drop the user's filters.
-    const std::vector<std::wstring> entries = ReadProfileSection(wincmdIniPath, section);
-    if (LastProfileReadFailed()) {
+    bool unreadable = false;
+    const std::vector<std::wstring> entries = ReadProfileSection(wincmdIniPath, section, &unreadable);
+    if (unreadable) {
         NoteFileFailure(L"Farbabschnitt nicht lesbar - nichts verschoben", wincmdIniPath, GetLastError());
         return false;
     }
@@ -227,8 +226,8 @@ bool MoveSectionIntoColorFile(const std::wstring& wincmdIniPath, const wchar_t* 
     // colour file that already holds the section keeps it, and the redirect
     // below points to those colours. Writing the empty list over them would
     // throw away the user's colours and filters.
-    const bool keepTargetSection = entries.empty() && !ReadProfileSection(target, section).empty();
-    if (LastProfileReadFailed()) {
+    const bool keepTargetSection = entries.empty() && !ReadProfileSection(target, section, &unreadable).empty();
+    if (unreadable) {
         NoteFileFailure(L"Farbdatei nicht lesbar - nichts verschoben", target, GetLastError());
         return false;
     }
@@ -375,22 +374,23 @@ namespace {
 // Redirect values may be longer than a classic path.
 constexpr size_t kRedirectChars = 32768;
 
-std::wstring ReadRedirectValue(const std::wstring& wincmdIniPath, bool darkSection) {
-    return TrimIniInlineComment(
-        ReadProfileString(wincmdIniPath, SectionName(darkSection), L"RedirectSection", L"", kRedirectChars));
+std::wstring ReadRedirectValue(const std::wstring& wincmdIniPath, bool darkSection, bool* unreadable) {
+    return TrimIniInlineComment(ReadProfileString(wincmdIniPath, SectionName(darkSection), L"RedirectSection", L"",
+                                                  kRedirectChars, unreadable));
 }
 
 }  // namespace
 
-std::wstring ResolveTcColorsFile(const std::wstring& wincmdIniPath, bool darkSection) {
+std::wstring ResolveTcColorsFile(const std::wstring& wincmdIniPath, bool darkSection, ColorsFileResolution* met) {
     if (wincmdIniPath.empty()) return std::wstring();
     const wchar_t* section = SectionName(darkSection);
     FlushProfileCache(wincmdIniPath);
-    const std::wstring value = ReadRedirectValue(wincmdIniPath, darkSection);
-    g_lastResolvedRedirectValue = value;
+    bool unreadable = false;
+    const std::wstring value = ReadRedirectValue(wincmdIniPath, darkSection, &unreadable);
+    if (met) met->redirectValue = value;
     // A read that failed must not pass for "no redirect": a migration would
     // then move an empty section over the colours where they really live.
-    if (LastProfileReadFailed()) {
+    if (unreadable) {
         NoteFileFailure(L"TC-Konfigurationsdatei nicht lesbar (von einem anderen Programm gesperrt?)", wincmdIniPath,
                         GetLastError());
         return std::wstring();
@@ -429,29 +429,27 @@ std::wstring ResolveTcColorsFile(const std::wstring& wincmdIniPath, bool darkSec
         FlushProfileCache(wincmdIniPath);
         return std::wstring();
     }
-    g_freshColorMigrationJustHappened = true;
+    if (met) met->moved = true;
     return target;
 }
 
-std::wstring LocateTcColorsFile(const std::wstring& wincmdIniPath, bool darkSection) {
+std::wstring LocateTcColorsFile(const std::wstring& wincmdIniPath, bool darkSection, bool* unreadable) {
     FlushProfileCache(wincmdIniPath);
-    const std::wstring value = ReadRedirectValue(wincmdIniPath, darkSection);
+    const std::wstring value = ReadRedirectValue(wincmdIniPath, darkSection, unreadable);
     return value.empty() ? wincmdIniPath : ResolveRedirectTargetPath(wincmdIniPath, value);
 }
 
-std::wstring ResolveLightColorsFile(const std::wstring& wincmdIniPath, const std::wstring& colorIniPathOverride) {
+std::wstring ResolveLightColorsFile(const std::wstring& wincmdIniPath, const std::wstring& colorIniPathOverride,
+                                   ColorsFileResolution* met) {
     if (!colorIniPathOverride.empty()) {
         // The user's own colour file is kept like any other before its first
         // change, so the reset can put it back.
         if (!BackupHostFileOnce(colorIniPathOverride)) return std::wstring();
         return colorIniPathOverride;
     }
-    return ResolveTcColorsFile(wincmdIniPath, false);
+    return ResolveTcColorsFile(wincmdIniPath, false, met);
 }
 
-std::wstring GetLastResolvedRedirectValue() { return g_lastResolvedRedirectValue; }
-bool WasFreshColorMigrationJustPerformed() { return g_freshColorMigrationJustHappened; }
-void ForgetFreshColorMigration() { g_freshColorMigrationJustHappened = false; }
 DWORD GetLastBackupError() { return g_lastBackupError; }
 void KeepEarlierBackupError(DWORD earlierError) {
     if (g_lastBackupError == 0) g_lastBackupError = earlierError;

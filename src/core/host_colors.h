@@ -10,12 +10,6 @@
 // Result of the last attempted backup copy: 0 when it succeeded, else the
 // system error code. Only an attempted copy changes it.
 extern DWORD g_lastBackupError;
-// Set whenever a section is moved into a colour file; cleared only by
-// ForgetFreshColorMigration, which callers call before the resolutions whose
-// move they want to notice.
-extern bool g_freshColorMigrationJustHappened;
-// The cleaned RedirectSection value met by the last ResolveTcColorsFile.
-extern std::wstring g_lastResolvedRedirectValue;
 
 // Suffix of the byte-copy backups of the host's files.
 constexpr const wchar_t* kKolorixBackupSuffix = L".bak-kolorix";
@@ -37,20 +31,25 @@ std::wstring ResolveRedirectTargetPath(const std::wstring& wincmdIniPath, const 
 // is left behind. Empty when that cannot be done safely (a backup that
 // cannot be made, a move that fails, a configuration file held locked): the
 // colours then stay where they were, and the failure is noted
-// (file_failures.h).
-std::wstring ResolveTcColorsFile(const std::wstring& wincmdIniPath, bool darkSection);
+// (file_failures.h). met (when given) receives what the resolution met and
+// did.
+struct ColorsFileResolution {
+    std::wstring redirectValue;  // the cleaned RedirectSection value met
+    bool moved = false;          // the section was moved into a colour file just now
+};
+std::wstring ResolveTcColorsFile(const std::wstring& wincmdIniPath, bool darkSection,
+                                 ColorsFileResolution* met = nullptr);
 // The file that holds the section now, without changing anything: the
 // redirect target when the section is redirected, else the configuration
 // file itself. No backup is taken and nothing is moved (the reset must never
-// move a section it is about to restore).
-std::wstring LocateTcColorsFile(const std::wstring& wincmdIniPath, bool darkSection);
+// move a section it is about to restore). unreadable (when given): the
+// configuration file could not be read.
+std::wstring LocateTcColorsFile(const std::wstring& wincmdIniPath, bool darkSection, bool* unreadable = nullptr);
 // A non-empty override as it is (with its backup in place), else the file
 // holding "Colors"; empty when its backup could not be made.
-std::wstring ResolveLightColorsFile(const std::wstring& wincmdIniPath, const std::wstring& colorIniPathOverride);
+std::wstring ResolveLightColorsFile(const std::wstring& wincmdIniPath, const std::wstring& colorIniPathOverride,
+                                   ColorsFileResolution* met = nullptr);
 
-std::wstring GetLastResolvedRedirectValue();
-bool WasFreshColorMigrationJustPerformed();
-void ForgetFreshColorMigration();
 DWORD GetLastBackupError();
 // A backup that succeeds clears GetLastBackupError; one taken after others
 // of the same run gives an earlier failure back with this, so a later

@@ -10,26 +10,23 @@ std::wstring TrimIniInlineComment(const std::wstring& raw) {
     return s.substr(b, e - b);
 }
 
-bool g_lastProfileReadFailed = false;
-
 namespace {
 
 // A read that returns nothing is a missing file, section or key (error 0, or
 // "not found") unless the service could not read the file at all: held
 // locked by another program, access denied. Such a read must not pass for
 // an empty section that a rewrite would then write over the real one.
-void NoteReadResult(DWORD got) {
+void NoteReadResult(DWORD got, bool* unreadable) {
+    if (!unreadable) return;
     if (got != 0) {
-        g_lastProfileReadFailed = false;
+        *unreadable = false;
         return;
     }
     const DWORD error = GetLastError();
-    g_lastProfileReadFailed = error != 0 && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    *unreadable = error != 0 && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
 }  // namespace
-
-bool LastProfileReadFailed() { return g_lastProfileReadFailed; }
 
 void FlushProfileCache(const std::wstring& path) {
     // All three null: the service forgets its cached copy of the file. It
@@ -62,17 +59,18 @@ std::wstring BuildSectionBuffer(const std::vector<std::wstring>& entries) {
 }
 
 std::vector<std::wstring> ReadProfileSectionLimited(const std::wstring& path, const std::wstring& section,
-                                                    size_t bufferChars) {
+                                                    size_t bufferChars, bool* unreadable) {
     if (bufferChars < 3) bufferChars = 3;  // smaller buffers are written past on some systems
     std::wstring buffer(bufferChars, L'\0');
     SetLastError(0);
     const DWORD got = GetPrivateProfileSectionW(section.c_str(), buffer.data(), static_cast<DWORD>(bufferChars),
                                                 path.c_str());
-    NoteReadResult(got);
+    NoteReadResult(got, unreadable);
     return ParseSectionBuffer(buffer.data(), got);
 }
 
-std::vector<std::wstring> ReadProfileSection(const std::wstring& path, const std::wstring& section) {
+std::vector<std::wstring> ReadProfileSection(const std::wstring& path, const std::wstring& section,
+                                             bool* unreadable) {
     // A section that does not fit comes back as nSize - 2 characters with the
     // last entry cut mid-way (and an exact fit looks the same), so read again
     // with a larger buffer until the result stays clearly below the size.
@@ -85,7 +83,7 @@ std::vector<std::wstring> ReadProfileSection(const std::wstring& path, const std
         SetLastError(0);
         const DWORD got = GetPrivateProfileSectionW(section.c_str(), buffer.data(), static_cast<DWORD>(size),
                                                     path.c_str());
-        NoteReadResult(got);
+        NoteReadResult(got, unreadable);
         if (got + 2 < size) return ParseSectionBuffer(buffer.data(), got);
         if (size >= (size_t{1} << 30)) return ParseSectionBuffer(buffer.data(), got);
         size *= 4;
@@ -103,7 +101,7 @@ bool DeleteProfileSection(const std::wstring& path, const std::wstring& section)
 }
 
 std::wstring ReadProfileString(const std::wstring& path, const std::wstring& section, const std::wstring& key,
-                               const std::wstring& defaultValue, size_t bufferChars) {
+                               const std::wstring& defaultValue, size_t bufferChars, bool* unreadable) {
     if (bufferChars < 2) bufferChars = 2;
     std::wstring buffer(bufferChars, L'\0');
     SetLastError(0);
@@ -111,17 +109,17 @@ std::wstring ReadProfileString(const std::wstring& path, const std::wstring& sec
                                                static_cast<DWORD>(bufferChars), path.c_str());
     // A default value comes back on a failed read too: only an empty result
     // tells the two apart through the error code.
-    NoteReadResult(got == 0 || GetLastError() == 0 ? got : 0);
+    NoteReadResult(got == 0 || GetLastError() == 0 ? got : 0, unreadable);
     buffer.resize(got);
     return buffer;
 }
 
 int ReadProfileInt(const std::wstring& path, const std::wstring& section, const std::wstring& key,
-                   int defaultValue) {
+                   int defaultValue, bool* unreadable) {
     // The platform hands back negative numbers as their unsigned form.
     SetLastError(0);
     const int value = static_cast<int>(GetPrivateProfileIntW(section.c_str(), key.c_str(), defaultValue, path.c_str()));
-    NoteReadResult(0);
+    NoteReadResult(0, unreadable);
     return value;
 }
 
@@ -178,13 +176,13 @@ bool CreateUnicodeProfileFile(const std::wstring& path, const std::wstring& sect
     return ok != FALSE;
 }
 
-std::vector<std::wstring> ReadProfileSectionNames(const std::wstring& path) {
+std::vector<std::wstring> ReadProfileSectionNames(const std::wstring& path, bool* unreadable) {
     size_t size = 4096;
     for (;;) {
         std::wstring buffer(size, L'\0');
         SetLastError(0);
         const DWORD got = GetPrivateProfileSectionNamesW(buffer.data(), static_cast<DWORD>(size), path.c_str());
-        NoteReadResult(got);
+        NoteReadResult(got, unreadable);
         if (got + 2 < size || size >= (size_t{1} << 26)) return ParseSectionBuffer(buffer.data(), got);
         size *= 4;
     }

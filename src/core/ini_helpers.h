@@ -9,13 +9,10 @@
 // raw cut at its first ";" and trimmed of spaces and tabs.
 std::wstring TrimIniInlineComment(const std::wstring& raw);
 
-// Whether the last ReadProfileSection(Limited), ReadProfileString or
-// ReadProfileInt could not
-// read the file at all (held locked, access denied), as opposed to finding
-// no such file, section or key. A section that feeds a rewrite is checked
-// this way before anything is written.
-extern bool g_lastProfileReadFailed;
-bool LastProfileReadFailed();
+// Every read below sets unreadable (when given) to whether it could not read
+// the file at all (held locked, access denied), as opposed to finding no
+// such file, section or key. A section that feeds a rewrite is checked this
+// way before anything is written.
 
 // Drops the profile service's cached copy of the file, so the next read sees
 // what another process wrote.
@@ -24,15 +21,16 @@ void FlushProfileCache(const std::wstring& path);
 // Reads a section whole, whatever its size: the buffer grows until the result
 // no longer (maybe) fills it. Entries in file order; empty for a missing file,
 // a missing section or an empty section.
-std::vector<std::wstring> ReadProfileSection(const std::wstring& path, const std::wstring& section);
+std::vector<std::wstring> ReadProfileSection(const std::wstring& path, const std::wstring& section,
+                                             bool* unreadable = nullptr);
 
 // Reads a section into a buffer of exactly bufferChars characters, cut there
 // like the platform's own read. Only for callers that probe presence.
 std::vector<std::wstring> ReadProfileSectionLimited(const std::wstring& path, const std::wstring& section,
-                                                    size_t bufferChars);
+                                                    size_t bufferChars, bool* unreadable = nullptr);
 
 // The names of every section of the file, in file order.
-std::vector<std::wstring> ReadProfileSectionNames(const std::wstring& path);
+std::vector<std::wstring> ReadProfileSectionNames(const std::wstring& path, bool* unreadable = nullptr);
 
 // Double-NUL list <-> entries. Parsing stops at the first empty entry.
 std::vector<std::wstring> ParseSectionBuffer(const wchar_t* buffer, size_t charsStored);
@@ -51,9 +49,10 @@ bool DeleteProfileSection(const std::wstring& path, const std::wstring& section)
 // Single values. ReadProfileString reads into a buffer of bufferChars
 // characters (the value is cut to bufferChars - 1).
 std::wstring ReadProfileString(const std::wstring& path, const std::wstring& section, const std::wstring& key,
-                               const std::wstring& defaultValue = L"", size_t bufferChars = 260);
+                               const std::wstring& defaultValue = L"", size_t bufferChars = 260,
+                               bool* unreadable = nullptr);
 int ReadProfileInt(const std::wstring& path, const std::wstring& section, const std::wstring& key,
-                   int defaultValue);
+                   int defaultValue, bool* unreadable = nullptr);
 bool WriteProfileValue(const std::wstring& path, const std::wstring& section, const std::wstring& key,
                         const std::wstring& value);
 bool DeleteProfileKey(const std::wstring& path, const std::wstring& section, const std::wstring& key);

@@ -6,25 +6,23 @@
 
 #include <cwctype>
 
-std::wstring ReadFileAsUtf8(const std::wstring& path) {
+std::wstring ReadFileAsUtf8(const std::wstring& path, bool* unreadable) {
     std::wstring text;
-    TryReadFileAsUtf8(path, text);
+    TryReadFileAsUtf8(path, text, unreadable);
     return text;
 }
 
-bool g_lastFileReadFailed = false;
-
-bool TryReadFileAsUtf8(const std::wstring& path, std::wstring& out) {
+bool TryReadFileAsUtf8(const std::wstring& path, std::wstring& out, bool* unreadable) {
     out.clear();
-    g_lastFileReadFailed = false;
+    if (unreadable) *unreadable = false;
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         // A file that is not there is no failure; one that is there and
         // cannot be opened (held locked, access denied) is.
         const DWORD error = GetLastError();
-        g_lastFileReadFailed = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
-                               error != ERROR_INVALID_NAME;
+        if (unreadable)
+            *unreadable = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_INVALID_NAME;
         return false;
     }
     std::string bytes;
@@ -42,7 +40,7 @@ bool TryReadFileAsUtf8(const std::wstring& path, std::wstring& out) {
         bytes.resize(got);
     }
     CloseHandle(h);
-    g_lastFileReadFailed = !readOk;
+    if (unreadable) *unreadable = !readOk;
     out = DecodeUtf8Text(bytes);
     return readOk;
 }

@@ -334,13 +334,11 @@ PanelPreview BuildPanelPreview(const TermColors& colors, const std::vector<std::
     return preview;
 }
 
-PanelPreview PreviewThemeColors(const ApplyReadings& readings, const TermColors& colors,
-                                const ExtCategoryOverrides& overrides, const std::vector<std::wstring>& savedSet,
-                                const COLORREF* otherBackground) {
+PanelPreview PreviewThemeColors(const ApplyReadings& readings, const AppliedLook& look,
+                                const ExtCategoryOverrides& overrides, const std::vector<std::wstring>& savedSet) {
     const EffectiveColorFilters effective = BuildEffectiveColorFilters(overrides);
-    const AppliedColorsSection applied =
-        BuildAppliedColorsSection(readings, colors, effective, savedSet, otherBackground);
-    return BuildPanelPreview(colors, applied.entries, effective);
+    const AppliedColorsSection applied = BuildAppliedColorsSection(readings, look, effective, savedSet);
+    return BuildPanelPreview(ShownColors(look, readings.hostDark), applied.entries, effective);
 }
 
 ApplyReadings ReadApplyReadings(const std::wstring& pluginDir, const std::wstring& wincmdIniPath) {
@@ -354,7 +352,7 @@ ApplyReadings ReadApplyReadings(const std::wstring& pluginDir, const std::wstrin
     readings.movedColors = ReadMovedColors(pluginIniPath);
     if (wincmdIniPath.empty()) return readings;
     FlushProfileCache(wincmdIniPath);
-    readings.baseInLightSection = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) == 0;
+    readings.hostDark = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) != 0;
     // Where the colours are now; nothing is moved or backed up for a look.
     const std::wstring colorsFile = state.colorIniPathOverride.empty() ? LocateTcColorsFile(wincmdIniPath, false)
                                                                         : state.colorIniPathOverride;
@@ -387,14 +385,12 @@ std::vector<PanelPreview> PreviewPoolTheme(const std::wstring& pluginDir, const 
         // The filters are made from the member the host shows when the pair
         // is applied, readable on both backgrounds; the pair keeps the saved
         // set.
+        const AppliedLook look = PairLook(light.colors, dark.colors);
         for (const bool darkMode : {false, true}) {
-            const LoadedTheme& shown = darkMode ? dark : light;
-            const LoadedTheme& other = darkMode ? light : dark;
-            readings.baseInLightSection = !darkMode;
-            const ThemeFilterSources sources =
-                ReadThemeFilterSources(pluginDir, shown.displayName, displayName, readings.autoColorFilters);
-            previews.push_back(PreviewThemeColors(readings, shown.colors, sources.overrides, sources.savedSet,
-                                                  &other.colors.background));
+            readings.hostDark = darkMode;
+            const ThemeFilterSources sources = ReadThemeFilterSources(
+                pluginDir, darkMode ? dark.displayName : light.displayName, displayName, readings.autoColorFilters);
+            previews.push_back(PreviewThemeColors(readings, look, sources.overrides, sources.savedSet));
         }
         return previews;
     }
@@ -402,5 +398,5 @@ std::vector<PanelPreview> PreviewPoolTheme(const std::wstring& pluginDir, const 
     if (theme.unreadable) return {};
     const ThemeFilterSources sources =
         ReadThemeFilterSources(pluginDir, displayName, displayName, readings.autoColorFilters);
-    return {PreviewThemeColors(readings, theme.colors, sources.overrides, sources.savedSet, nullptr)};
+    return {PreviewThemeColors(readings, ThemeLook(theme.colors), sources.overrides, sources.savedSet)};
 }

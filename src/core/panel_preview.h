@@ -62,11 +62,11 @@ std::vector<std::wstring> PanelPreviewSampleNames(const EffectiveColorFilters& e
 PanelPreview BuildPanelPreview(const TermColors& colors, const std::vector<std::wstring>& appliedSection,
                                const EffectiveColorFilters& effective);
 
-// The whole way for a theme's colours: the application's steps on what was
-// read (otherBackground: a pair's other member), then the preview.
-PanelPreview PreviewThemeColors(const ApplyReadings& readings, const TermColors& colors,
-                                const ExtCategoryOverrides& overrides, const std::vector<std::wstring>& savedSet,
-                                const COLORREF* otherBackground);
+// The whole way for a theme's or a pair's colours: the application's steps
+// on what was read, then the preview of the colours the host shows
+// (readings.hostDark).
+PanelPreview PreviewThemeColors(const ApplyReadings& readings, const AppliedLook& look,
+                                const ExtCategoryOverrides& overrides, const std::vector<std::wstring>& savedSet);
 
 // What an application would read besides the theme, read now without
 // writing or moving anything: the host's "Colors" section where the host

@@ -64,8 +64,9 @@ bool WriteActiveTheme(const std::wstring& pluginIniPath, const std::wstring& dis
                              trimmedOnRead ? L"\"" + displayName + L"\"" : displayName);
 }
 
-std::wstring ReadActiveTheme(const std::wstring& pluginIniPath) {
-    const std::wstring written = ReadProfileString(pluginIniPath, kPluginIniSection, L"ActiveTheme", L"", 260);
+std::wstring ReadActiveTheme(const std::wstring& pluginIniPath, bool* unreadable) {
+    const std::wstring written =
+        ReadProfileString(pluginIniPath, kPluginIniSection, L"ActiveTheme", L"", 260, unreadable);
     // A remark after ";" that someone typed by hand ("Harbor ; chosen last
     // week") still names its theme, but only when no theme bears the whole
     // text: "Solar; Night" is a theme name of its own.
@@ -79,17 +80,14 @@ std::wstring ReadActiveTheme(const std::wstring& pluginIniPath) {
 KolorixStartupState ReadKolorixStartupState(const std::wstring& pluginIniPath) {
     FlushProfileCache(pluginIniPath);
     KolorixStartupState s;
-    s.activeTheme = ReadActiveTheme(pluginIniPath);
-    s.unreadable = LastProfileReadFailed();
-    s.resetRequested = ReadProfileInt(pluginIniPath, kPluginIniSection, L"ResetTheme", 0) != 0;
-    s.unreadable = s.unreadable || LastProfileReadFailed();
-    s.greatResetRequested = ReadProfileInt(pluginIniPath, kPluginIniSection, L"GreatReset", 0) != 0;
-    s.unreadable = s.unreadable || LastProfileReadFailed();
-    s.autoColorFilters = ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoColorFilters", 1) != 0;
-    s.unreadable = s.unreadable || LastProfileReadFailed();
-    s.colorIniPathOverride =
-        TrimIniInlineComment(ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 260));
-    s.unreadable = s.unreadable || LastProfileReadFailed();
+    bool failed[5] = {};
+    s.activeTheme = ReadActiveTheme(pluginIniPath, &failed[0]);
+    s.resetRequested = ReadProfileInt(pluginIniPath, kPluginIniSection, L"ResetTheme", 0, &failed[1]) != 0;
+    s.greatResetRequested = ReadProfileInt(pluginIniPath, kPluginIniSection, L"GreatReset", 0, &failed[2]) != 0;
+    s.autoColorFilters = ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoColorFilters", 1, &failed[3]) != 0;
+    s.colorIniPathOverride = TrimIniInlineComment(
+        ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 260, &failed[4]));
+    s.unreadable = failed[0] || failed[1] || failed[2] || failed[3] || failed[4];
     return s;
 }
 

@@ -40,7 +40,7 @@ std::wstring PluginDirOf(const std::wstring& pluginIniPath);
 // end, one pair of outer quotes) is stored inside double quotes, which the
 // read strips again. False when the write failed.
 bool WriteActiveTheme(const std::wstring& pluginIniPath, const std::wstring& displayName);
-std::wstring ReadActiveTheme(const std::wstring& pluginIniPath);
+std::wstring ReadActiveTheme(const std::wstring& pluginIniPath, bool* unreadable = nullptr);
 
 // What the start-up needs from the settings file.
 struct KolorixStartupState {

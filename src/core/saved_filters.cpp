@@ -27,8 +27,10 @@ std::vector<std::wstring> SelectMirroredEntries(const std::vector<std::wstring>&
 
 bool MirrorColorFilters(const std::wstring& tcColorsFile, bool darkSection, const std::wstring& activeIniPath) {
     FlushProfileCache(tcColorsFile);
-    const std::vector<std::wstring> entries = ReadProfileSection(tcColorsFile, ColorSectionName(darkSection));
-    if (LastProfileReadFailed()) {
+    bool unreadable = false;
+    const std::vector<std::wstring> entries =
+        ReadProfileSection(tcColorsFile, ColorSectionName(darkSection), &unreadable);
+    if (unreadable) {
         NoteFileFailure(L"Farbabschnitt nicht lesbar - Filterstand nicht gesichert", tcColorsFile, GetLastError());
         return false;
     }
@@ -82,22 +84,4 @@ std::optional<std::vector<std::wstring>> MergeSavedColorEntries(const std::vecto
 
 std::vector<std::wstring> ReadSavedColorFilters(const std::wstring& activeIniPath) {
     return ReadProfileSection(activeIniPath, kSavedCopySection);
-}
-
-bool RestoreSavedColorFiltersIfAny(const std::wstring& activeIniPath, const std::wstring& targetFile,
-                                   bool darkSection) {
-    const std::vector<std::wstring> saved = ReadSavedColorFilters(activeIniPath);
-    if (saved.empty()) return true;
-    const wchar_t* section = ColorSectionName(darkSection);
-    const std::vector<std::wstring> target = ReadProfileSection(targetFile, section);
-    if (LastProfileReadFailed()) {
-        NoteFileFailure(L"Farbabschnitt nicht lesbar - gesicherte Farbfilter nicht wiederhergestellt", targetFile,
-                        GetLastError());
-        return false;
-    }
-    std::optional<std::vector<std::wstring>> merged = MergeSavedColorEntries(saved, target);
-    if (!merged) return true;
-    if (ReplaceProfileSection(targetFile, section, *merged)) return true;
-    NoteFileFailure(L"Gesicherte Farbfilter nicht wiederhergestellt", targetFile, GetLastError());
-    return false;
 }

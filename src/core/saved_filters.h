@@ -29,7 +29,3 @@ std::vector<std::wstring> ReadSavedColorFilters(const std::wstring& activeIniPat
 // saved copy holds nothing to restore.
 std::optional<std::vector<std::wstring>> MergeSavedColorEntries(const std::vector<std::wstring>& savedEntries,
                                                                 const std::vector<std::wstring>& targetEntries);
-
-// Lays [ColorFilters] of activeIniPath over the colour section of targetFile.
-bool RestoreSavedColorFiltersIfAny(const std::wstring& activeIniPath, const std::wstring& targetFile,
-                                   bool darkSection);

@@ -5,6 +5,7 @@
 #include "core/filter_sections.h"
 #include "core/filter_records.h"
 #include "core/filter_generation.h"
+#include "core/lang_config.h"
 #include "core/saved_filters.h"
 #include "core/filter_contrast.h"
 #include "core/color_reset.h"
@@ -15,10 +16,26 @@
 #include "core/theme_pairs.h"
 #include "core/theme_pool.h"
 
-bool g_lastThemeApplied = false;
-
 namespace {
 
+struct ApplyFailureRow {
+    ApplyFailure failure;
+    const wchar_t* text;
+};
+const ApplyFailureRow kApplyFailureTexts[] = {
+    {ApplyFailure::None, L""},
+    {ApplyFailure::NoColourFile, L"keine Farbdatei von TC bekannt"},
+    {ApplyFailure::NoTheme, L"Name ist kein einfacher Dateiname - kein Theme"},
+    {ApplyFailure::PairRefused, L"Theme-Paar abgelehnt"},
+    {ApplyFailure::ThemeUnreadable, L"Theme-Datei nicht lesbar"},
+    {ApplyFailure::HostUnreadable, L"TC-Konfigurationsdatei nicht lesbar"},
+    {ApplyFailure::DarkFileUnsafe, L"dunkle Farbdatei nicht sicher erreichbar (Sicherung oder Umzug fehlgeschlagen)"},
+    {ApplyFailure::BaseColorsNotWritten, L"Basisfarben nicht geschrieben"},
+    {ApplyFailure::SectionUnreadable, L"Farbabschnitt [Colors] nicht lesbar"},
+    {ApplyFailure::RecordsUnreadable, L"Aufzeichnungen des Plugins nicht lesbar"},
+    {ApplyFailure::RecordsNotWritten, L"Aufzeichnungen des Plugins nicht geschrieben"},
+    {ApplyFailure::SectionNotWritten, L"Farbabschnitt [Colors] nicht geschrieben"},
+};
 
 void AppendMemberWarnings(const LoadedTheme& member, std::vector<InvalidEntry>& warnings) {
     for (const InvalidEntry& w : member.invalidEntries) {
@@ -26,161 +43,146 @@ void AppendMemberWarnings(const LoadedTheme& member, std::vector<InvalidEntry>& 
     }
 }
 
-// When displayName is a pair: applies it and returns true, with its warnings
-// in `warnings` (members' own warnings first, keys prefixed with the member's
-// name, then the filter warnings and the contrast note). A refused pair
-// writes nothing and gives one warning naming the problem. False (nothing
-// done) when displayName is not a pair. The arguments are those of
-// ApplyThemeColors; the pair's own settings file keeps its saved filters.
-bool TryApplyThemePair(const std::wstring& pluginDir, const std::wstring& lightColorsFile,
-                       const std::wstring& displayName, const std::wstring& wincmdIniPath, bool autoColorFilters,
-                       const std::wstring& langFilePath, const std::wstring& languageSection,
-                       std::vector<InvalidEntry>& warnings) {
+// A theme or a pair, loaded and ready to be applied.
+struct LookToApply {
+    AppliedLook look;
+    std::wstring lightName;  // the theme, or the pair's members: their settings
+    std::wstring darkName;   // files hold the extension lists
+    std::wstring savedIni;   // the settings file of the theme or the pair: its saved filter set
+};
+
+// A pair's members, loaded into `out` (failure None), with their warnings
+// (keys prefixed with the member's name). A refused pair gives one warning
+// naming the problem; a member that cannot be read is noted. isPair false
+// when displayName is no pair.
+ApplyFailure LoadPair(const std::wstring& pluginDir, const std::wstring& lightColorsFile,
+                      const std::wstring& displayName, const std::wstring& langFilePath,
+                      const std::wstring& languageSection, bool& isPair, LookToApply& out,
+                      std::vector<InvalidEntry>& warnings) {
+    isPair = false;
     const std::wstring pairPath = GetThemeFilePath(pluginDir, displayName);
-    if (pairPath.empty()) return false;
-    const std::wstring pairText = ReadJsonFileAsUtf8(pairPath);
-    if (g_lastFileReadFailed) {
+    if (pairPath.empty()) return ApplyFailure::None;
+    bool unreadable = false;
+    const std::wstring pairText = ReadJsonFileAsUtf8(pairPath, &unreadable);
+    if (unreadable) {
         // Read a moment ago, unreadable now: neither a pair nor a theme can
         // be told, and nothing is written.
+        isPair = true;
         NoteFileFailure(L"Theme-Datei nicht lesbar - nicht angewendet", pairPath, 0);
-        return true;
+        return ApplyFailure::ThemeUnreadable;
     }
     const ThemePairCheck check = CheckThemePairText(pluginDir, displayName, pairText);
-    if (!check.isPair) return false;
+    if (!check.isPair) return ApplyFailure::None;
+    isPair = true;
     if (!check.ok) {
         warnings.push_back({L"Theme-Paar", displayName, check.problem});
-        return true;
+        return ApplyFailure::PairRefused;
     }
-
     const LoadedTheme light = LoadTheme(pluginDir, check.members.light, langFilePath, languageSection);
     const LoadedTheme dark = LoadTheme(pluginDir, check.members.dark, langFilePath, languageSection);
     AppendMemberWarnings(light, warnings);
     AppendMemberWarnings(dark, warnings);
-    if (lightColorsFile.empty()) return true;
+    if (lightColorsFile.empty()) return ApplyFailure::NoColourFile;
     for (const LoadedTheme* member : {&light, &dark}) {
         if (member->unreadable) {
             NoteFileFailure(L"Theme-Datei eines Paar-Mitglieds nicht lesbar - Paar nicht angewendet",
                             GetThemeFilePath(pluginDir, member->displayName), 0);
-            return true;
+            return ApplyFailure::ThemeUnreadable;
         }
     }
-
     // The pair's own settings file keeps the pair's saved filter set, as a
-    // theme's does.
+    // theme's does; its members keep their extension lists.
     EnsureActiveIniExists(pluginDir, displayName);
-    const std::wstring pairIni = GetActiveIniPath(pluginDir, displayName);
+    out.look = PairLook(light.colors, dark.colors);
+    out.lightName = light.displayName;
+    out.darkName = dark.displayName;
+    out.savedIni = GetActiveIniPath(pluginDir, displayName);
+    return ApplyFailure::None;
+}
 
-    // Both looks at once, whatever the host shows now: that is the point of
-    // a pair. The dark section is resolved (and moved on first use, after
-    // its backup) like the light one. Each step stops the pair at its first
-    // failed write (noted); nothing is written without its backup.
-    const std::wstring darkColorsFile = ResolveTcColorsFile(wincmdIniPath, true);
-    if (darkColorsFile.empty()) return true;
-    WriteThemeColorsToTcColorsFile(light.colors, lightColorsFile, false);
-    if (DidLastColorWriteFail()) return true;
-    WriteThemeColorsToTcColorsFile(dark.colors, darkColorsFile, true);
-    if (DidLastColorWriteFail()) return true;
-
-    // The filters exist once, in "Colors" of the light colour file: made from
-    // the member shown now (with that member's extension lists), readable on
-    // both backgrounds where the lightness scale allows.
-    const bool hostDark = HostShowsDarkColors(wincmdIniPath);
-    if (LastProfileReadFailed()) {
-        NoteFileFailure(L"TC-Konfigurationsdatei nicht lesbar (DarkMode)", wincmdIniPath, GetLastError());
-        return true;
-    }
-    const LoadedTheme& shown = hostDark ? dark : light;
-    const LoadedTheme& other = hostDark ? light : dark;
-    const std::wstring shownIni = GetActiveIniPath(pluginDir, shown.displayName);
-    const size_t failuresBefore = GetFileFailures().size();
-    if (autoColorFilters) {
-        const std::vector<InvalidEntry> dupWarnings =
-            WriteAutoColorFilters(lightColorsFile, false, shown.colors, shownIni, PluginIniPathIn(pluginDir));
-        warnings.insert(warnings.end(), dupWarnings.begin(), dupWarnings.end());
-    } else {
-        RestoreSavedColorFiltersIfAny(pairIni, lightColorsFile, false);
-    }
-    if (GetFileFailures().size() != failuresBefore) return true;
-    const std::vector<std::wstring> generatedExtras =
-        BuildEffectiveColorFilters(LoadExtensionCategoryOverrides(shownIni)).ownOverridePatterns;
-    InvalidEntry contrastSetting;
-    const double minRatio = ReadMinimumContrast(PluginIniPathIn(pluginDir), &contrastSetting);
-    if (!contrastSetting.key.empty()) warnings.push_back(contrastSetting);
-    const int fixedCount = RepairColorFilterContrast(lightColorsFile, shown.colors.background,
-                                                     PluginIniPathIn(pluginDir), &generatedExtras,
-                                                     &other.colors.background, minRatio);
-    if (GetFileFailures().size() != failuresBefore) return true;
-    g_lastThemeApplied = true;
-    if (fixedCount > 0)
-        warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(fixedCount), ContrastNoteReason(minRatio, true)});
-    MirrorColorFilters(lightColorsFile, false, pairIni);
-    return true;
+ApplyOutcome Stopped(std::vector<InvalidEntry>& warnings, ApplyFailure failure, bool baseColorsFailed,
+                     bool sectionMoved) {
+    ApplyOutcome outcome;
+    outcome.warnings = std::move(warnings);
+    outcome.failure = failure;
+    outcome.baseColorsFailed = baseColorsFailed;
+    outcome.sectionMoved = sectionMoved;
+    return outcome;
 }
 
 }  // namespace
 
-std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const std::wstring& lightColorsFile,
-                                           const std::wstring& displayName, const std::wstring& wincmdIniPath,
-                                           bool autoColorFilters, const std::wstring& langFilePath,
-                                           const std::wstring& languageSection) {
-    g_lastThemeApplied = false;
+const wchar_t* ApplyFailureText(ApplyFailure failure) {
+    for (const ApplyFailureRow& row : kApplyFailureTexts) {
+        if (row.failure == failure) return row.text;
+    }
+    return L"";
+}
+
+ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring& lightColorsFile,
+                              const std::wstring& displayName, const std::wstring& wincmdIniPath,
+                              bool autoColorFilters, const std::wstring& langFilePath,
+                              const std::wstring& languageSection) {
     LoadedTheme loaded = LoadTheme(pluginDir, displayName, langFilePath, languageSection);
+    LookToApply subject;
+    std::vector<InvalidEntry> warnings;
+    ColorsFileResolution darkResolution;
+    auto stop = [&](ApplyFailure failure, bool baseColorsFailed = false) {
+        return Stopped(warnings, failure, baseColorsFailed, darkResolution.moved);
+    };
+    bool isPair = false;
     // A light/dark pair fills both colour sets from its two members. Only a
     // file without any of the twenty colours can be one, so a theme's file
     // is not read a second time to find out.
     if (loaded.invalidEntries.size() >= GetTermColorFields().size()) {
-        std::vector<InvalidEntry> pairWarnings;
-        if (TryApplyThemePair(pluginDir, lightColorsFile, displayName, wincmdIniPath, autoColorFilters, langFilePath,
-                              languageSection, pairWarnings))
-            return pairWarnings;
+        const ApplyFailure pairFailure = LoadPair(pluginDir, lightColorsFile, displayName, langFilePath,
+                                                  languageSection, isPair, subject, warnings);
+        if (pairFailure != ApplyFailure::None) return stop(pairFailure);
     }
-    std::vector<InvalidEntry> warnings = std::move(loaded.invalidEntries);
-    if (lightColorsFile.empty()) return warnings;
-    // A theme file held locked (or failing to read) would be applied as the
-    // fallback colours: the host keeps its colours instead.
-    if (loaded.unreadable) {
-        NoteFileFailure(L"Theme-Datei nicht lesbar - Theme nicht angewendet",
-                        GetThemeFilePath(pluginDir, displayName), 0);
-        return warnings;
+    if (!isPair) {
+        warnings = std::move(loaded.invalidEntries);
+        if (lightColorsFile.empty()) return stop(ApplyFailure::NoColourFile);
+        // A theme file held locked (or failing to read) would be applied as
+        // the fallback colours: the host keeps its colours instead.
+        if (loaded.unreadable) {
+            NoteFileFailure(L"Theme-Datei nicht lesbar - Theme nicht angewendet",
+                            GetThemeFilePath(pluginDir, displayName), 0);
+            return stop(ApplyFailure::ThemeUnreadable);
+        }
+        subject.look = ThemeLook(loaded.colors);
+        subject.lightName = subject.darkName = displayName;
+        subject.savedIni = GetActiveIniPath(pluginDir, displayName);
     }
     // A name that cannot stand as a file names no theme and has no settings
     // file to keep the filters in: the host's colours stay as they are.
-    const std::wstring activeIniPath = GetActiveIniPath(pluginDir, displayName);
-    if (activeIniPath.empty()) return warnings;
+    if (subject.savedIni.empty()) return stop(ApplyFailure::NoTheme);
 
-    // Only the base colours follow the host's dark mode; the filters always
-    // live in "Colors" of the light colour file.
-    const bool tcIsDark = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) != 0;
-    if (LastProfileReadFailed()) {
+    // A theme's base colours follow the host's dark mode, a pair fills both
+    // sets; the filters always live in "Colors" of the light colour file,
+    // made from the colours the host shows.
+    bool unreadable = false;
+    const bool hostDark = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0, &unreadable) != 0;
+    if (unreadable) {
         NoteFileFailure(L"TC-Konfigurationsdatei nicht lesbar (DarkMode) - nichts geschrieben", wincmdIniPath,
                         GetLastError());
-        return warnings;
+        return stop(ApplyFailure::HostUnreadable);
     }
-    // The base colours in the light section travel with the one rewrite of
-    // that section below; anywhere else they are six value writes. A dark
-    // colour file that cannot be made safe (no backup, a failed move) stops
-    // the application before anything is written.
-    const bool baseInLightSection = !tcIsDark;
-    if (!baseInLightSection) {
-        const std::wstring darkTarget = ResolveTcColorsFile(wincmdIniPath, true);
-        if (darkTarget.empty()) return warnings;
-        WriteThemeColorsToTcColorsFile(loaded.colors, darkTarget, true);
-        if (DidLastColorWriteFail()) return warnings;
-    }
+    const AppliedLook& look = subject.look;
 
-    // The light colour section is read once (the host may have rewritten the
-    // file since we last read it; read whole, so every user filter survives),
-    // taken through the steps as pure transformations and written once: the
-    // base colours, the theme's generated filters behind the user's own or the
-    // theme's saved set, the contrast repair.
+    // Everything is read before anything is written. The light colour
+    // section is read once (the host may have rewritten the file since we
+    // last read it; read whole, so every user filter survives), taken
+    // through the steps as pure transformations and written once: the base
+    // colours, the generated filters behind the user's own or the saved set,
+    // the contrast repair.
     FlushProfileCache(lightColorsFile);
     ApplyReadings readings;
-    readings.colorsSection = ReadProfileSection(lightColorsFile, L"Colors");
-    if (LastProfileReadFailed()) {
+    readings.colorsSection = ReadProfileSection(lightColorsFile, L"Colors", &unreadable);
+    if (unreadable) {
         NoteFileFailure(L"Farbabschnitt [Colors] nicht lesbar - nichts geschrieben", lightColorsFile, GetLastError());
-        return warnings;
+        return stop(ApplyFailure::SectionUnreadable);
     }
-    readings.baseInLightSection = baseInLightSection;
+    readings.hostDark = hostDark;
     readings.autoColorFilters = autoColorFilters;
     const std::wstring pluginIniPath = PluginIniPathIn(pluginDir);
     InvalidEntry contrastSetting;
@@ -188,69 +190,80 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
     if (!contrastSetting.key.empty()) warnings.push_back(contrastSetting);
     // Which filters the system wrote last time: the user's own filters are
     // the others, whatever their masks.
-    readings.generatedBefore = ReadGeneratedFilters(pluginIniPath);
-    if (LastProfileReadFailed()) {
+    readings.generatedBefore = ReadGeneratedFilters(pluginIniPath, &unreadable);
+    if (unreadable) {
         NoteFileFailure(L"Liste erzeugter Farbfilter nicht lesbar - nichts geschrieben", pluginIniPath, GetLastError());
-        return warnings;
+        return stop(ApplyFailure::RecordsUnreadable);
     }
     // Without the records a colour moved earlier would pass for the user's
     // own, and the user's real one be forgotten.
-    readings.movedColors = ReadMovedColors(pluginIniPath);
-    if (LastProfileReadFailed()) {
+    readings.movedColors = ReadMovedColors(pluginIniPath, &unreadable);
+    if (unreadable) {
         NoteFileFailure(L"Liste verschobener Farben nicht lesbar - nichts geschrieben", pluginIniPath, GetLastError());
-        return warnings;
+        return stop(ApplyFailure::RecordsUnreadable);
     }
-    // LoadTheme has just read the theme's settings file fresh (or made it).
-    const ExtCategoryOverrides overrides = ReadExtensionCategoryOverrides(activeIniPath);
+    // The extension lists of the theme, or of the pair's member shown.
+    // LoadTheme has just read that settings file fresh (or made it).
+    const std::wstring listsIni = GetActiveIniPath(pluginDir, hostDark ? subject.darkName : subject.lightName);
+    const ExtCategoryOverrides overrides = ReadExtensionCategoryOverrides(listsIni);
     const EffectiveColorFilters effective = BuildEffectiveColorFilters(overrides);
-    // No copy of the host's section into the theme's saved set here: a
-    // theme being chosen gets its own saved filters back. The start-up, which
-    // re-applies the theme the host already shows, takes that copy itself.
+    // No copy of the host's section into the saved set here: a theme being
+    // chosen gets its own saved filters back. The start-up, which re-applies
+    // the theme the host already shows, takes that copy itself.
     std::vector<std::wstring> savedSet;
+    std::wstring extensionDiagnostic;
     if (autoColorFilters) {
-        RecordExtensionOverrideDiagnostic(overrides, activeIniPath);
+        extensionDiagnostic = BuildExtensionOverrideDiagnostic(overrides, listsIni);
         const std::vector<InvalidEntry> shared = FindSharedOverrideTokens(overrides);
         warnings.insert(warnings.end(), shared.begin(), shared.end());
     } else {
-        savedSet = ReadSavedColorFilters(activeIniPath);
+        savedSet = ReadSavedColorFilters(subject.savedIni);
     }
 
     // The whole section as it will be written, in one pure step (the panel
     // preview runs the same one).
-    const AppliedColorsSection applied = BuildAppliedColorsSection(readings, loaded.colors, effective, savedSet, nullptr);
+    const AppliedColorsSection applied = BuildAppliedColorsSection(readings, look, effective, savedSet);
     const std::vector<std::wstring>& section = applied.entries;
-    const bool rewrite = applied.rewrite;
-    const FilterNumberSet& generatedNumbers = applied.generatedNumbers;
     const GeneratedFilterRecord& generatedBefore = readings.generatedBefore;
+    const std::vector<WrittenFilter> generatedNow = FiltersNumbered(section, applied.generatedNumbers);
+    // The base colours in the light section travel with the one rewrite of
+    // that section below; anywhere else they are six value writes. A dark
+    // colour file that cannot be made safe (no backup, a failed move) stops
+    // the application before anything is written.
+    const TermColors* lightBase = BaseColorsOfSection(look, hostDark, false);
+    if (const TermColors* darkBase = BaseColorsOfSection(look, hostDark, true)) {
+        const std::wstring darkTarget = ResolveTcColorsFile(wincmdIniPath, true, &darkResolution);
+        if (darkTarget.empty()) return stop(ApplyFailure::DarkFileUnsafe);
+        if (!WriteThemeColorsToTcColorsFile(*darkBase, darkTarget, true))
+            return stop(ApplyFailure::BaseColorsNotWritten, true);
+    }
     // The record counts the new generated filters before anything of the
     // section is written (see RecordGeneratedFiltersBeforeWrite).
-    if (autoColorFilters &&
-        !RecordGeneratedFiltersBeforeWrite(pluginIniPath, generatedBefore, FiltersNumbered(section, generatedNumbers)))
-        return warnings;
+    if (autoColorFilters && !RecordGeneratedFiltersBeforeWrite(pluginIniPath, generatedBefore, generatedNow))
+        return stop(ApplyFailure::RecordsNotWritten);
     // The records go first: they keep every record the section as it is now
     // needs, so a section write that fails after them loses nothing, while a
     // moved colour written without its record would later be taken for the
     // user's own.
     if (!SameMovedColors(readings.movedColors, applied.repair.records) &&
         !WriteMovedColors(pluginIniPath, applied.repair.records))
-        return warnings;
-    const int fixedCount = applied.repair.movedCount;
+        return stop(ApplyFailure::RecordsNotWritten);
 
-    const std::vector<WrittenFilter> generatedNow = FiltersNumbered(section, generatedNumbers);
-    if (rewrite) {
-        const bool written = ReplaceProfileSection(lightColorsFile, L"Colors", section);
-        if (baseInLightSection) NoteBaseColorsWrittenWithSection(written);
-        if (!written) {
+    if (applied.rewrite) {
+        if (!ReplaceProfileSection(lightColorsFile, L"Colors", section)) {
             NoteFileFailure(L"Farbabschnitt [Colors] nicht geschrieben", lightColorsFile, GetLastError());
-            return warnings;
+            return stop(ApplyFailure::SectionNotWritten, lightBase != nullptr);
         }
-    } else if (baseInLightSection) {
+    } else if (lightBase) {
         // Nothing else changes the section: the six values alone, written
         // where they stand, leave the rest of it exactly as it was.
-        WriteThemeColorsToTcColorsFile(loaded.colors, lightColorsFile, false);
-        if (DidLastColorWriteFail()) return warnings;
+        if (!WriteThemeColorsToTcColorsFile(*lightBase, lightColorsFile, false))
+            return stop(ApplyFailure::BaseColorsNotWritten, true);
     }
-    g_lastThemeApplied = true;
+    ApplyOutcome outcome;
+    outcome.applied = true;
+    outcome.sectionMoved = darkResolution.moved;
+    outcome.extensionDiagnostic = std::move(extensionDiagnostic);
     // A record that could not follow (noted) still counts both sets
     // (RecordGeneratedFiltersBeforeWrite): the next application finds the
     // same filters the system's. With filters by hand it is kept too, so a
@@ -258,14 +271,17 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
     if (autoColorFilters || generatedBefore.known)
         RecordGeneratedFiltersAfterWrite(pluginIniPath, generatedBefore, generatedNow);
 
-    if (fixedCount > 0)
-        warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(fixedCount), ContrastNoteReason(readings.minRatio, false)});
+    if (applied.repair.movedCount > 0)
+        warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(applied.repair.movedCount),
+                            ContrastNoteReason(readings.minRatio, look.pair)});
 
-    // The theme keeps the section as the host now has it.
-    if (rewrite || !baseInLightSection) {
-        SaveColorFilterCopy(section, activeIniPath);
+    // The theme (or the pair) keeps the section as the host now has it: read
+    // back where six value writes changed it in place.
+    if (applied.rewrite || !lightBase) {
+        SaveColorFilterCopy(section, subject.savedIni);
     } else {
-        MirrorColorFilters(lightColorsFile, false, activeIniPath);
+        MirrorColorFilters(lightColorsFile, false, subject.savedIni);
     }
-    return warnings;
+    outcome.warnings = std::move(warnings);
+    return outcome;
 }

@@ -53,7 +53,9 @@ const std::vector<TermColorField>& GetTermColorFields() {
     return kFields;
 }
 
-std::wstring ReadJsonFileAsUtf8(const std::wstring& path) { return ReadFileAsUtf8(path); }
+std::wstring ReadJsonFileAsUtf8(const std::wstring& path, bool* unreadable) {
+    return ReadFileAsUtf8(path, unreadable);
+}
 
 size_t SkipJsonBlanks(const std::wstring& text, size_t from) {
     size_t i = from;

@@ -69,7 +69,7 @@ struct LoadedTheme {
 // background, selectionBackground, foreground, cursorColor, the sixteen ANSI.
 const std::vector<TermColorField>& GetTermColorFields();
 
-std::wstring ReadJsonFileAsUtf8(const std::wstring& path);
+std::wstring ReadJsonFileAsUtf8(const std::wstring& path, bool* unreadable = nullptr);
 
 // --- reading a theme's text -------------------------------------------------
 // A tolerant scan, not a full JSON parse. Theme files are written by hand and

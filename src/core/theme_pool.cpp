@@ -120,9 +120,10 @@ LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstr
     // A name that is not a plain file name names no theme: it reads like a
     // missing file (fallbacks with warnings) and touches nothing on disk.
     const std::wstring themePath = GetThemeFilePath(pluginDir, displayName);
+    bool unreadable = false;
     const std::wstring content =
-        themeText ? *themeText : themePath.empty() ? std::wstring() : ReadJsonFileAsUtf8(themePath);
-    result.unreadable = !themeText && !themePath.empty() && g_lastFileReadFailed;
+        themeText ? *themeText : themePath.empty() ? std::wstring() : ReadJsonFileAsUtf8(themePath, &unreadable);
+    result.unreadable = unreadable;
     const TermColors parsed = ParseTermColors(content, lang, result.invalidEntries);
     result.isDark = ClassifyIsDark(parsed.background);
 

@@ -65,12 +65,12 @@ void ReadPreviewInputs(ListerState& state) {
     // A pair keeps its saved filter set under its own name; its members keep
     // their extension lists.
     const std::wstring entry = ResolveThemeNameFromTempPath(state.filePath);
-    state.hasOtherBackground = false;
+    state.hasOtherMember = false;
     state.previewCaption.clear();
     if (state.isPair) {
         // The pair as applied with the host in the mode of the member shown,
         // its filters readable on the other member's background too.
-        state.previewReadings.baseInLightSection = !state.showingDark;
+        state.previewReadings.hostDark = state.showingDark;
         const std::wstring other = ShownPairMember(state.pair, !state.showingDark);
         const std::wstring otherPath = GetThemeFilePath(pluginDir, other);
         std::vector<InvalidEntry> ignored;
@@ -78,8 +78,8 @@ void ReadPreviewInputs(ListerState& state) {
             ParseTermColors(otherPath.empty() ? std::wstring() : ReadFileAsUtf8(otherPath), LangStrings{}, ignored);
         int otherFont = 0, otherBg = 0;
         ReadSteps(other, otherFont, otherBg);
-        state.otherBackground = WithSteps(otherColors, otherFont, otherBg).background;
-        state.hasOtherBackground = true;
+        state.otherColors = WithSteps(otherColors, otherFont, otherBg);
+        state.hasOtherMember = true;
         state.previewCaption = PanelPreviewCaption(shown, state.showingDark);
     }
     state.previewSources =
@@ -90,9 +90,12 @@ void ReadPreviewInputs(ListerState& state) {
 
 const PanelPreview& CurrentPreview(ListerState& state) {
     if (state.previewReady && SameColors(state.previewColors, state.colors)) return state.preview;
-    PanelPreview made = PreviewThemeColors(state.previewReadings, WithSteps(state.colors, state.fontStep, state.bgStep),
-                                           state.previewSources.overrides, state.previewSources.savedSet,
-                                           state.hasOtherBackground ? &state.otherBackground : nullptr);
+    const TermColors shown = WithSteps(state.colors, state.fontStep, state.bgStep);
+    const AppliedLook look = !state.hasOtherMember ? ThemeLook(shown)
+                             : state.showingDark   ? PairLook(state.otherColors, shown)
+                                                   : PairLook(shown, state.otherColors);
+    PanelPreview made = PreviewThemeColors(state.previewReadings, look, state.previewSources.overrides,
+                                           state.previewSources.savedSet);
     // A picked colour changes colours only; a colour that moves a sample to
     // another filter does not change its name: the layout stays.
     if (!SameNames(made, state.preview)) state.previewLayoutValid = false;

@@ -99,8 +99,8 @@ struct ListerState {
     ThemeFilterSources previewSources;
     int fontStep = 0;              // the theme's brightness steps, as an application uses them
     int bgStep = 0;
-    bool hasOtherBackground = false;  // a pair: the other member's background, as applied
-    COLORREF otherBackground = 0;
+    bool hasOtherMember = false;   // a pair: the other member's colours, as applied
+    TermColors otherColors;
     std::wstring previewCaption;   // a pair: the member and the host's mode it shows
     bool previewReady = false;
     TermColors previewColors;      // the colours `preview` was made from

@@ -103,24 +103,22 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
     }
     if (!CheckPairBeforeSelection(pluginDir, displayName, wincmdIniPath)) return;
 
-    // Cleared before the first resolution of this selection: the save below
-    // may already move a section that is not redirected (say, one the user
-    // put back by hand), and the running host would not notice that move
-    // either, so it must lead to the restart too.
-    ForgetFreshColorMigration();
+    // Every resolution of this selection says whether it moved a section
+    // (say, one the user put back by hand): the running host would not
+    // notice that move either, so it leads to the restart too.
 
     // The theme being left keeps the filter state it had: saved before
     // anything is written to the host. With hand-made filters the theme
     // opened again is "left" too: its saved set is restored below, and
     // without this copy the filter edits the user made in the host since it
     // was applied would be undone; so with them a failed copy stops here.
-    const bool autoColorFilters = ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoColorFilters", 1) != 0;
-    bool settingsUnreadable = LastProfileReadFailed();
-    const std::wstring oldActiveTheme = ReadActiveTheme(pluginIniPath);
-    settingsUnreadable = settingsUnreadable || LastProfileReadFailed();
+    bool unreadable[3] = {};
+    const bool autoColorFilters =
+        ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoColorFilters", 1, &unreadable[0]) != 0;
+    const std::wstring oldActiveTheme = ReadActiveTheme(pluginIniPath, &unreadable[1]);
     const std::wstring colorIniPathOverride =
-        ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 260);
-    settingsUnreadable = settingsUnreadable || LastProfileReadFailed();
+        ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 260, &unreadable[2]);
+    const bool settingsUnreadable = unreadable[0] || unreadable[1] || unreadable[2];
     if (settingsUnreadable) {
         // Defaults in place of the user's settings would write elsewhere, or
         // the wrong filters.
@@ -130,8 +128,9 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
     }
     // Resolved once for the whole selection (the first one moves the
     // section into its colour file, behind the backups).
-    const std::wstring lightColorsFile = ResolveLightColorsFile(wincmdIniPath, colorIniPathOverride);
-    const std::wstring redirect = GetLastResolvedRedirectValue();
+    ColorsFileResolution resolution;
+    const std::wstring lightColorsFile = ResolveLightColorsFile(wincmdIniPath, colorIniPathOverride, &resolution);
+    const std::wstring& redirect = resolution.redirectValue;
     DebugLogW(L"DIAGNOSE - RedirectSection= vorgefunden (leer = Migration sollte jetzt ausl\u00f6sen): ",
               redirect.empty() ? std::wstring(L"(leer)") : redirect);
     if (lightColorsFile.empty()) {
@@ -152,7 +151,7 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
             DebugLogW(L"FEHLER: Alter Filterstand NICHT gesichert - Theme NICHT angewendet (sonst gingen die "
                       L"Filteraenderungen verloren): ",
                       oldActiveTheme);
-            if (WasFreshColorMigrationJustPerformed()) RestartTcCompletely(mainWin);
+            if (resolution.moved) RestartTcCompletely(mainWin);
             return;
         } else {
             DebugLogW(L"Alter Stand NICHT gesichert: ", oldActiveTheme);
@@ -175,16 +174,17 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
     const bool tcIsDark = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) != 0;
     DebugLog("Dunkelmodus beim Schreiben: TC DarkMode=%d -> Basisfarben-Ziel: %s", tcIsDark ? 1 : 0,
              tcIsDark ? "[ColorsDark] (umgeleitete Datei, falls vorhanden)" : "[Colors]");
-    const std::vector<InvalidEntry> warnings =
+    const ApplyOutcome outcome =
         ApplyThemeColors(pluginDir, lightColorsFile, displayName, wincmdIniPath, autoColorFilters, L"", L"deu");
-    const bool applied = g_lastThemeApplied;
+    const bool applied = outcome.applied;
+    const std::vector<InvalidEntry>& warnings = outcome.warnings;
     // The title names the theme only once its colours are there.
     const bool titled = applied && SetTcTitleBarTheme(wincmdIniPath, displayName);
 
     if (autoColorFilters && applied) {
-        DebugLogW(L"DIAGNOSE - Endungs-Ueberschreibung [ExtensionCategories]: ", GetLastExtensionOverrideDiagnostic());
+        DebugLogW(L"DIAGNOSE - Endungs-Ueberschreibung [ExtensionCategories]: ", outcome.extensionDiagnostic);
     }
-    if (DidLastColorWriteFail()) {
+    if (outcome.baseColorsFailed) {
         DebugLog("WARNUNG: Mindestens ein Schreibversuch der Basisfarben ist fehlgeschlagen (z.B. Datei gerade von "
                  "einer anderen TC-Instanz gesperrt) - die Farben sind moeglicherweise nur teilweise oder gar nicht "
                  "aktualisiert worden.");
@@ -206,6 +206,7 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
         DebugLog("FEHLER: Theme NICHT angewendet - die Farben von TC sind nicht (vollstaendig) geaendert, das "
                  "bisherige Theme bleibt eingetragen. Warnungen: %d",
                  static_cast<int>(warnings.size()));
+        if (outcome.failure != ApplyFailure::None) DebugLogW(L"Grund: ", ApplyFailureText(outcome.failure));
     }
     LogThemeWarnings(warnings);
     if (applied) {
@@ -214,7 +215,7 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
     }
     LogElapsed("Plugin-Arbeit (bis Farben geschrieben, vor Reload-Mechanismus)", started);
 
-    if (WasFreshColorMigrationJustPerformed()) {
+    if (resolution.moved || outcome.sectionMoved) {
         // The running host does not notice a newly created redirect.
         DebugLog("Erste Farbumleitung gerade erst angelegt - TC erkennt das nicht live, erzwungener Neustart "
                  "(einmaliger Sonderfall pro Installation, betrifft nicht kuenftige Wechsel).");

@@ -73,7 +73,6 @@ std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const
 
     std::wstring lightColorsFile;
     if (!state.activeTheme.empty()) {
-        ForgetFreshColorMigration();
         lightColorsFile = ResolveLightColorsFile(wincmdIniPath, state.colorIniPathOverride);
     }
 
@@ -96,9 +95,9 @@ std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const
         }
     }
 
-    std::vector<InvalidEntry> warnings = ApplyThemeColors(pluginDir, lightColorsFile, state.activeTheme, wincmdIniPath,
-                                                          state.autoColorFilters, langFilePath, languageSection);
+    ApplyOutcome outcome = ApplyThemeColors(pluginDir, lightColorsFile, state.activeTheme, wincmdIniPath,
+                                            state.autoColorFilters, langFilePath, languageSection);
     // The title names the theme only once its colours are there.
-    if (g_lastThemeApplied) SetTcTitleBarTheme(wincmdIniPath, state.activeTheme);
-    return warnings;
+    if (outcome.applied) SetTcTitleBarTheme(wincmdIniPath, state.activeTheme);
+    return std::move(outcome.warnings);
 }

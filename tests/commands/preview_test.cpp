@@ -112,36 +112,66 @@ INSTANTIATE_TEST_SUITE_P(
                       PreviewCase{"FiltersByHand", L"#7F7F7F", L"#000000", false}),
     [](const ::testing::TestParamInfo<PreviewCase>& info) { return std::string(info.param.label); });
 
-class PreviewPair : public PreviewBase, public ::testing::WithParamInterface<bool> {};
+struct PairCase {
+    const char* label;
+    bool dark;
+    bool autoFilters;
+};
 
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.label; }
+
+class PreviewPair : public PreviewBase, public ::testing::WithParamInterface<PairCase> {};
+
+// A pair is previewed and applied by the same steps: each mode's preview is
+// what applying the pair in that mode writes, with generated filters or the
+// pair's saved set, and again once the first application left its records.
 TEST_P(PreviewPair, EachModeShowsWhatApplyingThePairInThatModeWrites) {
-    const bool dark = GetParam();
+    const PairCase& c = GetParam();
     CreateDirectoryW((pluginDir + L"\\themes").c_str(), nullptr);
     ASSERT_GE(testhost::CopyFolderFiles(HUE_THEMES_DIR, pluginDir + L"\\themes", L"*.json"), 3);
-    testhost::WriteAnsiIni(env.wincmdIni(), testhost::SampleWincmdIni(dark));
+    testhost::WriteAnsiIni(env.wincmdIni(), testhost::SampleWincmdIni(c.dark));
     AddUserTextFilter();
+    if (!c.autoFilters) SetSetting(L"AutoColorFilters", L"0");
     LoadAndInit();
     ListPool();
+    if (!c.autoFilters) {
+        // The pair's saved set brings back a filter for main.cpp.
+        WriteProfileValue(ActiveIni(L"Day and Night"), L"ColorFilters", L"ColorFilter4", L"*.cpp");
+        WriteProfileValue(ActiveIni(L"Day and Night"), L"ColorFilters", L"ColorFilter4Color",
+                          std::to_wstring(RGB(128, 128, 128)));
+    }
 
-    const testhost::FileTree before = Files();
-    const std::vector<PanelPreview> previews = PreviewPoolTheme(pluginDir, env.wincmdIni(), L"Day and Night");
-    EXPECT_EQ(testhost::DiffTrees(before, Files()), std::vector<std::wstring>{}) << "a look wrote a file";
-    ASSERT_EQ(previews.size(), 2u);
-    // Each mode has its member's background.
-    EXPECT_NE(previews[0].background, previews[1].background);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const testhost::FileTree before = Files();
+        const std::vector<PanelPreview> previews = PreviewPoolTheme(pluginDir, env.wincmdIni(), L"Day and Night");
+        EXPECT_EQ(testhost::DiffTrees(before, Files()), std::vector<std::wstring>{}) << "a look wrote a file";
+        ASSERT_EQ(previews.size(), 2u);
+        // Each mode has its member's background.
+        EXPECT_NE(previews[0].background, previews[1].background);
 
-    ASSERT_EQ(Open(L"Day and Night"), FS_EXEC_OK);
-    const std::vector<std::wstring> written = Section(ColorIni(), L"Colors");
-    if (dark) {
-        ExpectPreviewIsWhatWasWritten(previews[1], written, hostDir + L"\\color_dark.ini", L"ColorsDark");
-    } else {
-        ExpectPreviewIsWhatWasWritten(previews[0], written, ColorIni(), L"Colors");
+        ASSERT_EQ(Open(L"Day and Night"), FS_EXEC_OK);
+        // The first opening moved both sections: the host restarts.
+        if (round == 0) {
+            ASSERT_TRUE(env.WaitForRestarts(1));
+        }
+        const std::vector<std::wstring> written = Section(ColorIni(), L"Colors");
+        if (c.dark) {
+            ExpectPreviewIsWhatWasWritten(previews[1], written, hostDir + L"\\color_dark.ini", L"ColorsDark");
+        } else {
+            ExpectPreviewIsWhatWasWritten(previews[0], written, ColorIni(), L"Colors");
+        }
+        if (!c.autoFilters) {
+            COLORREF cpp = 0;
+            EXPECT_TRUE(FilterColorForName(written, L"main.cpp", false, cpp)) << "the saved set was not restored";
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PreviewPair, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Dark" : "Light");
-                         });
+INSTANTIATE_TEST_SUITE_P(Modes, PreviewPair,
+                         ::testing::Values(PairCase{"Light", false, true}, PairCase{"Dark", true, true},
+                                           PairCase{"LightFiltersByHand", false, false},
+                                           PairCase{"DarkFiltersByHand", true, false}),
+                         [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

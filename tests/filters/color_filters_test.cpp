@@ -6,6 +6,11 @@
 #include "core/saved_filters.h"
 #include "core/filter_contrast.h"
 #include "core/ini_helpers.h"
+#include "core/base_colors.h"
+#include "core/plugin_paths.h"
+#include "core/theme_apply.h"
+#include "core/theme_pool.h"
+#include <cwchar>
 #include "filters_test_util.h"
 #include "testhost.h"
 
@@ -346,72 +351,109 @@ TEST(ContrastRepair, StartsFromTheUsersOwnColour) {
 
 // ---- On real files -----------------------------------------------------------
 
+// A theme of the distinct colours in a plug-in folder, applied through the
+// one application step to a colour file of its own (the host in light mode).
 class ColorFilterFiles : public ::testing::Test {
 protected:
     testhost::TempDir dir;
+    std::wstring pluginDir = dir / L"plugin";
     std::wstring colorIni = dir / L"color.ini";
-    std::wstring activeIni = dir / L"Theme.active.ini";
-    std::wstring pluginIni = dir / L"Hueport.ini";
+    std::wstring wincmd = dir / L"wincmd.ini";
+    std::wstring activeIni;
+    std::wstring pluginIni;
     TermColors colors = DistinctColors();
-    // A theme is active, with no record of its filters yet (as kept before
-    // the record): the generated filters are known by their masks.
-    void SetUp() override { WriteProfileValue(pluginIni, L"Kolorix", L"ActiveTheme", L"Old"); }
+    ApplyOutcome last;
+
+    void SetUp() override {
+        CreateDirectoryW(pluginDir.c_str(), nullptr);
+        CreateDirectoryW((pluginDir + L"\\themes").c_str(), nullptr);
+        std::wstring json = L"{";
+        for (const TermColorField& field : GetTermColorFields()) {
+            const COLORREF c = colors.*(field.member);
+            wchar_t hex[8];
+            std::swprintf(hex, 8, L"#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+            json += std::wstring(json.size() > 1 ? L"," : L"") + L"\"" + field.jsonKey + L"\": \"" + hex + L"\"";
+        }
+        testhost::WriteUtf8(pluginDir + L"\\themes\\Theme.json", json + L"}");
+        activeIni = GetActiveIniPath(pluginDir, L"Theme");
+        pluginIni = PluginIniPathIn(pluginDir);
+        // A theme is active, with no record of its filters yet (as kept
+        // before the record): the generated filters are known by their masks.
+        WriteProfileValue(pluginIni, L"Kolorix", L"ActiveTheme", L"Old");
+        WriteProfileValue(wincmd, L"Configuration", L"DarkMode", L"0");
+    }
+    // No contrast repair: the filters keep the theme's colours.
+    void WithoutRepair() { WriteProfileValue(pluginIni, L"Kolorix", L"MinimumContrast", L"1"); }
+    std::vector<InvalidEntry> Apply(bool autoFilters = true) {
+        last = ApplyThemeColors(pluginDir, colorIni, L"Theme", wincmd, autoFilters, L"", L"deu");
+        EXPECT_TRUE(last.applied);
+        std::vector<InvalidEntry> out;
+        for (const InvalidEntry& w : last.warnings)
+            if (w.key != kContrastNoteKey) out.push_back(w);  // the distinct colours are no readable theme
+        return out;
+    }
+    // The six base colours as the application sets them where none stood.
+    Entries Base() const {
+        Entries base;
+        size_t count = 0;
+        const BaseColorKey* keys = GetBaseColorKeys(count);
+        for (size_t i = 0; i < count; ++i)
+            base.push_back(std::wstring(keys[i].hostKey) + L"=" + std::to_wstring(colors.*keys[i].member));
+        return base;
+    }
 };
 
-TEST_F(ColorFilterFiles, WriteKeepsOtherSectionsAndIsStable) {
+TEST_F(ColorFilterFiles, GeneratedFiltersFollowTheUsersAndKeepOtherSections) {
+    WithoutRepair();
     ASSERT_TRUE(ReplaceProfileSection(colorIni, L"Colors",
-                                    {L"BackColor=0", L"ColorFilter3=*.foo;", L"ColorFilter3Color=255",
-                                     L"ColorFilter7=*.wma", L"ColorFilter9Color=65280"}));
+                                      {L"BackColor=0", L"ColorFilter3=*.foo;", L"ColorFilter3Color=255",
+                                       L"ColorFilter7=*.wma", L"ColorFilter9Color=65280"}));
     ASSERT_TRUE(ReplaceProfileSection(colorIni, L"ColorsDark", {L"BackColor=5", L"ColorFilter1=*.dark;"}));
     ASSERT_TRUE(WriteProfileValue(colorIni, L"Other", L"a", L"1"));
+    EnsureActiveIniExists(pluginDir, L"Theme");
     ASSERT_TRUE(ReplaceProfileSection(activeIni, L"ExtensionCategories",
-                                    {L"SourceCode=cpp;txt", L"TextDocuments=txt", L"AudioClean="}));
+                                      {L"SourceCode=cpp;txt", L"TextDocuments=txt", L"AudioClean="}));
 
-    const std::vector<InvalidEntry> warnings = WriteAutoColorFilters(colorIni, false, colors, activeIni, pluginIni);
+    const std::vector<InvalidEntry> warnings = Apply();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].key, L"*.txt");
-    EXPECT_EQ(GetLastExtensionOverrideDiagnostic(),
+    EXPECT_EQ(last.extensionDiagnostic,
               L"3 Kategorie(n) ueberschrieben: AudioClean=[] SourceCode=[*.cpp;*.txt] TextDocuments=[*.txt] ");
 
     const Entries written = SectionOf(colorIni, L"Colors");
     const EffectiveColorFilters effective = BuildEffectiveColorFilters(LoadExtensionCategoryOverrides(activeIni));
-    EXPECT_EQ(written.size(), 3u + 2u * effective.entries.size());
-    EXPECT_EQ(Head(written, 3), (Entries{L"BackColor=0", L"ColorFilter1=*.foo;", L"ColorFilter1Color=255"}));
+    EXPECT_EQ(written.size(), 8u + 2u * effective.entries.size());
+    EXPECT_EQ(Head(written, 8), Concat(Base(), {L"ColorFilter1=*.foo;", L"ColorFilter1Color=255"}));
     EXPECT_NE(std::find(written.begin(), written.end(), L"ColorFilter27=*.cpp;*.txt;"), written.end());
     EXPECT_EQ(SectionOf(colorIni, L"ColorsDark"), (Entries{L"BackColor=5", L"ColorFilter1=*.dark;"}));
     EXPECT_EQ(ReadProfileString(colorIni, L"Other", L"a"), L"1");
+    EXPECT_EQ(SectionOf(activeIni, L"ColorFilters"), written);
 
-    WriteAutoColorFilters(colorIni, false, colors, activeIni, pluginIni);
-    EXPECT_EQ(SectionOf(colorIni, L"Colors"), written);
-
-    // The dark section gets filters of its own; the light one stays as it was.
-    WriteAutoColorFilters(colorIni, true, colors, dir / L"none.active.ini", pluginIni);
-    EXPECT_EQ(GetLastExtensionOverrideDiagnostic(),
-              L"kein [ExtensionCategories]-Abschnitt gefunden (oder komplett leer) in " + (dir / L"none.active.ini"));
-    EXPECT_EQ(SectionOf(colorIni, L"ColorsDark"),
-              Concat({L"BackColor=5", L"ColorFilter1=*.dark;"}, GeneratedTail(2, colors)));
+    Apply();
     EXPECT_EQ(SectionOf(colorIni, L"Colors"), written);
 }
 
 TEST_F(ColorFilterFiles, MissingFilesAndSections) {
+    WithoutRepair();
     const std::wstring missing = dir / L"missing.ini";
     MirrorColorFilters(missing, false, activeIni);
-    RestoreSavedColorFiltersIfAny(activeIni, missing, false);
-    EXPECT_EQ(RepairColorFilterContrast(missing, RGB(0, 0, 0), pluginIni, nullptr), 0);
     EXPECT_FALSE(testhost::FileExists(missing));
     EXPECT_FALSE(testhost::FileExists(activeIni));
 
-    EXPECT_TRUE(WriteAutoColorFilters(missing, false, colors, activeIni, pluginIni).empty());
-    EXPECT_EQ(SectionOf(missing, L"Colors"), GeneratedTail(1, colors));
+    // No colour file yet: the base colours and the generated filters make it.
+    EXPECT_TRUE(Apply().empty());
+    EXPECT_EQ(SectionOf(colorIni, L"Colors"), Concat(Base(), GeneratedTail(1, colors)));
 }
 
 TEST_F(ColorFilterFiles, MirrorAndRestoreRoundTrip) {
+    WithoutRepair();
+    EnsureActiveIniExists(pluginDir, L"Theme");
     // A mask outside the ANSI code page survives only because the host's file
     // is Unicode and the new per-theme file is created as Unicode too.
     ASSERT_TRUE(EnsureUnicodeProfileFile(colorIni));
     ASSERT_TRUE(ReplaceProfileSection(colorIni, L"Colors",
-                                    {L"RedirectSection=elsewhere.ini", L"BackColor=1", L"ColorFilter1=*.Ω;",
-                                     L"ColorFilter1Color=255", L"ColorFilter2=*.b;"}));
+                                      {L"RedirectSection=elsewhere.ini", L"BackColor=1", L"ColorFilter1=*.Ω;",
+                                       L"ColorFilter1Color=255", L"ColorFilter2=*.b;"}));
     MirrorColorFilters(colorIni, false, activeIni);
     const Entries saved = {L"BackColor=1", L"ColorFilter1=*.Ω;", L"ColorFilter1Color=255", L"ColorFilter2=*.b;"};
     EXPECT_EQ(SectionOf(activeIni, L"ColorFilters"), saved);
@@ -420,37 +462,44 @@ TEST_F(ColorFilterFiles, MirrorAndRestoreRoundTrip) {
     MirrorColorFilters(dir / L"empty.ini", false, activeIni);
     EXPECT_EQ(SectionOf(activeIni, L"ColorFilters"), saved);
 
+    // With filters by hand the saved filters come back over the section;
+    // its other keys stay the section's (the base colours the theme's).
     ASSERT_TRUE(ReplaceProfileSection(colorIni, L"Colors",
-                                    {L"BackColor=7", L"ColorFilter1=*.other;", L"ColorFilter3=*.kept;"}));
-    FlushProfileCache(colorIni);
-    RestoreSavedColorFiltersIfAny(activeIni, colorIni, false);
+                                      {L"BackColor=7", L"ColorFilter1=*.other;", L"ColorFilter3=*.kept;"}));
+    Apply(false);
+    const Entries base = Base();
     EXPECT_EQ(SectionOf(colorIni, L"Colors"),
-              (Entries{L"BackColor=7", L"ColorFilter1=*.Ω;", L"ColorFilter3=*.kept;", L"ColorFilter1Color=255",
-                       L"ColorFilter2=*.b;"}));
+              Concat(Concat({base[0], L"ColorFilter1=*.Ω;", L"ColorFilter3=*.kept;"}, Entries(base.begin() + 1, base.end())),
+                     {L"ColorFilter1Color=255", L"ColorFilter2=*.b;"}));
     EXPECT_TRUE(SectionOf(colorIni, L"ColorsDark").empty());
 
-    // A copy of base colours only brings nothing back.
-    const std::wstring baseOnly = dir / L"Base.active.ini";
-    ASSERT_TRUE(ReplaceProfileSection(baseOnly, L"ColorFilters", {L"BackColor=3", L"ForeColor=4"}));
-    const Entries before = SectionOf(colorIni, L"Colors");
-    RestoreSavedColorFiltersIfAny(baseOnly, colorIni, false);
-    EXPECT_EQ(SectionOf(colorIni, L"Colors"), before);
+    // A copy of base colours only brings nothing back: the six values are
+    // written where they stand.
+    ASSERT_TRUE(ReplaceProfileSection(activeIni, L"ColorFilters", {L"BackColor=3", L"ForeColor=4"}));
+    ASSERT_TRUE(ReplaceProfileSection(colorIni, L"Colors", {L"ColorFilter1=*.x;"}));
+    Apply(false);
+    EXPECT_EQ(SectionOf(colorIni, L"Colors"), Concat({L"ColorFilter1=*.x;"}, base));
 }
 
 TEST_F(ColorFilterFiles, ContrastRepairWritesOnlyWhenSomethingChanged) {
-    EXPECT_EQ(RepairColorFilterContrast(colorIni, RGB(0, 0, 0), pluginIni, nullptr), 0);  // no "Colors" yet
-    EXPECT_FALSE(testhost::FileExists(colorIni));
     ASSERT_TRUE(ReplaceProfileSection(colorIni, L"Colors",
-                                    {L"BackColor=0", L"ColorFilter1=*.a;", L"ColorFilter1Color=0",
-                                     L"ColorFilter2=*.b;", L"ColorFilter2Color=16777215"}));
-    EXPECT_EQ(RepairColorFilterContrast(colorIni, RGB(0, 0, 0), pluginIni, nullptr), 1);
+                                      {L"BackColor=0", L"ColorFilter1=*.a;", L"ColorFilter1Color=0",
+                                       L"ColorFilter2=*.b;", L"ColorFilter2Color=16777215"}));
+    // Filters by hand, no saved set: only the repair changes the filters.
+    std::vector<InvalidEntry> warnings = Apply(false);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].key, L"ColorFilter-Kontrast");
+    EXPECT_EQ(warnings[0].rawValue, L"1");
+    const Entries base = Base();
     EXPECT_EQ(SectionOf(colorIni, L"Colors"),
-              (Entries{L"BackColor=0", L"ColorFilter1=*.a;",
-                       L"ColorFilter1Color=" + std::to_wstring(static_cast<unsigned long>(
-                                                   ReadableColor(RGB(0, 0, 0), RGB(0, 0, 0), 3.0))),
-                       L"ColorFilter2=*.b;",
-                       L"ColorFilter2Color=16777215"}));
-    EXPECT_EQ(RepairColorFilterContrast(colorIni, RGB(0, 0, 0), pluginIni, nullptr), 0);
+              Concat(Entries{base[0], L"ColorFilter1=*.a;",
+                             L"ColorFilter1Color=" + std::to_wstring(static_cast<unsigned long>(
+                                                         ReadableColor(RGB(0, 0, 0), colors.background, 3.0))),
+                             L"ColorFilter2=*.b;", L"ColorFilter2Color=16777215"},
+                     Entries(base.begin() + 1, base.end())));
+    const std::string bytes = testhost::ReadBytes(colorIni);
+    EXPECT_TRUE(Apply(false).empty());
+    EXPECT_EQ(testhost::ReadBytes(colorIni), bytes);
 }
 
 TEST_F(ColorFilterFiles, LongSectionLosesNothing) {
@@ -475,35 +524,29 @@ TEST_F(ColorFilterFiles, LongSectionLosesNothing) {
     ASSERT_TRUE(ReplaceProfileSection(colorIni, L"Colors", section));
     ASSERT_EQ(SectionOf(colorIni, L"Colors"), section);
 
-    WriteAutoColorFilters(colorIni, false, colors, activeIni, pluginIni);
+    // Against the theme's dark background the dark user colours move, and
+    // so do the generated ones (the theme's colours are all dark); nothing
+    // goes, and the theme keeps the section as written.
+    const std::vector<InvalidEntry> warnings = Apply();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rawValue, std::to_wstring(userFilters / 2 + 95));
     const Entries written = SectionOf(colorIni, L"Colors");
-    const Entries expected =
-        Concat(Concat(Head(section, 2), expectedUser), GeneratedTail(userFilters + 1, colors));
+    const Entries expected = Concat(Concat(Base(), Entries(expectedUser)), GeneratedTail(userFilters + 1, colors));
     ASSERT_EQ(written.size(), expected.size());
-    EXPECT_EQ(written, expected);
-
-    MirrorColorFilters(colorIni, false, activeIni);
-    EXPECT_EQ(SectionOf(activeIni, L"ColorFilters"), written);
-
-    // Against a black background the dark user colours move, and so do the
-    // generated ones (the test theme's colours are all dark); nothing goes.
-    const int fixed = RepairColorFilterContrast(colorIni, RGB(0, 0, 0), pluginIni, nullptr);
-    EXPECT_EQ(fixed, userFilters / 2 + 95);
-    const Entries afterFix = SectionOf(colorIni, L"Colors");
-    ASSERT_EQ(afterFix.size(), written.size());
     int differing = 0;
     for (size_t i = 0; i < written.size(); ++i) {
-        if (afterFix[i] == written[i]) continue;
+        if (written[i] == expected[i]) continue;
         ++differing;
-        EXPECT_EQ(SplitProfileEntry(afterFix[i]).key, SplitProfileEntry(written[i]).key);
+        EXPECT_EQ(SplitProfileEntry(written[i]).key, SplitProfileEntry(expected[i]).key);
     }
-    EXPECT_EQ(differing, fixed);
+    EXPECT_EQ(differing, userFilters / 2 + 95);
+    EXPECT_EQ(SectionOf(activeIni, L"ColorFilters"), written);
 
+    // The saved set comes back whole over a section the user emptied.
     ASSERT_TRUE(ReplaceProfileSection(colorIni, L"Colors", {L"BackColor=1"}));
-    FlushProfileCache(colorIni);
-    RestoreSavedColorFiltersIfAny(activeIni, colorIni, false);
+    Apply(false);
     const Entries restored = SectionOf(colorIni, L"Colors");
-    EXPECT_EQ(restored.size(), written.size() - 1);  // ForeColor is a base key: not restored
-    EXPECT_EQ(restored.front(), L"BackColor=1");
-    EXPECT_EQ(Entries(restored.begin() + 1, restored.end()), Entries(written.begin() + 2, written.end()));
+    EXPECT_EQ(restored.size(), written.size());
+    EXPECT_EQ(Head(restored, 6), Base());
+    EXPECT_EQ(Entries(restored.begin() + 6, restored.end()), Entries(written.begin() + 6, written.end()));
 }

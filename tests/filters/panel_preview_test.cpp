@@ -104,7 +104,7 @@ TEST(PanelPreview, ListsFoldersFirstAndTakesTheUsersFilterBeforeTheGenerated) {
     ApplyReadings readings;
     readings.colorsSection = {L"BackColor=1", L"ColorFilter1=*.txt;", L"ColorFilter1Color=12345"};
     readings.minRatio = 1.0;  // no repair: the colours stay the theme's
-    const PanelPreview preview = PreviewThemeColors(readings, colors, {}, {}, nullptr);
+    const PanelPreview preview = PreviewThemeColors(readings, ThemeLook(colors), {}, {});
 
     EXPECT_EQ(preview.background, colors.background);
     EXPECT_EQ(preview.cursorText, colors.background);

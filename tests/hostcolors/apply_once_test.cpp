@@ -1,10 +1,13 @@
-// Applying a theme reads the host's colour section once and writes it once.
-// Its files must come out byte for byte as the application in separate steps
-// leaves them (base colours as six value writes, then the filter section
-// written, read back and repaired, then copied into the theme's set) — the
-// steps themselves stay public, so that sequence is replayed here beside it.
+// Applying a theme or a light/dark pair reads the host's colour section once
+// and writes it once. Its files must come out byte for byte as the
+// application in separate steps leaves them: base colours as six value
+// writes (a pair's in both sets), then the filter section written, read back
+// and repaired (on both backgrounds for a pair), then copied into the saved
+// set of the theme or the pair. That sequence of reads and writes is
+// replayed here, from the file primitives, beside the export.
 #include <gtest/gtest.h>
 
+#include "core/applied_colors.h"
 #include "core/base_colors.h"
 #include "core/filter_generation.h"
 #include "core/saved_filters.h"
@@ -13,33 +16,93 @@
 #include "core/host_colors.h"
 #include "core/plugin_paths.h"
 #include "core/theme_apply.h"
+#include "core/theme_pairs.h"
 #include "core/theme_pool.h"
 #include "hostcolors_util.h"
 
 namespace {
 
+// The generated filters, rewritten from the section as it is on disk.
+std::vector<InvalidEntry> WriteGeneratedFiltersInSteps(const std::wstring& light, const TermColors& colors,
+                                                       const std::wstring& listsIni, const std::wstring& pluginIni) {
+    const ExtCategoryOverrides overrides = LoadExtensionCategoryOverrides(listsIni);
+    const EffectiveColorFilters effective = BuildEffectiveColorFilters(overrides);
+    const GeneratedFilterRecord record = ReadGeneratedFilters(pluginIni);
+    FlushProfileCache(light);
+    const std::vector<std::wstring> rebuilt =
+        BuildAutoColorFilterSection(ReadProfileSection(light, L"Colors"), effective, colors, record);
+    const std::vector<WrittenFilter> written =
+        FiltersNumbered(rebuilt, LastFilterNumbers(rebuilt, effective.entries.size()));
+    RecordGeneratedFiltersBeforeWrite(pluginIni, record, written);
+    ReplaceProfileSection(light, L"Colors", rebuilt);
+    RecordGeneratedFiltersAfterWrite(pluginIni, record, written);
+    return FindSharedOverrideTokens(overrides);
+}
+
+void RestoreSavedSetInSteps(const std::wstring& savedIni, const std::wstring& light) {
+    const std::vector<std::wstring> saved = ReadSavedColorFilters(savedIni);
+    if (saved.empty()) return;
+    if (auto merged = MergeSavedColorEntries(saved, ReadProfileSection(light, L"Colors")))
+        ReplaceProfileSection(light, L"Colors", *merged);
+}
+
+int RepairInSteps(const std::wstring& light, COLORREF background, const std::wstring& pluginIni,
+                  const std::vector<std::wstring>& extras, const COLORREF* otherBackground) {
+    const std::vector<std::wstring> entries = ReadProfileSection(light, L"Colors");
+    if (entries.empty()) return 0;
+    const std::vector<MovedColor> records = ReadMovedColors(pluginIni);
+    const GeneratedFilterRecord generated = ReadGeneratedFilters(pluginIni);
+    const FilterNumberSet numbers = FindGeneratedFilterNumbers(entries, generated, &extras);
+    const ContrastRepair repair =
+        RepairLowContrastEntries(entries, background, records, &extras, otherBackground, &numbers);
+    if (!SameMovedColors(records, repair.records)) WriteMovedColors(pluginIni, repair.records);
+    if (repair.changed) ReplaceProfileSection(light, L"Colors", repair.entries);
+    if (generated.known) RecordGeneratedFiltersAfterWrite(pluginIni, generated, FiltersNumbered(repair.entries, numbers));
+    return repair.movedCount;
+}
+
 std::vector<InvalidEntry> ApplyInSteps(const std::wstring& pluginDir, const std::wstring& light,
                                        const std::wstring& name, const std::wstring& wincmd, bool autoFilters) {
-    LoadedTheme loaded = LoadTheme(pluginDir, name, L"", L"deu");
-    std::vector<InvalidEntry> warnings = loaded.invalidEntries;
-    const std::wstring activeIni = GetActiveIniPath(pluginDir, name);
+    const std::wstring pluginIni = PluginIniPathIn(pluginDir);
     const bool dark = ReadProfileInt(wincmd, L"Configuration", L"DarkMode", 0) != 0;
-    std::wstring baseTarget = light;
-    if (dark) baseTarget = ResolveTcColorsFile(wincmd, true);
-    WriteThemeColorsToTcColorsFile(loaded.colors, baseTarget, dark);
+    const ThemePairCheck pair = CheckThemePair(pluginDir, name);
+    std::vector<InvalidEntry> warnings;
+    TermColors shown;
+    const COLORREF* otherBackground = nullptr;
+    COLORREF otherBg = 0;
+    std::wstring listsIni = GetActiveIniPath(pluginDir, name);
+    const std::wstring savedIni = GetActiveIniPath(pluginDir, name);
+    if (pair.isPair) {
+        const LoadedTheme l = LoadTheme(pluginDir, pair.members.light, L"", L"deu");
+        const LoadedTheme d = LoadTheme(pluginDir, pair.members.dark, L"", L"deu");
+        for (const LoadedTheme* m : {&l, &d})
+            for (const InvalidEntry& w : m->invalidEntries) warnings.push_back({m->displayName + L": " + w.key, w.rawValue, w.reason});
+        EnsureActiveIniExists(pluginDir, name);
+        WriteThemeColorsToTcColorsFile(l.colors, light, false);
+        WriteThemeColorsToTcColorsFile(d.colors, ResolveTcColorsFile(wincmd, true), true);
+        shown = dark ? d.colors : l.colors;
+        otherBg = dark ? l.colors.background : d.colors.background;
+        otherBackground = &otherBg;
+        listsIni = GetActiveIniPath(pluginDir, dark ? d.displayName : l.displayName);
+    } else {
+        const LoadedTheme loaded = LoadTheme(pluginDir, name, L"", L"deu");
+        warnings = loaded.invalidEntries;
+        shown = loaded.colors;
+        WriteThemeColorsToTcColorsFile(loaded.colors, dark ? ResolveTcColorsFile(wincmd, true) : light, dark);
+    }
     if (autoFilters) {
-        const std::vector<InvalidEntry> shared = WriteAutoColorFilters(light, false, loaded.colors, activeIni, PluginIniPathIn(pluginDir));
+        const std::vector<InvalidEntry> shared = WriteGeneratedFiltersInSteps(light, shown, listsIni, pluginIni);
         warnings.insert(warnings.end(), shared.begin(), shared.end());
     } else {
-        RestoreSavedColorFiltersIfAny(activeIni, light, false);
+        RestoreSavedSetInSteps(savedIni, light);
     }
     const std::vector<std::wstring> extras =
-        BuildEffectiveColorFilters(LoadExtensionCategoryOverrides(activeIni)).ownOverridePatterns;
-    const int fixed = RepairColorFilterContrast(light, loaded.colors.background, PluginIniPathIn(pluginDir), &extras);
+        BuildEffectiveColorFilters(LoadExtensionCategoryOverrides(listsIni)).ownOverridePatterns;
+    const int fixed = RepairInSteps(light, shown.background, pluginIni, extras, otherBackground);
     if (fixed > 0)
         warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(fixed),
-                            ContrastNoteReason(kDefaultMinimumContrast, false)});
-    MirrorColorFilters(light, false, activeIni);
+                            ContrastNoteReason(kDefaultMinimumContrast, pair.isPair)});
+    MirrorColorFilters(light, false, savedIni);
     return warnings;
 }
 
@@ -69,6 +132,7 @@ struct Folder {
         CreateDirectoryW(pluginDir.c_str(), nullptr);
         hc::WriteTheme(pluginDir, L"Dusk", L"#1E1E2E");
         hc::WriteTheme(pluginDir, L"Dawn", L"#FAF4ED", L"#575279");
+        testhost::WriteUtf8(pluginDir + L"\\themes\\Twilight.json", L"{\"light\": \"Dawn\", \"dark\": \"Dusk\"}");
         const std::wstring colors = s.noColors ? L"" :
             L"[Colors]\n"
             L"InverseCursor=1\n"
@@ -104,10 +168,19 @@ struct Folder {
                                    L"ColorFilter7=*.old;", L"ColorFilter7Color=2105376"});
         }
         if (s.overrides) {
+            // A pair's extension lists are its members'.
+            const bool pair = std::wstring(s.theme) == L"Twilight";
             ExtCategoryOverrides o;
             o[ExtCategory::ArchivesCommon] = {L"*.zip", L"*.7z"};
             o[ExtCategory::ArchivesLegacy] = {L"*.zip"};  // shared: a warning
-            SaveExtensionCategoryOverrides(activeIni, o);
+            for (const wchar_t* owner : pair ? std::vector<const wchar_t*>{L"Dawn", L"Dusk"}
+                                             : std::vector<const wchar_t*>{s.theme}) {
+                EnsureActiveIniExists(pluginDir, owner);
+                SaveExtensionCategoryOverrides(GetActiveIniPath(pluginDir, owner), o);
+                FlushProfileCache(GetActiveIniPath(pluginDir, owner));
+                if (!pair) break;
+                o.erase(ExtCategory::ArchivesLegacy);  // the members' lists differ
+            }
         }
         FlushProfileCache(activeIni);
     }
@@ -130,7 +203,7 @@ struct Folder {
 
 }  // namespace
 
-TEST(ApplyOnce, LeavesTheBytesOfTheApplicationInSteps) {
+TEST(ApplyOnce, ThemesAndPairsLeaveTheBytesOfTheApplicationInSteps) {
     const ApplyCase cases[] = {
         // dark  auto   saved  wincmd noColors overrides theme
         {false, true, false, false, false, false, L"Dusk"},
@@ -145,6 +218,17 @@ TEST(ApplyOnce, LeavesTheBytesOfTheApplicationInSteps) {
         {true, false, true, true, false, false, L"Dusk"},
         {false, false, false, false, true, false, L"Dusk"},
         {true, true, false, false, true, false, L"Dawn"},
+        // A light/dark pair: both sets filled, the filters of the member shown.
+        {false, true, false, false, false, false, L"Twilight"},
+        {true, true, false, false, false, true, L"Twilight"},
+        {false, true, false, false, false, true, L"Twilight"},
+        {false, false, true, false, false, false, L"Twilight"},
+        {true, false, true, false, false, false, L"Twilight"},
+        {true, false, false, false, false, false, L"Twilight"},
+        {false, true, false, true, false, false, L"Twilight"},
+        {true, false, true, true, false, false, L"Twilight"},
+        {false, false, false, false, true, false, L"Twilight"},
+        {true, true, false, false, true, false, L"Twilight"},
     };
     int n = 0;
     for (const ApplyCase& s : cases) {
@@ -154,7 +238,7 @@ TEST(ApplyOnce, LeavesTheBytesOfTheApplicationInSteps) {
         // files and contrast records.
         for (int round = 0; round < 2; ++round) {
             const std::vector<InvalidEntry> a =
-                ApplyThemeColors(once.pluginDir, once.light, s.theme, once.wincmd, s.autoFilters, L"", L"deu");
+                ApplyThemeColors(once.pluginDir, once.light, s.theme, once.wincmd, s.autoFilters, L"", L"deu").warnings;
             const std::vector<InvalidEntry> b = ApplyInSteps(steps.pluginDir, steps.light, s.theme, steps.wincmd,
                                                              s.autoFilters);
             ASSERT_EQ(a.size(), b.size());

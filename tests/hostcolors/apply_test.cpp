@@ -80,8 +80,11 @@ struct Host {
         hc::WriteTheme(pluginDir, L"Dawn", L"#FAF4ED", L"#575279");
         hc::WriteTheme(pluginDir, L"Slate", L"#3B4252", L"#ECEFF4");
     }
-    std::vector<InvalidEntry> Apply(const std::wstring& light, const std::wstring& theme, bool autoFilters = true) {
+    ApplyOutcome Applied(const std::wstring& light, const std::wstring& theme, bool autoFilters = true) {
         return ApplyThemeColors(pluginDir, light, theme, ini, autoFilters, L"", L"deu");
+    }
+    std::vector<InvalidEntry> Apply(const std::wstring& light, const std::wstring& theme, bool autoFilters = true) {
+        return Applied(light, theme, autoFilters).warnings;
     }
     std::wstring ActiveIni(const std::wstring& theme) const { return GetActiveIniPath(pluginDir, theme); }
 };
@@ -92,7 +95,9 @@ TEST(ApplyTheme, LightModeWritesBaseColoursAndFiltersIntoTheLightFile) {
     Host host;
     const hc::IniSnapshot before = hc::Snapshot(host.ini);
     const std::wstring light = ResolveLightColorsFile(host.ini, L"");
-    host.Apply(light, L"Dusk");
+    const ApplyOutcome outcome = host.Applied(light, L"Dusk");
+    EXPECT_TRUE(outcome.applied);
+    EXPECT_EQ(outcome.failure, ApplyFailure::None);
 
     const std::vector<std::wstring> colors = hc::Section(light, L"Colors");
     EXPECT_EQ(hc::Value(light, L"Colors", L"BackColor"), Dec(RGB(0x1E, 0x1E, 0x2E)));
@@ -105,7 +110,6 @@ TEST(ApplyTheme, LightModeWritesBaseColoursAndFiltersIntoTheLightFile) {
     EXPECT_EQ(hc::Section(host.ActiveIni(L"Dusk"), L"ColorFilters"), colors);
     // Outside the redirect, the configuration is untouched.
     EXPECT_EQ(hc::Without(hc::Snapshot(host.ini), {L"Colors"}), hc::Without(before, {L"Colors"}));
-    EXPECT_FALSE(DidLastColorWriteFail());
 }
 
 TEST(ApplyTheme, DarkModeSendsOnlyTheBaseColoursToTheDarkFile) {
@@ -264,8 +268,9 @@ TEST(ApplyTheme, LockedColourFileIsReportedAndNothingElseIsDamaged) {
     {
         hc::FileLock lock(light);
         ASSERT_TRUE(lock.ok());
-        host.Apply(light, L"Dusk");
-        EXPECT_FALSE(g_lastThemeApplied);
+        const ApplyOutcome outcome = host.Applied(light, L"Dusk");
+        EXPECT_FALSE(outcome.applied);
+        EXPECT_EQ(outcome.failure, ApplyFailure::SectionUnreadable);
         EXPECT_TRUE(HadFileFailure());
     }
     EXPECT_EQ(testhost::ReadBytes(light), lightBytes);
@@ -424,4 +429,34 @@ TEST(CoreStartup, HandMadeFilterEditsSurviveTheReapply) {
     EXPECT_EQ(hc::Value(light, L"Colors", L"ColorFilter1Color"), L"16777215");
     EXPECT_EQ(hc::Value(light, L"Colors", L"ColorFilter4"), L"*.new;");
     EXPECT_EQ(hc::Value(host.ActiveIni(L"Dusk"), L"ColorFilters", L"ColorFilter1Color"), L"16777215");
+}
+
+// Everything an application needs is read before anything is written: with
+// the light colour file held locked, neither a theme in dark mode nor a
+// light/dark pair changes the dark colour set on its way to the failure.
+TEST(ApplyTheme, ALockedLightFileStopsThemeAndPairBeforeTheDarkSetIsWritten) {
+    for (const bool pair : {false, true}) {
+        SCOPED_TRACE(pair ? "pair" : "theme in dark mode");
+        Host host(3, !pair);
+        testhost::WriteUtf8(host.pluginDir + L"\\themes\\Twilight.json", L"{\"light\": \"Dawn\", \"dark\": \"Slate\"}");
+        const std::wstring light = ResolveLightColorsFile(host.ini, L"");
+        ASSERT_TRUE(host.Applied(light, pair ? L"Twilight" : L"Dusk").applied);
+        const std::wstring dark = host.dir / L"color_dark.ini";
+        const std::string darkBytes = testhost::ReadBytes(dark);
+        const std::string lightBytes = testhost::ReadBytes(light);
+        // The pair's dark member changes: its colours would go into the dark set.
+        testhost::WriteUtf8(host.pluginDir + L"\\themes\\Twilight.json", L"{\"light\": \"Dawn\", \"dark\": \"Dusk\"}");
+        ClearFileFailures();
+        {
+            hc::FileLock lock(light);
+            ASSERT_TRUE(lock.ok());
+            const ApplyOutcome outcome = host.Applied(light, pair ? L"Twilight" : L"Dawn");
+            EXPECT_FALSE(outcome.applied);
+            EXPECT_EQ(outcome.failure, ApplyFailure::SectionUnreadable);
+            EXPECT_FALSE(outcome.baseColorsFailed);
+        }
+        EXPECT_TRUE(HadFileFailure());
+        EXPECT_EQ(testhost::ReadBytes(dark), darkBytes);
+        EXPECT_EQ(testhost::ReadBytes(light), lightBytes);
+    }
 }

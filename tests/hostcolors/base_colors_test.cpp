@@ -22,8 +22,7 @@ TEST(BaseColors, WritesTheSixKeysAndNothingElse) {
     const std::wstring file = dir / L"color.ini";
     hc::WriteIni(file, L"[Colors]\nInverseCursor=1\nBackColor=5\nColorFilter1=*.x;\nColorFilter1Color=7\n"
                        L"[Other]\na=b\n");
-    WriteThemeColorsToTcColorsFile(SampleColors(), file, false);
-    EXPECT_FALSE(DidLastColorWriteFail());
+    EXPECT_TRUE(WriteThemeColorsToTcColorsFile(SampleColors(), file, false));
     const std::vector<std::wstring> expected = {
         L"InverseCursor=1",     L"BackColor=3022366",      L"ColorFilter1=*.x;", L"ColorFilter1Color=7",
         L"ForeColor=16045773",  L"MarkColor=7363416",      L"CursorColor=14475509",
@@ -37,8 +36,7 @@ TEST(BaseColors, WritesTheSixKeysAndNothingElse) {
 TEST(BaseColors, DarkSectionIsCreatedWhenMissing) {
     TempDir dir;
     const std::wstring file = dir / L"color_dark.ini";
-    WriteThemeColorsToTcColorsFile(SampleColors(), file, true);
-    EXPECT_FALSE(DidLastColorWriteFail());
+    EXPECT_TRUE(WriteThemeColorsToTcColorsFile(SampleColors(), file, true));
     EXPECT_EQ(hc::Section(file, L"ColorsDark").size(), 6u);
     EXPECT_EQ(hc::Value(file, L"ColorsDark", L"BackColor2"), L"3022366");
     EXPECT_TRUE(hc::Section(file, L"Colors").empty());
@@ -52,12 +50,10 @@ TEST(BaseColors, LockedFileIsReportedAndLeftAlone) {
     {
         hc::FileLock lock(file);
         ASSERT_TRUE(lock.ok());
-        WriteThemeColorsToTcColorsFile(SampleColors(), file, false);
-        EXPECT_TRUE(DidLastColorWriteFail());
+        EXPECT_FALSE(WriteThemeColorsToTcColorsFile(SampleColors(), file, false));
     }
     EXPECT_EQ(testhost::ReadBytes(file), bytes);
-    WriteThemeColorsToTcColorsFile(SampleColors(), file, false);
-    EXPECT_FALSE(DidLastColorWriteFail());
+    EXPECT_TRUE(WriteThemeColorsToTcColorsFile(SampleColors(), file, false));
 }
 
 TEST(TitleText, IsDollarAndTheName) {

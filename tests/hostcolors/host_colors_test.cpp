@@ -71,14 +71,13 @@ TEST(ColorMigration, MovesTheSectionOnceBehindBackups) {
     hc::WriteIni(ini, hc::SampleWincmdIni(3));
     const std::string originalBytes = testhost::ReadBytes(ini);
     const hc::IniSnapshot before = hc::Snapshot(ini);
-    g_freshColorMigrationJustHappened = false;
-
-    const std::wstring target = ResolveTcColorsFile(ini, false);
+    ColorsFileResolution met;
+    const std::wstring target = ResolveTcColorsFile(ini, false, &met);
 
     EXPECT_EQ(target, dir / L"color.ini");
-    EXPECT_TRUE(WasFreshColorMigrationJustPerformed());
+    EXPECT_TRUE(met.moved);
     EXPECT_EQ(GetLastBackupError(), 0u);
-    EXPECT_EQ(GetLastResolvedRedirectValue(), L"");
+    EXPECT_EQ(met.redirectValue, L"");
     EXPECT_EQ(testhost::ReadBytes(ini + L".bak-kolorix"), originalBytes);
     // The colours moved whole; the configuration keeps only the redirect.
     EXPECT_EQ(hc::Section(target, L"Colors"), before.at(L"colors"));
@@ -87,10 +86,11 @@ TEST(ColorMigration, MovesTheSectionOnceBehindBackups) {
 
     // The second resolution follows the redirect and backs the target up.
     const std::string targetBytes = testhost::ReadBytes(target);
-    EXPECT_EQ(ResolveTcColorsFile(ini, false), target);
-    EXPECT_EQ(GetLastResolvedRedirectValue(), L"color.ini");
+    ColorsFileResolution again;
+    EXPECT_EQ(ResolveTcColorsFile(ini, false, &again), target);
+    EXPECT_EQ(again.redirectValue, L"color.ini");
     EXPECT_EQ(testhost::ReadBytes(target + L".bak-kolorix"), targetBytes);
-    EXPECT_TRUE(WasFreshColorMigrationJustPerformed());  // callers clear it
+    EXPECT_FALSE(again.moved);
     EXPECT_EQ(testhost::ReadBytes(ini + L".bak-kolorix"), originalBytes);
 
     // The dark section goes its own way.
@@ -105,11 +105,10 @@ TEST(ColorMigration, RedirectWithCommentAndExistingBackupsAreKept) {
     hc::WriteIni(ini, L"[Colors]\nRedirectSection=mine.ini ; my own colours\n");
     hc::WriteIni(dir / L"mine.ini", L"[Colors]\nBackColor=1\n");
     testhost::WriteBytes(dir / L"mine.ini.bak-kolorix", "older");
-    g_freshColorMigrationJustHappened = false;
-
-    EXPECT_EQ(ResolveTcColorsFile(ini, false), dir / L"mine.ini");
-    EXPECT_EQ(GetLastResolvedRedirectValue(), L"mine.ini");
-    EXPECT_FALSE(WasFreshColorMigrationJustPerformed());
+    ColorsFileResolution met;
+    EXPECT_EQ(ResolveTcColorsFile(ini, false, &met), dir / L"mine.ini");
+    EXPECT_EQ(met.redirectValue, L"mine.ini");
+    EXPECT_FALSE(met.moved);
     EXPECT_EQ(testhost::ReadBytes(dir / L"mine.ini.bak-kolorix"), "older");
     EXPECT_FALSE(testhost::FileExists(ini + L".bak-kolorix"));
 
@@ -169,10 +168,10 @@ TEST(ColorMigration, NoBackupNoMove) {
     hc::WriteIni(ini, hc::SampleWincmdIni());
     const std::string bytes = testhost::ReadBytes(ini);
     CreateDirectoryW((ini + L".bak-kolorix").c_str(), nullptr);
-    g_freshColorMigrationJustHappened = false;
-    EXPECT_EQ(ResolveTcColorsFile(ini, false), L"");
+    ColorsFileResolution met;
+    EXPECT_EQ(ResolveTcColorsFile(ini, false, &met), L"");
     EXPECT_NE(GetLastBackupError(), 0u);
-    EXPECT_FALSE(WasFreshColorMigrationJustPerformed());
+    EXPECT_FALSE(met.moved);
     EXPECT_EQ(testhost::ReadBytes(ini), bytes);
     EXPECT_FALSE(testhost::FileExists(dir / L"color.ini"));
 }

@@ -26,7 +26,7 @@ protected:
     PanelPreview PreviewOf(const std::wstring& theme, const TermColors& colors) const {
         const ApplyReadings readings = ReadApplyReadings(pluginDir(), GetWincmdIniPath());
         const ThemeFilterSources sources = ReadThemeFilterSources(pluginDir(), theme, theme, readings.autoColorFilters);
-        return PreviewThemeColors(readings, colors, sources.overrides, sources.savedSet, nullptr);
+        return PreviewThemeColors(readings, ThemeLook(colors), sources.overrides, sources.savedSet);
     }
 };
 
