@@ -15,6 +15,7 @@
 #include "core/ini_helpers.h"
 #include "core/lang_config.h"
 #include "core/plugin_paths.h"
+#include "core/plugin_settings.h"
 #include "core/text_rules.h"
 #include "core/theme_pool.h"
 
@@ -176,7 +177,7 @@ void AddUnique(std::vector<std::wstring>& files, const std::wstring& file) {
 }
 
 std::wstring OverrideFile(const std::wstring& pluginIniPath) {
-    return TrimIniInlineComment(ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 32768));
+    return ReadSettingText(pluginIniPath, Setting::ColorIniPathOverride);
 }
 
 // The host files a reset looks at: the configuration file, the files its
@@ -581,13 +582,13 @@ void ResetTheme(const std::wstring& pluginDir, const std::wstring& displayName) 
     const std::wstring activeIni = GetActiveIniPath(pluginDir, displayName);
     if (activeIni.empty()) return;  // not a name that can stand as a file
     EnsureActiveIniExists(pluginDir, displayName);
-    WriteProfileValue(activeIni, L"Kolorix", L"FontBrightness", L"0");
-    WriteProfileValue(activeIni, L"Kolorix", L"BackgroundBrightness", L"0");
+    for (const Setting step : {Setting::FontBrightness, Setting::BackgroundBrightness})
+        WriteProfileValue(activeIni, kThemeSettingsSection, SettingRowOf(step).key, L"0");
 }
 
 void ApplyPendingResetIfRequested(const std::wstring& pluginIniPath, const std::wstring& pluginDir,
-                                  const KolorixStartupState& state) {
+                                  const PluginSettings& state) {
     if (!state.resetRequested) return;
     if (!state.activeTheme.empty()) ResetTheme(pluginDir, state.activeTheme);
-    WriteProfileValue(pluginIniPath, L"Kolorix", L"ResetTheme", L"0");
+    WriteProfileValue(pluginIniPath, kPluginIniSection, SettingRowOf(Setting::ResetTheme).key, L"0");
 }

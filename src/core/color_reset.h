@@ -8,7 +8,7 @@
 #include "core/filter_records.h"
 #include "core/filter_contrast.h"
 
-struct KolorixStartupState;
+struct PluginSettings;
 
 // The restored section with the user's settings of the section as it is now
 // (CollectUserColorSettings) laid over it: a key the restored section holds
@@ -63,4 +63,4 @@ void ResetTheme(const std::wstring& pluginDir, const std::wstring& displayName);
 
 // Carries out a pending theme reset and clears its request.
 void ApplyPendingResetIfRequested(const std::wstring& pluginIniPath, const std::wstring& pluginDir,
-                                  const KolorixStartupState& state);
+                                  const PluginSettings& state);

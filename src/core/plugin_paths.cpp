@@ -1,6 +1,5 @@
 #include "core/plugin_paths.h"
 
-#include <cwchar>
 #include <vector>
 #include "core/ini_helpers.h"
 #include "core/lang_config.h"
@@ -65,7 +64,7 @@ bool WriteActiveTheme(const std::wstring& pluginIniPath, const std::wstring& dis
 }
 
 std::wstring ReadActiveTheme(const std::wstring& pluginIniPath) {
-    const std::wstring written = ReadProfileString(pluginIniPath, kPluginIniSection, L"ActiveTheme", L"", 260);
+    const std::wstring written = ReadSettingText(pluginIniPath, Setting::ActiveTheme);
     // A remark after ";" that someone typed by hand ("Harbor ; chosen last
     // week") still names its theme, but only when no theme bears the whole
     // text: "Solar; Night" is a theme name of its own.
@@ -76,40 +75,41 @@ std::wstring ReadActiveTheme(const std::wstring& pluginIniPath) {
     return uncommented;
 }
 
-KolorixStartupState ReadKolorixStartupState(const std::wstring& pluginIniPath) {
+PluginSettings ReadPluginSettings(const std::wstring& pluginIniPath) {
     FlushProfileCache(pluginIniPath);
-    KolorixStartupState s;
+    PluginSettings s;
+    bool unreadable = false;
+    const auto noteRead = [&] { unreadable = unreadable || LastProfileReadFailed(); };
     s.activeTheme = ReadActiveTheme(pluginIniPath);
-    s.unreadable = LastProfileReadFailed();
-    s.resetRequested = ReadProfileInt(pluginIniPath, kPluginIniSection, L"ResetTheme", 0) != 0;
-    s.unreadable = s.unreadable || LastProfileReadFailed();
-    s.greatResetRequested = ReadProfileInt(pluginIniPath, kPluginIniSection, L"GreatReset", 0) != 0;
-    s.unreadable = s.unreadable || LastProfileReadFailed();
-    s.autoColorFilters = ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoColorFilters", 1) != 0;
-    s.unreadable = s.unreadable || LastProfileReadFailed();
-    s.colorIniPathOverride =
-        TrimIniInlineComment(ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 260));
-    s.unreadable = s.unreadable || LastProfileReadFailed();
+    noteRead();
+    s.resetRequested = ReadSettingFlag(pluginIniPath, Setting::ResetTheme);
+    noteRead();
+    s.greatResetRequested = ReadSettingFlag(pluginIniPath, Setting::GreatReset);
+    noteRead();
+    s.autoColorFilters = ReadSettingFlag(pluginIniPath, Setting::AutoColorFilters);
+    noteRead();
+    InvalidEntry contrastProblem;
+    s.minimumContrast = ReadSettingRatio(pluginIniPath, Setting::MinimumContrast, &contrastProblem);
+    noteRead();
+    if (!contrastProblem.key.empty()) s.warnings.push_back(contrastProblem);
+    s.colorIniPathOverride = ReadSettingText(pluginIniPath, Setting::ColorIniPathOverride);
+    noteRead();
+    s.autoRestartForTitle = ReadSettingFlag(pluginIniPath, Setting::AutoRestartForTitle);
+    noteRead();
+    s.autoBounceDarkmode = ReadSettingFlag(pluginIniPath, Setting::AutoBounceDarkmode);
+    noteRead();
+    s.colorFilterReloadMethod = ReadSettingNumber(pluginIniPath, Setting::ColorFilterReloadMethod);
+    noteRead();
+    s.windowTitleBase = ReadSettingText(pluginIniPath, Setting::WindowTitleBase);
+    noteRead();
+    s.debugLogging = ReadSettingFlag(pluginIniPath, Setting::DebugLogging);
+    noteRead();
+    s.debugTiming = ReadSettingFlag(pluginIniPath, Setting::DebugTiming);
+    noteRead();
+    s.unreadable = unreadable;
     return s;
 }
 
 double ReadMinimumContrast(const std::wstring& pluginIniPath, InvalidEntry* problem) {
-    const std::wstring raw = ReadProfileString(pluginIniPath, kPluginIniSection, L"MinimumContrast", L"", 64);
-    const std::wstring text = TrimIniInlineComment(raw);
-    if (text.empty()) return kDefaultMinimumContrast;
-    std::wstring number = text;
-    for (wchar_t& c : number) {
-        if (c == L',') c = L'.';
-    }
-    wchar_t* end = nullptr;
-    const double value = std::wcstod(number.c_str(), &end);
-    const bool whole = end && *end == L'\0' && end != number.c_str();
-    if (whole && value >= kLeastContrastSetting && value <= kMostContrastSetting) return value;
-    if (problem) {
-        wchar_t reason[160];
-        std::swprintf(reason, 160, L"kein Kontrastverhaeltnis von %g bis %g - %g wird verwendet",
-                      kLeastContrastSetting, kMostContrastSetting, kDefaultMinimumContrast);
-        *problem = {L"MinimumContrast", raw, reason};
-    }
-    return kDefaultMinimumContrast;
+    return ReadSettingRatio(pluginIniPath, Setting::MinimumContrast, problem);
 }

@@ -150,7 +150,7 @@ std::vector<InvalidEntry> ApplyThemeColors(const std::wstring& pluginDir, const 
 
     // Only the base colours follow the host's dark mode; the filters always
     // live in "Colors" of the light colour file.
-    const bool tcIsDark = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) != 0;
+    const bool tcIsDark = HostShowsDarkColors(wincmdIniPath);
     if (LastProfileReadFailed()) {
         NoteFileFailure(L"TC-Konfigurationsdatei nicht lesbar (DarkMode) - nichts geschrieben", wincmdIniPath,
                         GetLastError());

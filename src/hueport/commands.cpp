@@ -114,14 +114,11 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
     // opened again is "left" too: its saved set is restored below, and
     // without this copy the filter edits the user made in the host since it
     // was applied would be undone; so with them a failed copy stops here.
-    const bool autoColorFilters = ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoColorFilters", 1) != 0;
-    bool settingsUnreadable = LastProfileReadFailed();
-    const std::wstring oldActiveTheme = ReadActiveTheme(pluginIniPath);
-    settingsUnreadable = settingsUnreadable || LastProfileReadFailed();
-    const std::wstring colorIniPathOverride =
-        ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 260);
-    settingsUnreadable = settingsUnreadable || LastProfileReadFailed();
-    if (settingsUnreadable) {
+    const PluginSettings settings = ReadPluginSettings(pluginIniPath);
+    const bool autoColorFilters = settings.autoColorFilters;
+    const std::wstring& oldActiveTheme = settings.activeTheme;
+    const std::wstring& colorIniPathOverride = settings.colorIniPathOverride;
+    if (settings.unreadable) {
         // Defaults in place of the user's settings would write elsewhere, or
         // the wrong filters.
         DebugLogW(L"FEHLER: Einstellungsdatei nicht lesbar - Theme NICHT angewendet, nichts geschrieben: ",
@@ -172,7 +169,7 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
                  length != 0 ? "ETWAS" : "NICHTS", static_cast<unsigned long>(length));
     }
 
-    const bool tcIsDark = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) != 0;
+    const bool tcIsDark = HostShowsDarkColors(wincmdIniPath);
     DebugLog("Dunkelmodus beim Schreiben: TC DarkMode=%d -> Basisfarben-Ziel: %s", tcIsDark ? 1 : 0,
              tcIsDark ? "[ColorsDark] (umgeleitete Datei, falls vorhanden)" : "[Colors]");
     const std::vector<InvalidEntry> warnings =
