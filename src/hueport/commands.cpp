@@ -46,7 +46,8 @@ int ShowProperties(HWND mainWin, const std::wstring& displayName) {
 
 void RunGreatReset(HWND mainWin, const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath) {
     DebugLog("=== FsExecuteFileW (Reset) ===");
-    switch (PerformGreatReset(wincmdIniPath, pluginIniPath)) {
+    bool wroteFiles = false;
+    switch (PerformGreatReset(wincmdIniPath, pluginIniPath, &wroteFiles)) {
         case GreatResetResult::NothingToRestore:
             // Nothing of the host's was ever changed (or a reset already put
             // it back): no file is touched and the host keeps running.
@@ -65,7 +66,7 @@ void RunGreatReset(HWND mainWin, const std::wstring& wincmdIniPath, const std::w
             // reset can simply be opened again once the file is free.
             DebugLog("FEHLER: Great Reset abgebrochen - die Farben sind NICHT (vollstaendig) wiederhergestellt. "
                      "ActiveTheme und alle Sicherungen bleiben erhalten; '! Reset' kann wiederholt werden.");
-            if (!g_lastGreatResetWroteFiles) return;
+            if (!wroteFiles) return;
             break;
     }
     // The host does not notice a removed redirect while it runs.
