@@ -88,10 +88,8 @@ PluginSettings ReadPluginSettings(const std::wstring& pluginIniPath) {
     noteRead();
     s.autoColorFilters = ReadSettingFlag(pluginIniPath, Setting::AutoColorFilters);
     noteRead();
-    InvalidEntry contrastProblem;
-    s.minimumContrast = ReadSettingRatio(pluginIniPath, Setting::MinimumContrast, &contrastProblem);
+    s.minimumContrast = ReadSettingRatio(pluginIniPath, Setting::MinimumContrast);
     noteRead();
-    if (!contrastProblem.key.empty()) s.warnings.push_back(contrastProblem);
     s.colorIniPathOverride = ReadSettingText(pluginIniPath, Setting::ColorIniPathOverride);
     noteRead();
     s.autoRestartForTitle = ReadSettingFlag(pluginIniPath, Setting::AutoRestartForTitle);

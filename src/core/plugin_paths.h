@@ -3,10 +3,8 @@
 #pragma once
 #include <windows.h>
 #include <string>
-#include <vector>
 #include "core/plugin_settings.h"
 #include "core/readable_colors.h"
-#include "core/theme_colors.h"
 
 // The module that contains this code (the plug-in, never the host's exe).
 HMODULE GetOwnModuleHandle();
@@ -46,15 +44,15 @@ struct PluginSettings {
     std::wstring windowTitleBase;
     bool debugLogging = true;
     bool debugTiming = false;
-    // Values that were not taken as written (they read as the default).
-    std::vector<InvalidEntry> warnings;
     // The settings file is there but could not be read: the values above
     // are defaults, not the user's settings.
     bool unreadable = false;
 };
 
 // Reads afresh (the cache is dropped first: the user edits the file by hand),
-// each key by its row; ActiveTheme by ReadActiveTheme.
+// each key by its row; ActiveTheme by ReadActiveTheme. A malformed
+// MinimumContrast reads as its default here; the application, which warns
+// about it, reads it with ReadMinimumContrast.
 PluginSettings ReadPluginSettings(const std::wstring& pluginIniPath);
 
 // MinimumContrast of [Kolorix]: the least contrast ratio the file-type
