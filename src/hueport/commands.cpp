@@ -87,7 +87,6 @@ struct SelectionReadings {
 // Why a selection stops before it writes a colour.
 enum class SelectionStop {
     None,
-    RejectedName,        // no plain file name: nothing is read or written
     PairRefused,         // a member of the pair cannot be applied
     SettingsUnreadable,  // defaults in place of the user's settings would write elsewhere, or the wrong filters
     NoColorFile,         // the host's colour file is not safely reachable (backup or move failed)
