@@ -13,8 +13,8 @@
 #include "core/file_failures.h"
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
-#include "core/lang_config.h"
 #include "core/plugin_paths.h"
+#include "core/plugin_settings.h"
 #include "core/text_rules.h"
 #include "core/theme_pool.h"
 
@@ -150,13 +150,6 @@ std::vector<std::wstring> BuildRestoredColorsSection(const std::vector<std::wstr
 
 namespace {
 
-// A section the reset will write: entries empty removes it.
-struct SectionPlan {
-    std::wstring file;
-    std::wstring section;
-    std::vector<std::wstring> entries;
-};
-
 // What a section read back must equal: the entries with "=" (the profile
 // service drops the others when it writes).
 std::vector<std::wstring> Comparable(const std::vector<std::wstring>& entries) {
@@ -173,11 +166,6 @@ void AddUnique(std::vector<std::wstring>& files, const std::wstring& file) {
         if (IsSameFilePath(f, file)) return;
     }
     files.push_back(file);
-}
-
-std::wstring OverrideFile(const std::wstring& pluginIniPath, bool* unreadable = nullptr) {
-    return TrimIniInlineComment(
-        ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 32768, unreadable));
 }
 
 // The host files a reset looks at: the configuration file, the files its
@@ -197,11 +185,9 @@ std::vector<std::wstring> FilesToRestore(const std::wstring& wincmdIniPath, cons
     return files;
 }
 
-const wchar_t* const kColorSections[] = {L"Colors", L"ColorsDark"};
-
 bool IsColorSection(const std::wstring& name) {
-    for (const wchar_t* section : kColorSections) {
-        if (CompareStringOrdinal(name.c_str(), -1, section, -1, TRUE) == CSTR_EQUAL) return true;
+    for (const wchar_t* section : kResetColorSections) {
+        if (SameTextIgnoringCase(name, section)) return true;
     }
     return false;
 }
@@ -259,305 +245,242 @@ bool PutBackWholeFile(const std::wstring& file, const std::wstring& backup) {
     return true;
 }
 
-}  // namespace
-
-bool g_lastGreatResetWroteFiles = false;
-
-bool IsGreatResetNeeded(const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath) {
-    SetHostBackupRecordFile(pluginIniPath);
-    FlushProfileCache(pluginIniPath);
-    bool readOk = true;
-    for (const std::wstring& file : FilesToRestore(wincmdIniPath, OverrideFile(pluginIniPath), readOk)) {
-        bool exists = false;
-        // A backup that cannot be looked up may well be there.
-        if (!ProbeFileExists(file + kKolorixBackupSuffix, exists) || exists) return true;
-    }
-    // A configuration file that cannot be read may well name changed files.
-    if (!readOk) return true;
-    return !GetRecordedHostBackups().empty() || !ReadActiveTheme(pluginIniPath).empty();
+// The title text of a [Configuration] section; false when it has none.
+bool FindTitle(const std::vector<std::wstring>& configuration, std::wstring& title) {
+    return FindEntryValue(configuration, L"TitleExtraText", title);
 }
 
-GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath) {
-    g_lastGreatResetWroteFiles = false;
-    // Nothing was ever changed (or a reset has already put it all back):
-    // writing now would only create files and backups of nothing.
-    if (!IsGreatResetNeeded(wincmdIniPath, pluginIniPath)) return GreatResetResult::NothingToRestore;
-    // Every read below feeds a write: one the service could not make stops
-    // the reset before anything is written.
-    bool readFailed = false;  // set by each read that checkRead looks at
-    const auto checkRead = [&](const std::wstring& file) {
-        if (readFailed) NoteFileFailure(L"Datei nicht lesbar", file, GetLastError());
-        return !readFailed;
-    };
-    const std::wstring activeTheme = ReadActiveTheme(pluginIniPath, &readFailed);
-    if (!checkRead(pluginIniPath)) return GreatResetResult::Failed;
-    const std::wstring overrideFile = OverrideFile(pluginIniPath, &readFailed);
-    if (!checkRead(pluginIniPath)) return GreatResetResult::Failed;
+// Every read below feeds a write: one the service could not make
+// (unreadable) stops the reset before anything is written (noted).
+bool ReadOk(const std::wstring& file, bool unreadable) {
+    if (unreadable) NoteFileFailure(L"Datei nicht lesbar", file, GetLastError());
+    return !unreadable;
+}
 
-    // 1. Read. The file that holds "Colors" now, and the user's own filters
-    // in it, each with the user's own colour where the contrast repair moved
-    // it. Nothing is moved here: a reset that migrated a section would
-    // change, and back up, the very files it is restoring.
+// One host file: its backup's colour sections and its own, and whether its
+// backup's bytes may come back whole. False on a failed read (noted).
+bool ReadResetFile(const std::wstring& file, const std::wstring& wincmdIniPath, ResetReadings& r) {
+    bool bad = false;  // set by each read below, looked at right after it
+    ResetFileReading f;
+    f.path = file;
+    const std::wstring backup = file + kKolorixBackupSuffix;
+    if (!ProbeFileExists(backup, f.hasBackup)) {
+        NoteFileFailure(L"Sicherung nicht pruefbar", backup, GetLastError());
+        return false;
+    }
+    if (!f.hasBackup) {
+        f.backupLost = HostFileBackupLost(file);
+        r.files.push_back(f);
+        return true;
+    }
+    FlushProfileCache(backup);
+    FlushProfileCache(file);
+    for (int s = 0; s < 2; ++s) {
+        f.backupSections[s] = ReadProfileSection(backup, kResetColorSections[s], &bad);
+        if (!ReadOk(backup, bad)) return false;
+        f.nowSections[s] = ReadProfileSection(file, kResetColorSections[s], &bad);
+        if (!ReadOk(file, bad)) return false;
+    }
+    if (IsSameFilePath(file, wincmdIniPath)) {
+        r.backupHasTitle = FindTitle(ReadProfileSection(backup, L"Configuration", &bad), r.backupTitle);
+        if (!ReadOk(backup, bad)) return false;
+    } else {
+        f.onlyColorsChanged = OnlyColorsChanged(file, backup, bad);
+        if (!ReadOk(file, bad)) return false;
+        if (f.onlyColorsChanged) {
+            bool okNow = false;
+            const std::string now = ReadWholeFile(file, okNow);
+            const std::string then = ReadWholeFile(backup, f.backupBytesReadable);
+            f.backupBytesError = f.backupBytesReadable ? 0 : GetLastError();
+            f.sameBytes = okNow && f.backupBytesReadable && now == then;
+        }
+    }
+    r.files.push_back(f);
+    return true;
+}
+
+// Where the host reads a colour section after the reset: the file the
+// configuration file's section names as the reset leaves it (its backup's,
+// or the section as it is now where no backup restores it), or that file
+// itself.
+std::wstring ReadAfterReset(const std::vector<std::wstring>& configurationSection, const std::wstring& wincmdIniPath) {
+    std::wstring redirect;
+    if (FindEntryValue(configurationSection, L"RedirectSection", redirect) && !TrimIniInlineComment(redirect).empty())
+        return ResolveRedirectTargetPath(wincmdIniPath, TrimIniInlineComment(redirect));
+    return wincmdIniPath;
+}
+
+const ResetFileReading* FindReading(const ResetReadings& r, const std::wstring& file) {
+    for (const ResetFileReading& f : r.files) {
+        if (IsSameFilePath(f.path, file)) return &f;
+    }
+    return nullptr;
+}
+
+// Reads everything the plan decides from; nothing is written. Nothing is
+// moved either: a reset that migrated a section would change, and back up,
+// the very files it is restoring. False on the first failed read (noted).
+bool ReadForReset(const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath,
+                  const PluginSettings& settings, ResetReadings& r) {
+    bool bad = false;  // set by each read below, looked at right after it
+    r.configurationFile = wincmdIniPath;
+    r.activeTheme = settings.activeTheme;
+    const std::wstring& overrideFile = settings.colorIniPathOverride;
     FlushProfileCache(wincmdIniPath);
-    const std::wstring lightNow = overrideFile.empty() ? LocateTcColorsFile(wincmdIniPath, false, &readFailed) : overrideFile;
-    if (!checkRead(wincmdIniPath)) return GreatResetResult::Failed;
-    FlushProfileCache(lightNow);
+    r.lightNow = overrideFile.empty() ? LocateTcColorsFile(wincmdIniPath, false, &bad) : overrideFile;
+    if (!ReadOk(wincmdIniPath, bad)) return false;
+    FlushProfileCache(r.lightNow);
     // Whole section: thousands of user filters must all come through.
-    const std::vector<std::wstring> lightSection = ReadProfileSection(lightNow, L"Colors", &readFailed);
-    if (!checkRead(lightNow)) return GreatResetResult::Failed;
-    const std::vector<MovedColor> moved = ReadMovedColors(pluginIniPath, &readFailed);
-    if (!checkRead(pluginIniPath)) return GreatResetResult::Failed;
-    const GeneratedFilterRecord generated = ReadGeneratedFilters(pluginIniPath, &readFailed);
-    if (!checkRead(pluginIniPath)) return GreatResetResult::Failed;
-    const std::vector<ForeignColorFilter> userFilters = CollectUserColorFilters(lightSection, moved, generated);
+    r.lightSection = ReadProfileSection(r.lightNow, L"Colors", &bad);
+    if (!ReadOk(r.lightNow, bad)) return false;
+    r.moved = ReadMovedColors(pluginIniPath, &bad);
+    if (!ReadOk(pluginIniPath, bad)) return false;
+    r.generated = ReadGeneratedFilters(pluginIniPath, &bad);
+    if (!ReadOk(pluginIniPath, bad)) return false;
 
-    // The reset leaves the active theme like a selection of another one
-    // does: its saved filter set takes the host's state first, so filter
-    // edits made in the host since it was applied come back with it. That
-    // copy is the theme's own; failing it does not keep the user's colours
-    // from coming back.
-    const std::wstring activeIni = GetActiveIniPath(PluginDirOf(pluginIniPath), activeTheme);
-    if (!activeTheme.empty() && !activeIni.empty() && KolorixFileExists(activeIni))
-        SaveColorFilterCopy(lightSection, activeIni);
-
-    // 2. Build every section as it must be: each colour section of each
-    // changed file back as its backup holds it (a section the backup lacks
-    // is removed), nothing else of those files.
-    std::vector<SectionPlan> plans;
-    std::vector<std::wstring> wholeFiles;     // colour files whose backup comes back byte for byte
-    std::vector<std::wstring> restoredFiles;  // files whose backup is used
-    std::vector<std::wstring> lostFiles;      // changed files whose backup is gone
-    bool titleFromBackup = false;
-    std::wstring backupTitle;
-    bool backupHasTitle = false;
     bool filesKnown = true;
     const std::vector<std::wstring> files = FilesToRestore(wincmdIniPath, overrideFile, filesKnown);
     if (!filesKnown) {
         NoteFileFailure(L"Datei nicht lesbar", wincmdIniPath, GetLastError());
-        return GreatResetResult::Failed;
+        return false;
     }
     for (const std::wstring& file : files) {
-        const std::wstring backup = file + kKolorixBackupSuffix;
-        bool backupExists = false;
-        if (!ProbeFileExists(backup, backupExists)) {
-            NoteFileFailure(L"Sicherung nicht pruefbar", backup, GetLastError());
-            return GreatResetResult::Failed;
-        }
-        if (!backupExists) {
-            if (HostFileBackupLost(file)) lostFiles.push_back(file);
+        if (!ReadResetFile(file, wincmdIniPath, r)) return false;
+    }
+
+    const ResetFileReading* configuration = FindReading(r, wincmdIniPath);
+    for (int s = 0; s < 2; ++s) {
+        // The override names the light colour file whatever the
+        // configuration file says.
+        if (s == 0 && !overrideFile.empty()) {
+            r.readAfter[0] = overrideFile;
             continue;
         }
-        restoredFiles.push_back(file);
-        FlushProfileCache(backup);
-        FlushProfileCache(file);
-        for (const wchar_t* section : kColorSections) {
-            const std::vector<std::wstring> wanted = ReadProfileSection(backup, section, &readFailed);
-            if (!checkRead(backup)) return GreatResetResult::Failed;
-            plans.push_back({file, section, wanted});
+        std::vector<std::wstring> section;
+        if (configuration && configuration->hasBackup) {
+            section = configuration->backupSections[s];
+        } else {
+            section = ReadProfileSection(wincmdIniPath, kResetColorSections[s], &bad);
+            if (!ReadOk(wincmdIniPath, bad)) return false;
         }
-        if (!IsSameFilePath(file, wincmdIniPath)) {
-            if (OnlyColorsChanged(file, backup, readFailed)) wholeFiles.push_back(file);
-            if (!checkRead(file)) return GreatResetResult::Failed;
-        }
-        if (IsSameFilePath(file, wincmdIniPath)) {
-            titleFromBackup = true;
-            backupHasTitle = FindEntryValue(ReadProfileSection(backup, L"Configuration", &readFailed), L"TitleExtraText",
-                                            backupTitle);
-            if (!checkRead(backup)) return GreatResetResult::Failed;
-        }
+        r.readAfter[s] = ReadAfterReset(section, wincmdIniPath);
     }
 
-    // Where the host reads a colour section after the reset: the file the
-    // restored configuration file's section names, or that file itself (its
-    // section as it is now where the configuration file is not restored).
-    const auto readAfterReset = [&](const wchar_t* section, std::wstring& file) {
-        std::vector<std::wstring> wincmdSection;
-        bool planned = false;
-        for (const SectionPlan& p : plans) {
-            if (IsSameFilePath(p.file, wincmdIniPath) && p.section == section) {
-                wincmdSection = p.entries;
-                planned = true;
-            }
-        }
-        if (!planned) {
-            wincmdSection = ReadProfileSection(wincmdIniPath, section, &readFailed);
-            if (!checkRead(wincmdIniPath)) return false;
-        }
-        std::wstring redirect;
-        file = FindEntryValue(wincmdSection, L"RedirectSection", redirect) && !TrimIniInlineComment(redirect).empty()
-                   ? ResolveRedirectTargetPath(wincmdIniPath, TrimIniInlineComment(redirect))
-                   : wincmdIniPath;
-        return true;
-    };
-    // The user's own filters go where the host reads "Colors" after the
-    // reset: the override file, or where the configuration file sends it.
-    std::wstring finalLight = overrideFile;
-    if (finalLight.empty() && !readAfterReset(L"Colors", finalLight)) return GreatResetResult::Failed;
-    // The settings the user changed beside the colours since the theme
-    // stay, in both colour sections, wherever the host reads them after
-    // the reset (new ones behind the backup's entries, before any filter
-    // appended below).
-    for (const wchar_t* section : kColorSections) {
-        const bool light = section == kColorSections[0];
-        std::vector<std::wstring> now = lightSection;
-        std::wstring finalFile = finalLight;
-        if (!light) {
-            const std::wstring darkNow = LocateTcColorsFile(wincmdIniPath, true, &readFailed);
-            if (!checkRead(wincmdIniPath)) return GreatResetResult::Failed;
-            FlushProfileCache(darkNow);
-            now = ReadProfileSection(darkNow, section, &readFailed);
-            if (!checkRead(darkNow)) return GreatResetResult::Failed;
-            if (!readAfterReset(section, finalFile)) return GreatResetResult::Failed;
-        }
-        const std::vector<std::wstring> settings = CollectUserColorSettings(now, moved);
-        if (settings.empty()) continue;
-        for (SectionPlan& p : plans) {
-            if (p.section == section && IsSameFilePath(p.file, finalFile))
-                p.entries = CarryUserColorSettings(p.entries, settings);
-        }
-    }
-    if (!userFilters.empty()) {
-        bool merged = false;
-        for (SectionPlan& p : plans) {
-            if (p.section == L"Colors" && IsSameFilePath(p.file, finalLight)) {
-                p.entries = BuildRestoredColorsSection(p.entries, userFilters);
-                merged = true;
-            }
-        }
-        if (!merged && !IsSameFilePath(finalLight, lightNow)) {
-            FlushProfileCache(finalLight);
-            const std::vector<std::wstring> now = ReadProfileSection(finalLight, L"Colors", &readFailed);
-            if (!checkRead(finalLight)) return GreatResetResult::Failed;
-            plans.push_back({finalLight, L"Colors", BuildRestoredColorsSection(now, userFilters)});
-        }
-    }
-    // A colour file with nothing of the user's beside the colours, and no
-    // user filters to take in, gets its backup's bytes back whole.
-    std::vector<std::wstring> copies;
-    for (const std::wstring& file : wholeFiles) {
-        bool same = true;
-        for (const SectionPlan& p : plans) {
-            if (!IsSameFilePath(p.file, file)) continue;
-            if (Comparable(p.entries) != Comparable(ReadProfileSection(file + kKolorixBackupSuffix, p.section)))
-                same = false;
-        }
-        if (!same) continue;
-        bool okNow = false, okBackup = false;
-        const std::string now = ReadWholeFile(file, okNow);
-        const std::string then = ReadWholeFile(file + kKolorixBackupSuffix, okBackup);
-        if (!okBackup) {
-            NoteFileFailure(L"Datei nicht lesbar", file + kKolorixBackupSuffix, GetLastError());
-            return GreatResetResult::Failed;
-        }
-        if (!okNow || now != then) copies.push_back(file);
-        plans.erase(std::remove_if(plans.begin(), plans.end(),
-                                   [&](const SectionPlan& p) { return IsSameFilePath(p.file, file); }),
-                    plans.end());
-    }
-    // Sections that already hold what they must are not written again.
-    std::vector<SectionPlan> writes;
-    for (const SectionPlan& p : plans) {
-        FlushProfileCache(p.file);
-        const std::vector<std::wstring> now = ReadProfileSection(p.file, p.section, &readFailed);
-        if (!checkRead(p.file)) return GreatResetResult::Failed;
-        if (Comparable(now) != Comparable(p.entries)) writes.push_back(p);
+    const std::wstring darkNow = LocateTcColorsFile(wincmdIniPath, true, &bad);
+    if (!ReadOk(wincmdIniPath, bad)) return false;
+    FlushProfileCache(darkNow);
+    r.darkSection = ReadProfileSection(darkNow, L"ColorsDark", &bad);
+    if (!ReadOk(darkNow, bad)) return false;
+
+    // The user's filters go into a file no backup restores only where that
+    // is not the file they are in now.
+    const ResetFileReading* lightAfter = FindReading(r, r.readAfter[0]);
+    if ((!lightAfter || !lightAfter->hasBackup) && !IsSameFilePath(r.readAfter[0], r.lightNow) &&
+        !CollectUserColorFilters(r.lightSection, r.moved, r.generated).empty()) {
+        FlushProfileCache(r.readAfter[0]);
+        r.readAfterLightNow = ReadProfileSection(r.readAfter[0], L"Colors", &bad);
+        if (!ReadOk(r.readAfter[0], bad)) return false;
     }
 
-    // The title: the user's own text back from the backup; without a backup
-    // only the text this system wrote ("$" + the theme) is taken away, never
-    // a text of the user's.
-    enum class TitleStep { Keep, Write, Remove } titleStep = TitleStep::Keep;
     FlushProfileCache(wincmdIniPath);
-    std::wstring titleNow;
-    const bool hasTitleNow =
-        FindEntryValue(ReadProfileSection(wincmdIniPath, L"Configuration", &readFailed), L"TitleExtraText", titleNow);
-    if (!checkRead(wincmdIniPath)) return GreatResetResult::Failed;
-    if (titleFromBackup) {
-        if (backupHasTitle && (!hasTitleNow || titleNow != backupTitle)) titleStep = TitleStep::Write;
-        if (!backupHasTitle && hasTitleNow) titleStep = TitleStep::Remove;
-    } else if (!activeTheme.empty() && hasTitleNow && TrimWs(titleNow) == TitleTextForTheme(activeTheme)) {
-        titleStep = TitleStep::Remove;
-    }
+    r.hasTitleNow = FindTitle(ReadProfileSection(wincmdIniPath, L"Configuration", &bad), r.titleNow);
+    return ReadOk(wincmdIniPath, bad);
+}
 
-    // 3. Write, each write checked; the first failure stops the reset.
-    for (const std::wstring& file : copies) {
+// The reset leaves the active theme like a selection of another one does:
+// its saved filter set takes the host's state first, so filter edits made
+// in the host since it was applied come back with it. That copy is the
+// theme's own; failing it does not keep the user's colours from coming back.
+void LeaveActiveTheme(const std::wstring& pluginIniPath, const ResetReadings& r) {
+    if (r.activeTheme.empty()) return;
+    const std::wstring activeIni = GetActiveIniPath(PluginDirOf(pluginIniPath), r.activeTheme);
+    if (!activeIni.empty() && KolorixFileExists(activeIni)) SaveColorFilterCopy(r.lightSection, activeIni);
+}
+
+// Each write checked; the first failure stops (noted). wrote tells whether
+// any host file was changed.
+bool WriteResetPlan(const ResetPlan& plan, const std::wstring& wincmdIniPath, bool& wrote) {
+    for (const std::wstring& file : plan.copies) {
         if (!PutBackWholeFile(file, file + kKolorixBackupSuffix)) {
             NoteFileFailure(L"Farbdatei nicht aus ihrer Sicherung zurueckgeholt", file, GetLastError());
-            return GreatResetResult::Failed;
+            return false;
         }
-        g_lastGreatResetWroteFiles = true;
+        wrote = true;
     }
-    for (const SectionPlan& p : writes) {
-        const bool ok = p.entries.empty() ? DeleteProfileSection(p.file, p.section)
-                                          : ReplaceProfileSection(p.file, p.section, p.entries);
+    for (const ResetSectionWrite& w : plan.writes) {
+        const bool ok = w.entries.empty() ? DeleteProfileSection(w.file, w.section)
+                                          : ReplaceProfileSection(w.file, w.section, w.entries);
         if (!ok) {
-            NoteFileFailure(L"Abschnitt [" + p.section + L"] nicht zurueckgeschrieben", p.file, GetLastError());
-            return GreatResetResult::Failed;
+            NoteFileFailure(L"Abschnitt [" + w.section + L"] nicht zurueckgeschrieben", w.file, GetLastError());
+            return false;
         }
-        g_lastGreatResetWroteFiles = true;
+        wrote = true;
     }
-    if (titleStep != TitleStep::Keep) {
-        const bool ok = titleStep == TitleStep::Write
-                            ? WriteProfileValue(wincmdIniPath, L"Configuration", L"TitleExtraText", backupTitle)
+    if (plan.title != ResetTitleStep::Keep) {
+        const bool ok = plan.title == ResetTitleStep::Write
+                            ? WriteProfileValue(wincmdIniPath, L"Configuration", L"TitleExtraText", plan.titleText)
                             : DeleteProfileKey(wincmdIniPath, L"Configuration", L"TitleExtraText");
         if (!ok) {
             NoteFileFailure(L"Titel (TitleExtraText) nicht zurueckgesetzt", wincmdIniPath, GetLastError());
-            return GreatResetResult::Failed;
+            return false;
         }
-        g_lastGreatResetWroteFiles = true;
+        wrote = true;
     }
+    return true;
+}
 
-    // 4. Read back: only what the files now hold counts as restored.
-    for (const std::wstring& file : copies) {
+// Only what the files now hold counts as restored.
+bool ReadBackResetPlan(const ResetPlan& plan, const std::wstring& wincmdIniPath) {
+    bool bad = false;  // set by each read below, looked at right after it
+    for (const std::wstring& file : plan.copies) {
         bool okNow = false, okBackup = false;
         const std::string now = ReadWholeFile(file, okNow);
         const std::string then = ReadWholeFile(file + kKolorixBackupSuffix, okBackup);
         if (!okNow || !okBackup || now != then) {
             NoteFileFailure(L"Farbdatei nach dem Zurueckholen nicht gleich ihrer Sicherung", file, GetLastError());
-            return GreatResetResult::Failed;
+            return false;
         }
     }
-    for (const SectionPlan& p : writes) {
-        FlushProfileCache(p.file);
-        const std::vector<std::wstring> now = ReadProfileSection(p.file, p.section, &readFailed);
-        if (!checkRead(p.file)) return GreatResetResult::Failed;
-        if (Comparable(now) != Comparable(p.entries)) {
-            NoteFileFailure(L"Abschnitt [" + p.section + L"] nach dem Zurueckschreiben nicht wie gesichert", p.file, 0);
-            return GreatResetResult::Failed;
+    for (const ResetSectionWrite& w : plan.writes) {
+        FlushProfileCache(w.file);
+        const std::vector<std::wstring> now = ReadProfileSection(w.file, w.section, &bad);
+        if (!ReadOk(w.file, bad)) return false;
+        if (Comparable(now) != Comparable(w.entries)) {
+            NoteFileFailure(L"Abschnitt [" + w.section + L"] nach dem Zurueckschreiben nicht wie gesichert", w.file, 0);
+            return false;
         }
     }
-    if (titleStep != TitleStep::Keep) {
+    if (plan.title != ResetTitleStep::Keep) {
         FlushProfileCache(wincmdIniPath);
         std::wstring title;
-        const bool has =
-            FindEntryValue(ReadProfileSection(wincmdIniPath, L"Configuration", &readFailed), L"TitleExtraText", title);
-        if (!checkRead(wincmdIniPath)) return GreatResetResult::Failed;
-        if (titleStep == TitleStep::Write ? (!has || title != backupTitle) : has) {
+        const bool has = FindTitle(ReadProfileSection(wincmdIniPath, L"Configuration", &bad), title);
+        if (!ReadOk(wincmdIniPath, bad)) return false;
+        if (plan.title == ResetTitleStep::Write ? (!has || title != plan.titleText) : has) {
             NoteFileFailure(L"Titel (TitleExtraText) nach dem Zuruecksetzen nicht wie erwartet", wincmdIniPath, 0);
-            return GreatResetResult::Failed;
+            return false;
         }
     }
+    return true;
+}
 
-    // 5. Commit. The active theme first: while it is still recorded, the
-    // backups stay and a repeated reset does the same again. The records of
-    // moved colours stay: saved filter sets may still bring a moved value
-    // back, and it must then be known as the system's, not taken for the
-    // user's.
+// The commit. The active theme first: while it is still recorded, the
+// backups stay and a repeated reset does the same again. The records of
+// moved colours stay: saved filter sets may still bring a moved value back,
+// and it must then be known as the system's, not taken for the user's.
+GreatResetResult RetireAfterReset(const ResetPlan& plan, const std::wstring& pluginIniPath) {
     // Once the colour section that held the generated filters is back from
     // its backup, no section holds any: the record goes before the active
     // theme, so a record that outlived them (and would take the user's
     // filters of those masks for the system's) is never read. Without that
     // backup they are still there, and so is the record.
-    bool lightRestored = false;
-    for (const std::wstring& file : restoredFiles) lightRestored = lightRestored || IsSameFilePath(file, lightNow);
-    if (lightRestored && !DeleteProfileSection(pluginIniPath, L"GeneratedFilters")) {
+    if (plan.clearGeneratedRecord && !DeleteProfileSection(pluginIniPath, L"GeneratedFilters")) {
         NoteFileFailure(L"Liste erzeugter Farbfilter ([GeneratedFilters]) nicht geleert", pluginIniPath,
                         GetLastError());
         return GreatResetResult::Failed;
     }
     EnsureUnicodeProfileFile(pluginIniPath);
-    if (!WriteProfileValue(pluginIniPath, L"Kolorix", L"ActiveTheme", L"") ||
-        !DeleteProfileKey(pluginIniPath, L"Kolorix", L"WindowTitleBase")) {
+    if (!WriteProfileValue(pluginIniPath, kPluginIniSection, SettingRowOf(Setting::ActiveTheme).key, L"") ||
+        !DeleteProfileKey(pluginIniPath, kPluginIniSection, SettingRowOf(Setting::WindowTitleBase).key)) {
         NoteFileFailure(L"ActiveTheme nicht geleert", pluginIniPath, GetLastError());
         return GreatResetResult::Failed;
     }
@@ -566,8 +489,8 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
     // returns to the state right before that change, edits made since this
     // reset included. One that cannot be renamed still holds the state just
     // restored, and the next first change keeps using it.
-    std::vector<std::wstring> forget = lostFiles;
-    for (const std::wstring& file : restoredFiles) {
+    std::vector<std::wstring> forget = plan.lostFiles;
+    for (const std::wstring& file : plan.restoredFiles) {
         if (RetireHostFileBackup(file)) {
             forget.push_back(file);
         } else {
@@ -578,20 +501,157 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
     // A backup kept under its name or a record left behind is said in the
     // log (noted); the colours are back all the same.
     ForgetRecordedHostBackups(forget);
-    return restoredFiles.empty() ? GreatResetResult::NoBackup : GreatResetResult::ColorsRestored;
+    return plan.restoredFiles.empty() ? GreatResetResult::NoBackup : GreatResetResult::ColorsRestored;
+}
+
+// A section as the plan builds it, with what the file holds there now.
+struct PlannedSection {
+    std::wstring file;
+    int section = 0;
+    std::vector<std::wstring> entries;
+    std::vector<std::wstring> now;
+};
+
+}  // namespace
+
+ResetPlan PlanGreatReset(const ResetReadings& r) {
+    ResetPlan plan;
+    std::vector<PlannedSection> sections;
+    std::vector<const ResetFileReading*> wholeFiles;  // colour files whose backup may come back byte for byte
+    bool configurationRestored = false;
+    for (const ResetFileReading& f : r.files) {
+        if (!f.hasBackup) {
+            if (f.backupLost) plan.lostFiles.push_back(f.path);
+            continue;
+        }
+        plan.restoredFiles.push_back(f.path);
+        for (int s = 0; s < 2; ++s) sections.push_back({f.path, s, f.backupSections[s], f.nowSections[s]});
+        if (IsSameFilePath(f.path, r.configurationFile)) {
+            configurationRestored = true;
+        } else if (f.onlyColorsChanged) {
+            wholeFiles.push_back(&f);
+        }
+    }
+
+    // The settings the user changed beside the colours since the theme stay,
+    // in both colour sections, wherever the host reads them after the reset
+    // (new ones behind the backup's entries, before any filter appended
+    // below).
+    for (int s = 0; s < 2; ++s) {
+        const std::vector<std::wstring> settings = CollectUserColorSettings(s == 0 ? r.lightSection : r.darkSection, r.moved);
+        if (settings.empty()) continue;
+        for (PlannedSection& p : sections) {
+            if (p.section == s && IsSameFilePath(p.file, r.readAfter[s]))
+                p.entries = CarryUserColorSettings(p.entries, settings);
+        }
+    }
+    // The user's own filters go where the host reads "Colors" after the
+    // reset.
+    const std::vector<ForeignColorFilter> userFilters = CollectUserColorFilters(r.lightSection, r.moved, r.generated);
+    if (!userFilters.empty()) {
+        bool merged = false;
+        for (PlannedSection& p : sections) {
+            if (p.section == 0 && IsSameFilePath(p.file, r.readAfter[0])) {
+                p.entries = BuildRestoredColorsSection(p.entries, userFilters);
+                merged = true;
+            }
+        }
+        if (!merged && !IsSameFilePath(r.readAfter[0], r.lightNow))
+            sections.push_back({r.readAfter[0], 0, BuildRestoredColorsSection(r.readAfterLightNow, userFilters),
+                                r.readAfterLightNow});
+    }
+    // A colour file with nothing of the user's beside the colours, and no
+    // user filters or settings to take in, gets its backup's bytes back whole.
+    for (const ResetFileReading* f : wholeFiles) {
+        bool same = true;
+        for (const PlannedSection& p : sections) {
+            if (IsSameFilePath(p.file, f->path) && Comparable(p.entries) != Comparable(f->backupSections[p.section]))
+                same = false;
+        }
+        if (!same) continue;
+        if (!f->backupBytesReadable) {
+            plan.unreadableBackup = f->path + kKolorixBackupSuffix;
+            plan.unreadableError = f->backupBytesError;
+            return plan;
+        }
+        if (!f->sameBytes) plan.copies.push_back(f->path);
+        sections.erase(std::remove_if(sections.begin(), sections.end(),
+                                      [&](const PlannedSection& p) { return IsSameFilePath(p.file, f->path); }),
+                       sections.end());
+    }
+    for (const PlannedSection& p : sections) {
+        if (Comparable(p.now) != Comparable(p.entries))
+            plan.writes.push_back({p.file, kResetColorSections[p.section], p.entries});
+    }
+
+    // The title: the user's own text back from the backup; without a backup
+    // only the text this system wrote ("$" + the theme) is taken away, never
+    // a text of the user's.
+    if (configurationRestored) {
+        if (r.backupHasTitle && (!r.hasTitleNow || r.titleNow != r.backupTitle)) plan.title = ResetTitleStep::Write;
+        if (!r.backupHasTitle && r.hasTitleNow) plan.title = ResetTitleStep::Remove;
+    } else if (!r.activeTheme.empty() && r.hasTitleNow && TrimWs(r.titleNow) == TitleTextForTheme(r.activeTheme)) {
+        plan.title = ResetTitleStep::Remove;
+    }
+    plan.titleText = r.backupTitle;
+
+    for (const std::wstring& file : plan.restoredFiles)
+        plan.clearGeneratedRecord = plan.clearGeneratedRecord || IsSameFilePath(file, r.lightNow);
+    return plan;
+}
+
+bool IsGreatResetNeeded(const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath) {
+    SetHostBackupRecordFile(pluginIniPath);
+    FlushProfileCache(pluginIniPath);
+    bool readOk = true;
+    const std::wstring overrideFile = ReadSettingText(pluginIniPath, Setting::ColorIniPathOverride);
+    for (const std::wstring& file : FilesToRestore(wincmdIniPath, overrideFile, readOk)) {
+        bool exists = false;
+        // A backup that cannot be looked up may well be there.
+        if (!ProbeFileExists(file + kKolorixBackupSuffix, exists) || exists) return true;
+    }
+    // A configuration file that cannot be read may well name changed files.
+    if (!readOk) return true;
+    return !GetRecordedHostBackups().empty() || !ReadActiveTheme(pluginIniPath).empty();
+}
+
+GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath,
+                                   bool* wroteFiles) {
+    if (wroteFiles) *wroteFiles = false;
+    // Nothing was ever changed (or a reset has already put it all back):
+    // writing now would only create files and backups of nothing.
+    if (!IsGreatResetNeeded(wincmdIniPath, pluginIniPath)) return GreatResetResult::NothingToRestore;
+    const PluginSettings settings = ReadPluginSettings(pluginIniPath);
+    if (settings.unreadable) {
+        NoteFileFailure(L"Datei nicht lesbar", pluginIniPath, GetLastError());
+        return GreatResetResult::Failed;
+    }
+    ResetReadings readings;
+    if (!ReadForReset(wincmdIniPath, pluginIniPath, settings, readings)) return GreatResetResult::Failed;
+    LeaveActiveTheme(pluginIniPath, readings);
+    const ResetPlan plan = PlanGreatReset(readings);
+    if (!plan.unreadableBackup.empty()) {
+        NoteFileFailure(L"Datei nicht lesbar", plan.unreadableBackup, plan.unreadableError);
+        return GreatResetResult::Failed;
+    }
+    bool wrote = false;
+    const bool written = WriteResetPlan(plan, wincmdIniPath, wrote);
+    if (wroteFiles) *wroteFiles = wrote;
+    if (!written || !ReadBackResetPlan(plan, wincmdIniPath)) return GreatResetResult::Failed;
+    return RetireAfterReset(plan, pluginIniPath);
 }
 
 void ResetTheme(const std::wstring& pluginDir, const std::wstring& displayName) {
     const std::wstring activeIni = GetActiveIniPath(pluginDir, displayName);
     if (activeIni.empty()) return;  // not a name that can stand as a file
     EnsureActiveIniExists(pluginDir, displayName);
-    WriteProfileValue(activeIni, L"Kolorix", L"FontBrightness", L"0");
-    WriteProfileValue(activeIni, L"Kolorix", L"BackgroundBrightness", L"0");
+    for (const Setting step : {Setting::FontBrightness, Setting::BackgroundBrightness})
+        WriteProfileValue(activeIni, kThemeSettingsSection, SettingRowOf(step).key, L"0");
 }
 
 void ApplyPendingResetIfRequested(const std::wstring& pluginIniPath, const std::wstring& pluginDir,
-                                  const KolorixStartupState& state) {
+                                  const PluginSettings& state) {
     if (!state.resetRequested) return;
     if (!state.activeTheme.empty()) ResetTheme(pluginDir, state.activeTheme);
-    WriteProfileValue(pluginIniPath, L"Kolorix", L"ResetTheme", L"0");
+    WriteProfileValue(pluginIniPath, kPluginIniSection, SettingRowOf(Setting::ResetTheme).key, L"0");
 }

@@ -8,7 +8,7 @@
 #include "core/filter_records.h"
 #include "core/filter_contrast.h"
 
-struct KolorixStartupState;
+struct PluginSettings;
 
 // The restored section with the user's settings of the section as it is now
 // (CollectUserColorSettings) laid over it: a key the restored section holds
@@ -35,32 +35,112 @@ enum class GreatResetResult {
     Failed,            // a read or write failed (noted): the active theme and the backups stay
 };
 
-// Whether the last PerformGreatReset wrote into any host file (the host must
-// then reload, even after a failure later on).
-extern bool g_lastGreatResetWroteFiles;
-
 // Whether the reset has anything to give back: a ".bak-kolorix" backup of
 // the configuration file or of a colour file its sections redirect to, or an
 // active theme. Reads only.
 bool IsGreatResetNeeded(const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath);
 
+// --- the great reset: read, plan, write, read back, retire -----------------
+
+// The two colour sections, in the order the readings and plans index them.
+constexpr const wchar_t* kResetColorSections[2] = {L"Colors", L"ColorsDark"};
+
+// One host file the reset looks at, as it found it.
+struct ResetFileReading {
+    std::wstring path;
+    bool hasBackup = false;
+    // No backup, though the system changed the file (HostFileBackupLost):
+    // its record goes once the reset is done.
+    bool backupLost = false;
+    // With a backup: the colour sections of the backup and of the file now.
+    std::vector<std::wstring> backupSections[2];
+    std::vector<std::wstring> nowSections[2];
+    // A colour file (not the configuration file) whose other sections all
+    // hold what the backup holds; then whether the backup's bytes could be
+    // read and equal the file's.
+    bool onlyColorsChanged = false;
+    bool backupBytesReadable = false;
+    unsigned long backupBytesError = 0;
+    bool sameBytes = false;
+};
+
+// Everything the reset decides from, read before anything is written.
+struct ResetReadings {
+    std::wstring configurationFile;
+    std::wstring activeTheme;
+    // The file that holds "Colors" now, its "Colors", and "ColorsDark" where
+    // the host reads it now.
+    std::wstring lightNow;
+    std::vector<std::wstring> lightSection;
+    std::vector<std::wstring> darkSection;
+    std::vector<MovedColor> moved;
+    GeneratedFilterRecord generated;
+    std::vector<ResetFileReading> files;
+    // Where the host reads each colour section once the configuration file
+    // is restored (the override for "Colors" when set), and that file's
+    // "Colors" now when no backup restores it and it is not lightNow.
+    std::wstring readAfter[2];
+    std::vector<std::wstring> readAfterLightNow;
+    // The configuration file's title text, in its backup and now.
+    bool backupHasTitle = false;
+    std::wstring backupTitle;
+    bool hasTitleNow = false;
+    std::wstring titleNow;
+};
+
+// A section the reset writes: entries empty removes it.
+struct ResetSectionWrite {
+    std::wstring file;
+    std::wstring section;
+    std::vector<std::wstring> entries;
+};
+
+enum class ResetTitleStep { Keep, Write, Remove };
+
+struct ResetPlan {
+    // Colour files whose backup's bytes come back whole (nothing of the
+    // user's beside the colours, no user filter or setting to take in).
+    std::vector<std::wstring> copies;
+    // Sections that do not hold yet what they must.
+    std::vector<ResetSectionWrite> writes;
+    ResetTitleStep title = ResetTitleStep::Keep;
+    std::wstring titleText;
+    // Backups to retire once all is read back, and records of lost ones.
+    std::vector<std::wstring> restoredFiles;
+    std::vector<std::wstring> lostFiles;
+    // The section that held the generated filters comes back from a backup:
+    // their record goes.
+    bool clearGeneratedRecord = false;
+    // A backup whose bytes must come back could not be read: nothing is
+    // written (its path and the error).
+    std::wstring unreadableBackup;
+    unsigned long unreadableError = 0;
+};
+
+// The reset's decisions, from the readings alone: each colour section of
+// each changed file back as its backup holds it (a section the backup lacks
+// is removed), the user's settings beside the colours carried over, the
+// user's own filters (their own colours) where the host reads "Colors"
+// afterwards, a colour file with nothing of the user's besides given its
+// backup's bytes whole, and the title text as backed up (without a backup,
+// only the text this system wrote is removed). Sections that already hold
+// what they must are not written.
+ResetPlan PlanGreatReset(const ResetReadings& readings);
+
 // Saves the active theme's filter set (as leaving it would), then reads
-// everything it needs, builds each section in pure steps, writes them and
-// reads them back: "Colors" and "ColorsDark" of every changed host file
-// (the configuration file, the colour files, the user's override file) as
-// their ".bak-kolorix" backups hold them, with the user's own filters (their
-// own colours, not those the contrast repair moved) where the host reads
-// them afterwards, and the title text as backed up (without a backup, only
-// the text this system wrote is removed). Only when all of that is read back
-// as planned does it clear ActiveTheme and WindowTitleBase and retire the
-// backups it restored from (RetireHostFileBackup), so the next first change
-// takes fresh ones. Never moves a section. Writes nothing when
-// IsGreatResetNeeded is false; stops at the first failure (noted).
-GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath);
+// everything it needs, plans (PlanGreatReset), writes and reads back. Only
+// when all of that is read back as planned does it clear ActiveTheme and
+// WindowTitleBase and retire the backups it restored from
+// (RetireHostFileBackup), so the next first change takes fresh ones. Never
+// moves a section. Writes nothing when IsGreatResetNeeded is false; stops at
+// the first failure (noted). wroteFiles, when given, tells whether any host
+// file was written (the host must then reload, even after a failure later).
+GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath,
+                                   bool* wroteFiles = nullptr);
 
 // FontBrightness and BackgroundBrightness of the theme's settings file to "0".
 void ResetTheme(const std::wstring& pluginDir, const std::wstring& displayName);
 
 // Carries out a pending theme reset and clears its request.
 void ApplyPendingResetIfRequested(const std::wstring& pluginIniPath, const std::wstring& pluginDir,
-                                  const KolorixStartupState& state);
+                                  const PluginSettings& state);

@@ -302,16 +302,16 @@ std::vector<std::wstring> BuildExtensionCategoryEntries(const ExtCategoryOverrid
     return entries;
 }
 
-ExtCategoryOverrides LoadExtensionCategoryOverrides(const std::wstring& activeIniPath) {
+ExtCategoryOverrides LoadExtensionCategoryOverrides(const std::wstring& activeIniPath, bool* unreadable) {
     // The viewer or the user may have edited the file since it was last read.
     FlushProfileCache(activeIniPath);
-    return ReadExtensionCategoryOverrides(activeIniPath);
+    return ReadExtensionCategoryOverrides(activeIniPath, unreadable);
 }
 
-ExtCategoryOverrides ReadExtensionCategoryOverrides(const std::wstring& activeIniPath) {
+ExtCategoryOverrides ReadExtensionCategoryOverrides(const std::wstring& activeIniPath, bool* unreadable) {
     // Read whole: a read cut at a fixed buffer would shorten the last entry
     // into a different, wrong mask list.
-    return ParseExtensionCategoryEntries(ReadProfileSection(activeIniPath, kSectionName));
+    return ParseExtensionCategoryEntries(ReadProfileSection(activeIniPath, kSectionName, unreadable));
 }
 
 bool SaveExtensionCategoryOverrides(const std::wstring& activeIniPath, const ExtCategoryOverrides& overrides) {

@@ -85,10 +85,11 @@ std::vector<std::wstring> BuildExtensionCategoryEntries(const ExtCategoryOverrid
 
 // Reads [ExtensionCategories] of the per-theme settings file (the whole
 // section, after dropping the cached copy); empty when there is nothing.
-ExtCategoryOverrides LoadExtensionCategoryOverrides(const std::wstring& activeIniPath);
+// unreadable (when given): the file is there but could not be read.
+ExtCategoryOverrides LoadExtensionCategoryOverrides(const std::wstring& activeIniPath, bool* unreadable = nullptr);
 // The same without dropping the cached copy first: for a caller that has
 // just read the file fresh itself.
-ExtCategoryOverrides ReadExtensionCategoryOverrides(const std::wstring& activeIniPath);
+ExtCategoryOverrides ReadExtensionCategoryOverrides(const std::wstring& activeIniPath, bool* unreadable = nullptr);
 // Replaces [ExtensionCategories] with the entries of overrides. False when
 // the file was not written (held open by another program, a folder that
 // takes no file).

@@ -71,18 +71,6 @@ std::wstring DecodeUtf8Text(const std::string& bytes) {
     return text;
 }
 
-namespace {
-bool IsWs(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
-
-}  // namespace
-
-std::wstring TrimWs(const std::wstring& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsWs(s[b])) ++b;
-    while (e > b && IsWs(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
 std::wstring UnescapeValue(const std::wstring& raw) {
     std::wstring out;
     out.reserve(raw.size());

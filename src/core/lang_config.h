@@ -2,6 +2,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include "core/text_rules.h"
 
 using LangStrings = std::map<std::wstring, std::wstring>;
 
@@ -17,9 +18,6 @@ bool TryReadFileAsUtf8(const std::wstring& path, std::wstring& out, bool* unread
 // Bytes as UTF-8 text (byte-order mark skipped, malformed bytes U+FFFD), or
 // as UTF-16 when they start with its byte-order mark.
 std::wstring DecodeUtf8Text(const std::string& bytes);
-
-// Without leading/trailing space, tab, CR and LF.
-std::wstring TrimWs(const std::wstring& s);
 
 // "\n" -> CR LF, "\\" -> "\"; any other backslash stays as it is.
 std::wstring UnescapeValue(const std::wstring& raw);

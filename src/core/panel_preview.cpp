@@ -345,14 +345,13 @@ ApplyReadings ReadApplyReadings(const std::wstring& pluginDir, const std::wstrin
     ApplyReadings readings;
     const std::wstring pluginIniPath = PluginIniPathIn(pluginDir);
     // The user edits the settings file by hand while the host runs.
-    const KolorixStartupState state = ReadKolorixStartupState(pluginIniPath);
+    const PluginSettings state = ReadPluginSettings(pluginIniPath);
     readings.autoColorFilters = state.autoColorFilters;
     readings.minRatio = ReadMinimumContrast(pluginIniPath);
     readings.generatedBefore = ReadGeneratedFilters(pluginIniPath);
     readings.movedColors = ReadMovedColors(pluginIniPath);
     if (wincmdIniPath.empty()) return readings;
-    FlushProfileCache(wincmdIniPath);
-    readings.hostDark = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) != 0;
+    readings.hostDark = HostShowsDarkColors(wincmdIniPath);
     // Where the colours are now; nothing is moved or backed up for a look.
     const std::wstring colorsFile = state.colorIniPathOverride.empty() ? LocateTcColorsFile(wincmdIniPath, false)
                                                                         : state.colorIniPathOverride;

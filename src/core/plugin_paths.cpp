@@ -1,6 +1,5 @@
 #include "core/plugin_paths.h"
 
-#include <cwchar>
 #include <vector>
 #include "core/ini_helpers.h"
 #include "core/lang_config.h"
@@ -65,8 +64,7 @@ bool WriteActiveTheme(const std::wstring& pluginIniPath, const std::wstring& dis
 }
 
 std::wstring ReadActiveTheme(const std::wstring& pluginIniPath, bool* unreadable) {
-    const std::wstring written =
-        ReadProfileString(pluginIniPath, kPluginIniSection, L"ActiveTheme", L"", 260, unreadable);
+    const std::wstring written = ReadSettingText(pluginIniPath, Setting::ActiveTheme, unreadable);
     // A remark after ";" that someone typed by hand ("Harbor ; chosen last
     // week") still names its theme, but only when no theme bears the whole
     // text: "Solar; Night" is a theme name of its own.
@@ -77,37 +75,27 @@ std::wstring ReadActiveTheme(const std::wstring& pluginIniPath, bool* unreadable
     return uncommented;
 }
 
-KolorixStartupState ReadKolorixStartupState(const std::wstring& pluginIniPath) {
+PluginSettings ReadPluginSettings(const std::wstring& pluginIniPath) {
     FlushProfileCache(pluginIniPath);
-    KolorixStartupState s;
-    bool failed[5] = {};
+    PluginSettings s;
+    // Each read says for itself whether the file could be read.
+    bool failed[12] = {};
     s.activeTheme = ReadActiveTheme(pluginIniPath, &failed[0]);
-    s.resetRequested = ReadProfileInt(pluginIniPath, kPluginIniSection, L"ResetTheme", 0, &failed[1]) != 0;
-    s.greatResetRequested = ReadProfileInt(pluginIniPath, kPluginIniSection, L"GreatReset", 0, &failed[2]) != 0;
-    s.autoColorFilters = ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoColorFilters", 1, &failed[3]) != 0;
-    s.colorIniPathOverride = TrimIniInlineComment(
-        ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 260, &failed[4]));
-    s.unreadable = failed[0] || failed[1] || failed[2] || failed[3] || failed[4];
+    s.resetRequested = ReadSettingFlag(pluginIniPath, Setting::ResetTheme, &failed[1]);
+    s.greatResetRequested = ReadSettingFlag(pluginIniPath, Setting::GreatReset, &failed[2]);
+    s.autoColorFilters = ReadSettingFlag(pluginIniPath, Setting::AutoColorFilters, &failed[3]);
+    s.minimumContrast = ReadSettingRatio(pluginIniPath, Setting::MinimumContrast, nullptr, &failed[4]);
+    s.colorIniPathOverride = ReadSettingText(pluginIniPath, Setting::ColorIniPathOverride, &failed[5]);
+    s.autoRestartForTitle = ReadSettingFlag(pluginIniPath, Setting::AutoRestartForTitle, &failed[6]);
+    s.autoBounceDarkmode = ReadSettingFlag(pluginIniPath, Setting::AutoBounceDarkmode, &failed[7]);
+    s.colorFilterReloadMethod = ReadSettingNumber(pluginIniPath, Setting::ColorFilterReloadMethod, &failed[8]);
+    s.windowTitleBase = ReadSettingText(pluginIniPath, Setting::WindowTitleBase, &failed[9]);
+    s.debugLogging = ReadSettingFlag(pluginIniPath, Setting::DebugLogging, &failed[10]);
+    s.debugTiming = ReadSettingFlag(pluginIniPath, Setting::DebugTiming, &failed[11]);
+    for (bool f : failed) s.unreadable = s.unreadable || f;
     return s;
 }
 
 double ReadMinimumContrast(const std::wstring& pluginIniPath, InvalidEntry* problem) {
-    const std::wstring raw = ReadProfileString(pluginIniPath, kPluginIniSection, L"MinimumContrast", L"", 64);
-    const std::wstring text = TrimIniInlineComment(raw);
-    if (text.empty()) return kDefaultMinimumContrast;
-    std::wstring number = text;
-    for (wchar_t& c : number) {
-        if (c == L',') c = L'.';
-    }
-    wchar_t* end = nullptr;
-    const double value = std::wcstod(number.c_str(), &end);
-    const bool whole = end && *end == L'\0' && end != number.c_str();
-    if (whole && value >= kLeastContrastSetting && value <= kMostContrastSetting) return value;
-    if (problem) {
-        wchar_t reason[160];
-        std::swprintf(reason, 160, L"kein Kontrastverhaeltnis von %g bis %g - %g wird verwendet",
-                      kLeastContrastSetting, kMostContrastSetting, kDefaultMinimumContrast);
-        *problem = {L"MinimumContrast", raw, reason};
-    }
-    return kDefaultMinimumContrast;
+    return ReadSettingRatio(pluginIniPath, Setting::MinimumContrast, problem);
 }

@@ -1,23 +1,10 @@
-// Where the plug-in lives and its settings file "Hueport.ini", section
-// [Kolorix]. Keys of that section:
-//   ActiveTheme            text   ""  display name of the applied theme
-//   ResetTheme             flag   0   reset the active theme's brightness steps at start-up
-//   GreatReset             flag   0   restore the host's colours from the backups at start-up
-//   AutoColorFilters       flag   1   generate the host's colour filters from the theme
-//   MinimumContrast        number 3   least WCAG 2 contrast ratio of the file-type colours (1 to 21; 1: no repair)
-//   ColorIniPathOverride   text   ""  explicit path of the host's colour file
-//   WindowTitleBase        text   ""  host title without the theme suffix (up to 511 characters)
-//   AutoRestartForTitle    flag   0   restart the host instead of the lighter reload
-//   AutoBounceDarkmode     flag   1   0: no automatic reload after a theme change
-//   ColorFilterReloadMethod int   1   1: file-type colour command, else dark-mode switch
-//   DebugLogging           flag   1   write Hueport_debug.log
-//   DebugTiming            flag   0   add timing lines to the log
-// Every key has its default; the file exists only once something wrote a key.
+// Where the plug-in lives, and its settings read whole (the keys, their
+// defaults and ranges are the rows of plugin_settings.h).
 #pragma once
 #include <windows.h>
 #include <string>
-
-constexpr wchar_t kPluginIniSection[] = L"Kolorix";
+#include "core/plugin_settings.h"
+#include "core/readable_colors.h"
 
 // The module that contains this code (the plug-in, never the host's exe).
 HMODULE GetOwnModuleHandle();
@@ -42,27 +29,35 @@ std::wstring PluginDirOf(const std::wstring& pluginIniPath);
 bool WriteActiveTheme(const std::wstring& pluginIniPath, const std::wstring& displayName);
 std::wstring ReadActiveTheme(const std::wstring& pluginIniPath, bool* unreadable = nullptr);
 
-// What the start-up needs from the settings file.
-struct KolorixStartupState {
+// Every setting of [Kolorix] in the plug-in's settings file, as start-up,
+// selection, reset and the details window act on them.
+struct PluginSettings {
     std::wstring activeTheme;
     bool resetRequested = false;
     bool greatResetRequested = false;
     bool autoColorFilters = true;
+    double minimumContrast = kDefaultMinimumContrast;
     std::wstring colorIniPathOverride;
+    bool autoRestartForTitle = false;
+    bool autoBounceDarkmode = true;
+    int colorFilterReloadMethod = 1;
+    std::wstring windowTitleBase;
+    bool debugLogging = true;
+    bool debugTiming = false;
     // The settings file is there but could not be read: the values above
     // are defaults, not the user's settings.
     bool unreadable = false;
 };
 
-// Reads afresh (the cache is dropped first: the user edits the file by hand);
-// ColorIniPathOverride is cleaned of an inline comment, ActiveTheme is read
-// by ReadActiveTheme.
-KolorixStartupState ReadKolorixStartupState(const std::wstring& pluginIniPath);
+// Reads afresh (the cache is dropped first: the user edits the file by hand),
+// each key by its row; ActiveTheme by ReadActiveTheme. A malformed
+// MinimumContrast reads as its default here; the application, which warns
+// about it, reads it with ReadMinimumContrast.
+PluginSettings ReadPluginSettings(const std::wstring& pluginIniPath);
 
 // MinimumContrast of [Kolorix]: the least contrast ratio the file-type
 // colours keep to the panel background. Missing or empty: the default.
 // A value that is not a number (a decimal comma reads like a point) or lies
 // outside 1..21 reads as the default too; then `problem`, when given,
 // receives a warning for the log (else it is left alone).
-struct InvalidEntry;
 double ReadMinimumContrast(const std::wstring& pluginIniPath, InvalidEntry* problem = nullptr);

@@ -40,3 +40,11 @@ std::wstring JoinTokens(const std::vector<std::wstring>& tokens, const wchar_t* 
     if (trailing && !tokens.empty()) out += separator;
     return out;
 }
+
+std::wstring TrimWs(const std::wstring& s) {
+    const auto isWs = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; };
+    size_t b = 0, e = s.size();
+    while (b < e && isWs(s[b])) ++b;
+    while (e > b && isWs(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}

@@ -14,6 +14,9 @@ bool SameTextIgnoringCase(const std::wstring& a, const std::wstring& b);
 // maps and sets of names.
 std::wstring FoldCase(std::wstring text);
 
+// Without leading/trailing space, tab, CR and LF.
+std::wstring TrimWs(const std::wstring& s);
+
 // The value of a hex digit ("0"-"9", "a"-"f", "A"-"F"); -1 for anything else.
 int HexDigitValue(wchar_t c);
 

@@ -161,7 +161,7 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
     // sets; the filters always live in "Colors" of the light colour file,
     // made from the colours the host shows.
     bool unreadable = false;
-    const bool hostDark = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0, &unreadable) != 0;
+    const bool hostDark = HostShowsDarkColors(wincmdIniPath, &unreadable);
     if (unreadable) {
         NoteFileFailure(L"TC-Konfigurationsdatei nicht lesbar (DarkMode) - nichts geschrieben", wincmdIniPath,
                         GetLastError());

@@ -270,6 +270,12 @@ bool CheckContrastOk(const TermColors& t) {
     return ContrastRatio(t.foreground, t.background) >= kDefaultMinimumContrast;
 }
 
+SteppedColors ApplyBrightnessSteps(const TermColors& t, int fontStep, int bgStep) {
+    const TermColors adjusted = ApplyBrightness(t, fontStep, bgStep);
+    if (CheckContrastOk(adjusted)) return {adjusted, false};
+    return {t, true};
+}
+
 std::wstring ColorToHex(COLORREF c) {
     wchar_t buf[8];
     swprintf(buf, 8, L"#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));

@@ -60,6 +60,10 @@ struct LoadedTheme {
     TermColors colors;
     bool isDark = false;
     std::vector<InvalidEntry> invalidEntries;
+    // The brightness steps of its settings file, as written (0 and 0 for a
+    // settings file made just now).
+    int fontStep = 0;
+    int bgStep = 0;
     // The theme file is there but could not be read: its colours are the
     // fallbacks, and they must not be written as the theme's.
     bool unreadable = false;
@@ -119,6 +123,13 @@ bool ClassifyIsDark(COLORREF background);
 // of at least kDefaultMinimumContrast (the measure the filter repair and the
 // colour cards use).
 bool CheckContrastOk(const TermColors& t);
+// The brightness steps applied where they leave the text readable
+// (CheckContrastOk); otherwise the colours as they are, refused set.
+struct SteppedColors {
+    TermColors colors;
+    bool refused = false;
+};
+SteppedColors ApplyBrightnessSteps(const TermColors& t, int fontStep, int bgStep);
 
 // "#RRGGBB" in upper case.
 std::wstring ColorToHex(COLORREF c);

@@ -105,10 +105,10 @@ ThemePairCheck CheckThemePair(const std::wstring& pluginDir, const std::wstring&
     return CheckThemePairText(pluginDir, displayName, ReadJsonFileAsUtf8(path));
 }
 
-bool HostShowsDarkColors(const std::wstring& wincmdIniPath) {
+bool HostShowsDarkColors(const std::wstring& wincmdIniPath, bool* unreadable) {
     // The host (or the user) switches the mode while we are loaded.
     FlushProfileCache(wincmdIniPath);
-    return ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) != 0;
+    return ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0, unreadable) != 0;
 }
 
 const std::wstring& ShownPairMember(const ThemePairMembers& members, bool hostDark) {

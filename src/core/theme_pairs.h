@@ -44,8 +44,9 @@ ThemePairCheck CheckThemePairText(const std::wstring& pluginDir, const std::wstr
                                   const std::wstring& content);
 
 // Whether the host shows its dark colour set: DarkMode of [Configuration] in
-// its configuration file is not 0 (default 0), read afresh.
-bool HostShowsDarkColors(const std::wstring& wincmdIniPath);
+// its configuration file is not 0 (default 0), read afresh. unreadable (when
+// given): the file is there but could not be read.
+bool HostShowsDarkColors(const std::wstring& wincmdIniPath, bool* unreadable = nullptr);
 
 // The member the host shows now, or the light one when hostDark is false.
 const std::wstring& ShownPairMember(const ThemePairMembers& members, bool hostDark);

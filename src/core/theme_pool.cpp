@@ -2,13 +2,13 @@
 
 #include <cwchar>
 #include "core/ini_helpers.h"
+#include "core/plugin_settings.h"
 #include "core/lang_config.h"
 #include "core/text_rules.h"
 
 namespace {
 
 const wchar_t kTerminalSuffix[] = L"-windows-terminal";
-const wchar_t kThemeSection[] = L"Kolorix";
 
 bool PathExists(const std::wstring& path) {
     return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -30,7 +30,7 @@ bool CreateActiveIni(const std::wstring& iniPath) {
     // UTF-16: a file created by a profile write is ANSI and would lose
     // characters outside the code page in later writes (extension masks,
     // filters).
-    return CreateUnicodeProfileFile(iniPath, kThemeSection, {L"FontBrightness=0", L"BackgroundBrightness=0"});
+    return CreateUnicodeProfileFile(iniPath, kThemeSettingsSection, {L"FontBrightness=0", L"BackgroundBrightness=0"});
 }
 
 const wchar_t* GetResetEntryName() { return L"! Reset"; }
@@ -127,28 +127,24 @@ LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstr
     const TermColors parsed = ParseTermColors(content, lang, result.invalidEntries);
     result.isDark = ClassifyIsDark(parsed.background);
 
-    int fontStep = 0;
-    int bgStep = 0;
     const std::wstring iniPath = GetActiveIniPath(pluginDir, displayName);
     // A settings file made just now holds 0 and 0; any other one may have
     // been edited by hand since the profile service last read it.
-    if (!iniPath.empty() && !freshSettings) {
-        FlushProfileCache(iniPath);
-        fontStep = ReadProfileInt(iniPath, kThemeSection, L"FontBrightness", 0);
-        bgStep = ReadProfileInt(iniPath, kThemeSection, L"BackgroundBrightness", 0);
+    if (!freshSettings) {
+        const BrightnessSteps steps = ReadBrightnessSteps(iniPath);
+        result.fontStep = steps.font;
+        result.bgStep = steps.background;
     }
 
-    const TermColors adjusted = ApplyBrightness(parsed, fontStep, bgStep);
-    if (CheckContrastOk(adjusted)) {
-        result.colors = adjusted;
-    } else {
+    const SteppedColors stepped = ApplyBrightnessSteps(parsed, result.fontStep, result.bgStep);
+    result.colors = stepped.colors;
+    if (stepped.refused) {
         InvalidEntry w;
         w.key = kContrastNoteKey;
-        w.rawValue = std::to_wstring(fontStep) + L"/" + std::to_wstring(bgStep);
+        w.rawValue = std::to_wstring(result.fontStep) + L"/" + std::to_wstring(result.bgStep);
         w.reason = KolorixTr(lang, L"KolorixContrastWarning",
                              L"Kombination zu kontrastarm - unveraendertes Theme wird verwendet");
         result.invalidEntries.push_back(w);
-        result.colors = parsed;
     }
     return result;
 }

@@ -223,8 +223,9 @@ bool SaveExtensionEditValues(ListerState* state) {
     }
     // The lists the file holds now stay for every category not changed
     // here: an unreadable file is not rewritten from a guess.
-    ExtCategoryOverrides lists = LoadExtensionCategoryOverrides(activeIni);
-    if (LastProfileReadFailed()) {
+    bool unreadable = false;
+    ExtCategoryOverrides lists = LoadExtensionCategoryOverrides(activeIni, &unreadable);
+    if (unreadable) {
         DebugLog("Endungs-Kategorien NICHT gespeichert: Einstellungsdatei nicht lesbar, GetLastError=%lu",
                  GetLastError());
         return false;

@@ -11,6 +11,7 @@
 #include "core/ini_helpers.h"
 #include "core/lang_config.h"
 #include "core/plugin_paths.h"
+#include "core/plugin_settings.h"
 #include "core/theme_pool.h"
 #include "huelens/lister_state.h"
 #include "huelens/theme_text.h"
@@ -20,21 +21,14 @@ namespace {
 // The theme's brightness steps as its settings file holds them (0 and 0
 // when there is none: nothing is created for a look).
 void ReadSteps(const std::wstring& theme, int& fontStep, int& bgStep) {
-    fontStep = 0;
-    bgStep = 0;
-    const std::wstring ini = GetActiveIniPath(GetPluginDir(), theme);
-    if (ini.empty()) return;
-    // Changed by hand while the host runs.
-    FlushProfileCache(ini);
-    fontStep = ReadProfileInt(ini, L"Kolorix", L"FontBrightness", 0);
-    bgStep = ReadProfileInt(ini, L"Kolorix", L"BackgroundBrightness", 0);
+    const BrightnessSteps steps = ReadBrightnessSteps(GetActiveIniPath(GetPluginDir(), theme));
+    fontStep = steps.font;
+    bgStep = steps.background;
 }
 
-// The colours an application takes: the steps applied where they leave the
-// text readable, as loading a theme does.
+// The colours an application takes, as loading a theme makes them.
 TermColors WithSteps(const TermColors& colors, int fontStep, int bgStep) {
-    const TermColors adjusted = ApplyBrightness(colors, fontStep, bgStep);
-    return CheckContrastOk(adjusted) ? adjusted : colors;
+    return ApplyBrightnessSteps(colors, fontStep, bgStep).colors;
 }
 
 bool SameColors(const TermColors& a, const TermColors& b) {

@@ -46,7 +46,8 @@ int ShowProperties(HWND mainWin, const std::wstring& displayName) {
 
 void RunGreatReset(HWND mainWin, const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath) {
     DebugLog("=== FsExecuteFileW (Reset) ===");
-    switch (PerformGreatReset(wincmdIniPath, pluginIniPath)) {
+    bool wroteFiles = false;
+    switch (PerformGreatReset(wincmdIniPath, pluginIniPath, &wroteFiles)) {
         case GreatResetResult::NothingToRestore:
             // Nothing of the host's was ever changed (or a reset already put
             // it back): no file is touched and the host keeps running.
@@ -65,7 +66,7 @@ void RunGreatReset(HWND mainWin, const std::wstring& wincmdIniPath, const std::w
             // reset can simply be opened again once the file is free.
             DebugLog("FEHLER: Great Reset abgebrochen - die Farben sind NICHT (vollstaendig) wiederhergestellt. "
                      "ActiveTheme und alle Sicherungen bleiben erhalten; '! Reset' kann wiederholt werden.");
-            if (!g_lastGreatResetWroteFiles) return;
+            if (!wroteFiles) return;
             break;
     }
     // The host does not notice a removed redirect while it runs.
@@ -74,23 +75,208 @@ void RunGreatReset(HWND mainWin, const std::wstring& wincmdIniPath, const std::w
     RestartTcCompletely(mainWin);
 }
 
+// --- the selection: read, decide, carry out, then log what happened -------
+
+// What a selection reads before it writes anything.
+struct SelectionReadings {
+    ThemePairCheck pair;
+    bool hostDark = false;
+    PluginSettings settings;
+};
+
+// Why a selection stops before it writes a colour.
+enum class SelectionStop {
+    None,
+    PairRefused,         // a member of the pair cannot be applied
+    SettingsUnreadable,  // defaults in place of the user's settings would write elsewhere, or the wrong filters
+    NoColorFile,         // the host's colour file is not safely reachable (backup or move failed)
+    OldFiltersNotSaved,  // hand-made filters: without the copy the user's filter edits would be undone
+};
+
+// The theme being left keeps the filter state it had.
+enum class OldFilterSave { NotNeeded, Saved, NoFileName, Failed };
+
+struct SelectionOutcome {
+    SelectionStop stop = SelectionStop::None;
+    std::wstring redirect;  // the configuration file's redirect as the resolution found it
+    OldFilterSave oldFilters = OldFilterSave::NotNeeded;
+    size_t savedSetLength = 0;  // with hand-made filters: the new theme's saved set, 0 when none
+    std::vector<InvalidEntry> warnings;
+    bool applied = false;
+    ApplyFailure failure = ApplyFailure::None;  // why nothing was applied
+    bool titled = false;
+    bool activeRecorded = false;
+    bool colorWriteFailed = false;
+    std::wstring extensionDiagnostic;
+    bool freshMigration = false;
+};
+
+SelectionReadings ReadSelection(const std::wstring& pluginDir, const std::wstring& pluginIniPath,
+                                const std::wstring& wincmdIniPath, const std::wstring& displayName) {
+    SelectionReadings r;
+    r.pair = CheckThemePair(pluginDir, displayName);
+    r.hostDark = HostShowsDarkColors(wincmdIniPath);
+    r.settings = ReadPluginSettings(pluginIniPath);
+    return r;
+}
+
 // A light/dark pair is refused as a whole, before anything is written, when
-// a member cannot be applied; a usable one is named in the log with the
-// member the host shows now.
-bool CheckPairBeforeSelection(const std::wstring& pluginDir, const std::wstring& displayName,
-                              const std::wstring& wincmdIniPath) {
-    const ThemePairCheck pair = CheckThemePair(pluginDir, displayName);
-    if (!pair.isPair) return true;
-    if (!pair.ok) {
-        DebugLogW(L"", pair.problem);
-        DebugLogW(L"FEHLER: Theme-Paar NICHT angewendet, nichts geschrieben: ", displayName);
-        return false;
+// a member cannot be applied.
+SelectionStop DecideBeforeWriting(const SelectionReadings& r) {
+    if (r.pair.isPair && !r.pair.ok) return SelectionStop::PairRefused;
+    if (r.settings.unreadable) return SelectionStop::SettingsUnreadable;
+    return SelectionStop::None;
+}
+
+// The theme being left keeps its filter state: with generated filters when
+// another theme is chosen; with hand-made filters also when the same one is
+// opened again, as its saved set is restored below and would otherwise undo
+// the filter edits the user made in the host since it was applied.
+bool MustSaveOldFilters(const PluginSettings& settings, const std::wstring& displayName) {
+    return !settings.activeTheme.empty() && (settings.activeTheme != displayName || !settings.autoColorFilters);
+}
+
+SelectionOutcome CarryOutSelection(const std::wstring& pluginDir, const std::wstring& wincmdIniPath,
+                                   const std::wstring& pluginIniPath, const std::wstring& displayName,
+                                   const SelectionReadings& r) {
+    SelectionOutcome out;
+    const PluginSettings& settings = r.settings;
+    // Resolved once for the whole selection (the first one moves the
+    // section into its colour file, behind the backups). Every move this
+    // selection makes (say, of a section the user put back by hand) leads to
+    // the restart: the running host would not notice it.
+    ColorsFileResolution resolution;
+    const std::wstring lightColorsFile =
+        ResolveLightColorsFile(wincmdIniPath, settings.colorIniPathOverride, &resolution);
+    out.redirect = resolution.redirectValue;
+    if (lightColorsFile.empty()) {
+        out.stop = SelectionStop::NoColorFile;
+        return out;
     }
-    const bool hostDark = HostShowsDarkColors(wincmdIniPath);
-    DebugLogW(L"Theme-Paar: hell = ", pair.members.light + L", dunkel = " + pair.members.dark +
-                                          L"; TC zeigt jetzt " + (hostDark ? L"dunkel: " : L"hell: ") +
-                                          ShownPairMember(pair.members, hostDark));
-    return true;
+
+    if (MustSaveOldFilters(settings, displayName)) {
+        const std::wstring oldActiveIni = GetActiveIniPath(pluginDir, settings.activeTheme);
+        if (oldActiveIni.empty()) {
+            out.oldFilters = OldFilterSave::NoFileName;
+        } else if (MirrorColorFilters(lightColorsFile, false, oldActiveIni)) {
+            out.oldFilters = OldFilterSave::Saved;
+        } else {
+            out.oldFilters = OldFilterSave::Failed;
+            if (!settings.autoColorFilters) {
+                out.stop = SelectionStop::OldFiltersNotSaved;
+                out.freshMigration = resolution.moved;
+                return out;
+            }
+        }
+    }
+    if (!settings.autoColorFilters) {
+        // Only the length counts here: whether a saved set exists to restore.
+        for (const std::wstring& entry :
+             ReadProfileSectionLimited(GetActiveIniPath(pluginDir, displayName), L"ColorFilters", 256))
+            out.savedSetLength += entry.size() + 1;
+    }
+
+    ApplyOutcome applied = ApplyThemeColors(pluginDir, lightColorsFile, displayName, wincmdIniPath,
+                                            settings.autoColorFilters, L"", L"deu");
+    out.warnings = std::move(applied.warnings);
+    out.applied = applied.applied;
+    out.failure = applied.failure;
+    // The title names the theme only once its colours are there.
+    out.titled = out.applied && SetTcTitleBarTheme(wincmdIniPath, displayName);
+    if (settings.autoColorFilters && out.applied) out.extensionDiagnostic = applied.extensionDiagnostic;
+    out.colorWriteFailed = applied.baseColorsFailed;
+    // The theme is recorded as the active one only once its colours are in
+    // the host's files: the start-up re-applies what this names.
+    out.activeRecorded = out.applied && WriteActiveTheme(pluginIniPath, displayName);
+    out.freshMigration = resolution.moved || applied.sectionMoved;
+    return out;
+}
+
+// The log of a selection, from what was read and what happened, in the
+// order it happened.
+void LogSelection(const std::wstring& displayName, const std::wstring& pluginIniPath, const SelectionReadings& r,
+                  const SelectionOutcome& out) {
+    const PluginSettings& settings = r.settings;
+    if (r.pair.isPair) {
+        if (!r.pair.ok) {
+            DebugLogW(L"", r.pair.problem);
+            DebugLogW(L"FEHLER: Theme-Paar NICHT angewendet, nichts geschrieben: ", displayName);
+            return;
+        }
+        DebugLogW(L"Theme-Paar: hell = ", r.pair.members.light + L", dunkel = " + r.pair.members.dark +
+                                              L"; TC zeigt jetzt " + (r.hostDark ? L"dunkel: " : L"hell: ") +
+                                              ShownPairMember(r.pair.members, r.hostDark));
+    }
+    if (out.stop == SelectionStop::SettingsUnreadable) {
+        DebugLogW(L"FEHLER: Einstellungsdatei nicht lesbar - Theme NICHT angewendet, nichts geschrieben: ",
+                  pluginIniPath);
+        return;
+    }
+    DebugLogW(L"DIAGNOSE - RedirectSection= vorgefunden (leer = Migration sollte jetzt ausl\u00f6sen): ",
+              out.redirect.empty() ? std::wstring(L"(leer)") : out.redirect);
+    if (out.stop == SelectionStop::NoColorFile) {
+        // Nothing is written without its backup: the colours stay as they are.
+        DebugLog("FEHLER: Farbdatei von TC nicht sicher erreichbar (Sicherung oder Umzug fehlgeschlagen) - Theme "
+                 "NICHT angewendet, nichts an TCs Farben geaendert.");
+        return;
+    }
+    switch (out.oldFilters) {
+        case OldFilterSave::NotNeeded:
+            break;
+        case OldFilterSave::NoFileName:
+            // A hand-edited name that is no file name has no settings file.
+            DebugLogW(L"Alter Stand NICHT gesichert (kein einfacher Dateiname): ", settings.activeTheme);
+            break;
+        case OldFilterSave::Saved:
+            DebugLogW(L"Alten Stand gesichert fuer: ", settings.activeTheme);
+            break;
+        case OldFilterSave::Failed:
+            if (out.stop == SelectionStop::OldFiltersNotSaved) {
+                DebugLogW(L"FEHLER: Alter Filterstand NICHT gesichert - Theme NICHT angewendet (sonst gingen die "
+                          L"Filteraenderungen verloren): ",
+                          settings.activeTheme);
+                return;
+            }
+            DebugLogW(L"Alter Stand NICHT gesichert: ", settings.activeTheme);
+            break;
+    }
+    DebugLog("AutoColorFilters=%d (%s)", settings.autoColorFilters ? 1 : 0,
+             settings.autoColorFilters ? "automatisch generieren" : "manuell - Restore-Versuch folgt");
+    if (!settings.autoColorFilters) {
+        DebugLog("Vorab-Check: [ColorFilters] in %s vorhanden mit %lu Zeichen (0 = noch nichts gesichert, kein "
+                 "Restore moeglich)",
+                 out.savedSetLength != 0 ? "ETWAS" : "NICHTS", static_cast<unsigned long>(out.savedSetLength));
+    }
+    DebugLog("Dunkelmodus beim Schreiben: TC DarkMode=%d -> Basisfarben-Ziel: %s", r.hostDark ? 1 : 0,
+             r.hostDark ? "[ColorsDark] (umgeleitete Datei, falls vorhanden)" : "[Colors]");
+    if (settings.autoColorFilters && out.applied)
+        DebugLogW(L"DIAGNOSE - Endungs-Ueberschreibung [ExtensionCategories]: ", out.extensionDiagnostic);
+    if (out.colorWriteFailed) {
+        DebugLog("WARNUNG: Mindestens ein Schreibversuch der Basisfarben ist fehlgeschlagen (z.B. Datei gerade von "
+                 "einer anderen TC-Instanz gesperrt) - die Farben sind moeglicherweise nur teilweise oder gar nicht "
+                 "aktualisiert worden.");
+    }
+    const int warningCount = static_cast<int>(out.warnings.size());
+    if (!out.applied) {
+        DebugLog("FEHLER: Theme NICHT angewendet - die Farben von TC sind nicht (vollstaendig) geaendert, das "
+                 "bisherige Theme bleibt eingetragen. Warnungen: %d",
+                 warningCount);
+        if (out.failure != ApplyFailure::None) DebugLogW(L"Grund: ", ApplyFailureText(out.failure));
+    } else if (!out.activeRecorded) {
+        DebugLog("FEHLER: Farben geschrieben, aber ActiveTheme NICHT gespeichert - beim naechsten Start wird das "
+                 "bisherige Theme wieder angewendet.");
+    } else if (!out.titled) {
+        DebugLog("FEHLER: Farben geschrieben, aber der Titel (TitleExtraText) NICHT - er folgt beim naechsten "
+                 "Start. Warnungen: %d",
+                 warningCount);
+    } else {
+        DebugLog("Farben angewendet. Warnungen: %d", warningCount);
+    }
+    LogThemeWarnings(out.warnings);
+    if (out.applied) {
+        DebugLog("Hinweis: TC uebernimmt die neue Farbe erst nach einem Gang durch Konfigurieren-Einstellungen-Farben "
+                 "(z.B. Hell/Dunkel kurz umschalten) - reines Schreiben der Datei reicht TC nicht.");
+    }
 }
 
 void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstring& pluginDir,
@@ -101,134 +287,30 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
         LogRejectedEntryName("FsExecuteFileW", displayName);
         return;
     }
-    if (!CheckPairBeforeSelection(pluginDir, displayName, wincmdIniPath)) return;
+    const SelectionReadings readings = ReadSelection(pluginDir, pluginIniPath, wincmdIniPath, displayName);
+    SelectionOutcome outcome;
+    outcome.stop = DecideBeforeWriting(readings);
+    if (outcome.stop == SelectionStop::None)
+        outcome = CarryOutSelection(pluginDir, wincmdIniPath, pluginIniPath, displayName, readings);
+    LogSelection(displayName, pluginIniPath, readings, outcome);
+    if (outcome.stop == SelectionStop::None) LogElapsed("Plugin-Arbeit (bis Farben geschrieben, vor Reload-Mechanismus)", started);
 
-    // Every resolution of this selection says whether it moved a section
-    // (say, one the user put back by hand): the running host would not
-    // notice that move either, so it leads to the restart too.
-
-    // The theme being left keeps the filter state it had: saved before
-    // anything is written to the host. With hand-made filters the theme
-    // opened again is "left" too: its saved set is restored below, and
-    // without this copy the filter edits the user made in the host since it
-    // was applied would be undone; so with them a failed copy stops here.
-    bool unreadable[3] = {};
-    const bool autoColorFilters =
-        ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoColorFilters", 1, &unreadable[0]) != 0;
-    const std::wstring oldActiveTheme = ReadActiveTheme(pluginIniPath, &unreadable[1]);
-    const std::wstring colorIniPathOverride =
-        ReadProfileString(pluginIniPath, kPluginIniSection, L"ColorIniPathOverride", L"", 260, &unreadable[2]);
-    const bool settingsUnreadable = unreadable[0] || unreadable[1] || unreadable[2];
-    if (settingsUnreadable) {
-        // Defaults in place of the user's settings would write elsewhere, or
-        // the wrong filters.
-        DebugLogW(L"FEHLER: Einstellungsdatei nicht lesbar - Theme NICHT angewendet, nichts geschrieben: ",
-                  pluginIniPath);
-        return;
-    }
-    // Resolved once for the whole selection (the first one moves the
-    // section into its colour file, behind the backups).
-    ColorsFileResolution resolution;
-    const std::wstring lightColorsFile = ResolveLightColorsFile(wincmdIniPath, colorIniPathOverride, &resolution);
-    const std::wstring& redirect = resolution.redirectValue;
-    DebugLogW(L"DIAGNOSE - RedirectSection= vorgefunden (leer = Migration sollte jetzt ausl\u00f6sen): ",
-              redirect.empty() ? std::wstring(L"(leer)") : redirect);
-    if (lightColorsFile.empty()) {
-        // Nothing is written without its backup: the colours stay as they are.
-        DebugLog("FEHLER: Farbdatei von TC nicht sicher erreichbar (Sicherung oder Umzug fehlgeschlagen) - Theme "
-                 "NICHT angewendet, nichts an TCs Farben geaendert.");
-        return;
-    }
-
-    if (!oldActiveTheme.empty() && (oldActiveTheme != displayName || !autoColorFilters)) {
-        const std::wstring oldActiveIni = GetActiveIniPath(pluginDir, oldActiveTheme);
-        if (oldActiveIni.empty()) {
-            // A hand-edited name that is no file name has no settings file.
-            DebugLogW(L"Alter Stand NICHT gesichert (kein einfacher Dateiname): ", oldActiveTheme);
-        } else if (MirrorColorFilters(lightColorsFile, false, oldActiveIni)) {
-            DebugLogW(L"Alten Stand gesichert fuer: ", oldActiveTheme);
-        } else if (!autoColorFilters) {
-            DebugLogW(L"FEHLER: Alter Filterstand NICHT gesichert - Theme NICHT angewendet (sonst gingen die "
-                      L"Filteraenderungen verloren): ",
-                      oldActiveTheme);
-            if (resolution.moved) RestartTcCompletely(mainWin);
-            return;
-        } else {
-            DebugLogW(L"Alter Stand NICHT gesichert: ", oldActiveTheme);
-        }
-    }
-    DebugLog("AutoColorFilters=%d (%s)", autoColorFilters ? 1 : 0,
-             autoColorFilters ? "automatisch generieren" : "manuell - Restore-Versuch folgt");
-
-    if (!autoColorFilters) {
-        // Only the length counts here: whether a saved set exists to restore.
-        const std::wstring newActiveIni = GetActiveIniPath(pluginDir, displayName);
-        size_t length = 0;
-        for (const std::wstring& entry : ReadProfileSectionLimited(newActiveIni, L"ColorFilters", 256))
-            length += entry.size() + 1;
-        DebugLog("Vorab-Check: [ColorFilters] in %s vorhanden mit %lu Zeichen (0 = noch nichts gesichert, kein "
-                 "Restore moeglich)",
-                 length != 0 ? "ETWAS" : "NICHTS", static_cast<unsigned long>(length));
-    }
-
-    const bool tcIsDark = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) != 0;
-    DebugLog("Dunkelmodus beim Schreiben: TC DarkMode=%d -> Basisfarben-Ziel: %s", tcIsDark ? 1 : 0,
-             tcIsDark ? "[ColorsDark] (umgeleitete Datei, falls vorhanden)" : "[Colors]");
-    const ApplyOutcome outcome =
-        ApplyThemeColors(pluginDir, lightColorsFile, displayName, wincmdIniPath, autoColorFilters, L"", L"deu");
-    const bool applied = outcome.applied;
-    const std::vector<InvalidEntry>& warnings = outcome.warnings;
-    // The title names the theme only once its colours are there.
-    const bool titled = applied && SetTcTitleBarTheme(wincmdIniPath, displayName);
-
-    if (autoColorFilters && applied) {
-        DebugLogW(L"DIAGNOSE - Endungs-Ueberschreibung [ExtensionCategories]: ", outcome.extensionDiagnostic);
-    }
-    if (outcome.baseColorsFailed) {
-        DebugLog("WARNUNG: Mindestens ein Schreibversuch der Basisfarben ist fehlgeschlagen (z.B. Datei gerade von "
-                 "einer anderen TC-Instanz gesperrt) - die Farben sind moeglicherweise nur teilweise oder gar nicht "
-                 "aktualisiert worden.");
-    }
-    // The theme is recorded as the active one only once its colours are in
-    // the host's files: the start-up re-applies what this names.
-    if (applied) {
-        if (!WriteActiveTheme(pluginIniPath, displayName)) {
-            DebugLog("FEHLER: Farben geschrieben, aber ActiveTheme NICHT gespeichert - beim naechsten Start wird das "
-                     "bisherige Theme wieder angewendet.");
-        } else if (!titled) {
-            DebugLog("FEHLER: Farben geschrieben, aber der Titel (TitleExtraText) NICHT - er folgt beim naechsten "
-                     "Start. Warnungen: %d",
-                     static_cast<int>(warnings.size()));
-        } else {
-            DebugLog("Farben angewendet. Warnungen: %d", static_cast<int>(warnings.size()));
-        }
-    } else {
-        DebugLog("FEHLER: Theme NICHT angewendet - die Farben von TC sind nicht (vollstaendig) geaendert, das "
-                 "bisherige Theme bleibt eingetragen. Warnungen: %d",
-                 static_cast<int>(warnings.size()));
-        if (outcome.failure != ApplyFailure::None) DebugLogW(L"Grund: ", ApplyFailureText(outcome.failure));
-    }
-    LogThemeWarnings(warnings);
-    if (applied) {
-        DebugLog("Hinweis: TC uebernimmt die neue Farbe erst nach einem Gang durch Konfigurieren-Einstellungen-Farben "
-                 "(z.B. Hell/Dunkel kurz umschalten) - reines Schreiben der Datei reicht TC nicht.");
-    }
-    LogElapsed("Plugin-Arbeit (bis Farben geschrieben, vor Reload-Mechanismus)", started);
-
-    if (resolution.moved || outcome.sectionMoved) {
+    if (outcome.freshMigration) {
         // The running host does not notice a newly created redirect.
-        DebugLog("Erste Farbumleitung gerade erst angelegt - TC erkennt das nicht live, erzwungener Neustart "
-                 "(einmaliger Sonderfall pro Installation, betrifft nicht kuenftige Wechsel).");
+        if (outcome.stop == SelectionStop::None) {
+            DebugLog("Erste Farbumleitung gerade erst angelegt - TC erkennt das nicht live, erzwungener Neustart "
+                     "(einmaliger Sonderfall pro Installation, betrifft nicht kuenftige Wechsel).");
+        }
         RestartTcCompletely(mainWin);
-        LogElapsed("Gesamt (inkl. Neustart-Anstoss)", started);
+        if (outcome.stop == SelectionStop::None) LogElapsed("Gesamt (inkl. Neustart-Anstoss)", started);
         return;
     }
-    if (!applied) return;
+    if (!outcome.applied) return;
 
     TryForceColorReload(mainWin, pluginIniPath, wincmdIniPath);
     // Gives the host time to process the reload before its title changes.
     Sleep(150);
-    UpdateTcWindowTitleDirectly(mainWin, pluginIniPath, oldActiveTheme, displayName);
+    UpdateTcWindowTitleDirectly(mainWin, pluginIniPath, readings.settings.activeTheme, displayName);
     LogElapsed("Gesamt (inkl. Bounce/Neustart-Anstoss)", started);
 }
 

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include "core/ini_helpers.h"
-#include "core/plugin_paths.h"
+#include "core/plugin_settings.h"
 
 bool g_debugLoggingChecked = false;
 bool g_debugLoggingEnabled = false;
@@ -28,8 +28,8 @@ struct LogLock {
 
 void EnsureDebugLoggingState(const std::wstring& pluginIniPath, const std::wstring& logPath) {
     if (g_debugLoggingChecked) return;
-    g_debugLoggingEnabled = ReadProfileInt(pluginIniPath, kPluginIniSection, L"DebugLogging", 1) != 0;
-    g_debugTimingEnabled = ReadProfileInt(pluginIniPath, kPluginIniSection, L"DebugTiming", 0) != 0;
+    g_debugLoggingEnabled = ReadSettingFlag(pluginIniPath, Setting::DebugLogging);
+    g_debugTimingEnabled = ReadSettingFlag(pluginIniPath, Setting::DebugTiming);
     g_logPath = logPath;
     g_debugLoggingChecked = true;
 }

@@ -335,23 +335,19 @@ ThemeDetailsView BuildThemeDetailsView(const std::wstring& pluginDir, const std:
                         shownName + (hostDark ? L" (dark mode)" : L" (light mode)");
     }
     view.loaded = LoadTheme(pluginDir, shownName, L"", L"deu");
-    // Empty for a name that cannot stand as a file name: such a theme has no
-    // settings file, and its steps read as 0.
     if (pair.ok) {
         const std::wstring& otherName =
             shownName == pair.members.dark ? pair.members.light : pair.members.dark;
         view.otherBackground = LoadTheme(pluginDir, otherName, L"", L"deu").colors.background;
         view.hasOtherBackground = true;
     }
-    const std::wstring activeIni = GetActiveIniPath(pluginDir, shownName);
-    if (!activeIni.empty()) {
-        view.fontStep = ReadProfileInt(activeIni, L"Kolorix", L"FontBrightness", 0);
-        view.bgStep = ReadProfileInt(activeIni, L"Kolorix", L"BackgroundBrightness", 0);
-    }
-    // The user edits this file by hand while the host runs.
-    FlushProfileCache(pluginIniPath);
-    view.autoColorFilters = ReadProfileInt(pluginIniPath, L"Kolorix", L"AutoColorFilters", 1) != 0;
-    view.minRatio = ReadMinimumContrast(pluginIniPath);
+    // A name that cannot stand as a file name has no settings file: its
+    // steps read as 0.
+    view.fontStep = view.loaded.fontStep;
+    view.bgStep = view.loaded.bgStep;
+    const PluginSettings settings = ReadPluginSettings(pluginIniPath);
+    view.autoColorFilters = settings.autoColorFilters;
+    view.minRatio = settings.minimumContrast;
     // What an application would leave in the host, read and computed
     // without writing anything: the window stays read-only.
     view.previews = PreviewPoolTheme(pluginDir, GetWincmdIniPath(), displayName);

@@ -2,7 +2,8 @@
 
 #include <vector>
 #include "core/ini_helpers.h"
-#include "core/plugin_paths.h"
+#include "core/plugin_settings.h"
+#include "core/theme_pairs.h"
 #include "hueport/debug_log.h"
 
 namespace {
@@ -14,13 +15,13 @@ bool EndsWith(const std::wstring& text, const std::wstring& tail) {
 }  // namespace
 
 void TryForceColorReload(HWND hTC, const std::wstring& pluginIniPath, const std::wstring& wincmdIniPath) {
-    if (ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoRestartForTitle", 0) != 0) {
+    if (ReadSettingFlag(pluginIniPath, Setting::AutoRestartForTitle)) {
         DebugLog("AutoRestartForTitle=1 - kompletter TC-Neustart statt Dunkelmodus-Bounce (deckt Farben UND Titel in "
                  "einem Schritt ab).");
         RestartTcCompletely(hTC);
         return;
     }
-    if (ReadProfileInt(pluginIniPath, kPluginIniSection, L"AutoBounceDarkmode", 1) == 0) {
+    if (!ReadSettingFlag(pluginIniPath, Setting::AutoBounceDarkmode)) {
         DebugLog("AutoBounceDarkmode=0 (manuell abgeschaltet) - kein automatischer Reload versucht.");
         return;
     }
@@ -28,7 +29,7 @@ void TryForceColorReload(HWND hTC, const std::wstring& pluginIniPath, const std:
         DebugLog("Kein gueltiges Fenster-Handle uebergeben - Bounce uebersprungen.");
         return;
     }
-    if (ReadProfileInt(pluginIniPath, kPluginIniSection, L"ColorFilterReloadMethod", 1) == 1) {
+    if (ReadSettingNumber(pluginIniPath, Setting::ColorFilterReloadMethod) == 1) {
         DebugLog("ColorFilterReloadMethod=1 - cm_SwitchColorsByFileType (2957) statt Darkmode-Bounce.");
         // Sent, not posted: the host has re-read its colours when this returns.
         SendMessageW(hTC, WM_TC_EXECUTE_COMMAND, CM_SWITCH_COLORS_BY_FILETYPE, 0);
@@ -40,8 +41,7 @@ void TryForceColorReload(HWND hTC, const std::wstring& pluginIniPath, const std:
 
     // The host switches its dark mode over and back and so re-reads its
     // colours; it ends in the state it was in.
-    FlushProfileCache(wincmdIniPath);
-    const bool dark = ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0) != 0;
+    const bool dark = HostShowsDarkColors(wincmdIniPath);
     const char* state = dark ? "dunkel" : "hell";
     DebugLog("Bounce: aktueller Zustand %s - schalte kurz um und zurueck (PostMessage, nicht blockierend).", state);
     PostMessageW(hTC, WM_TC_EXECUTE_COMMAND, dark ? CM_DISABLE_DARKMODE : CM_ENABLE_DARKMODE, 0);
@@ -129,13 +129,13 @@ void UpdateTcWindowTitleDirectly(HWND hTC, const std::wstring& pluginIniPath, co
     DebugLogW(L"Titel-Direktupdate: gelesener Titel vor Aenderung: ", live);
 
     FlushProfileCache(pluginIniPath);
-    std::wstring base = ReadProfileString(pluginIniPath, kPluginIniSection, L"WindowTitleBase", L"", 512);
+    std::wstring base = ReadSettingText(pluginIniPath, Setting::WindowTitleBase);
     if (base.empty()) {
         // Taken once; from now on every title is rebuilt from it, never from
         // the live title (which may carry any earlier theme's name).
         base = TitleBaseFromLiveTitle(live, oldThemeName);
         EnsureUnicodeProfileFile(pluginIniPath);
-        WriteProfileValue(pluginIniPath, kPluginIniSection, L"WindowTitleBase", base);
+        WriteProfileValue(pluginIniPath, kPluginIniSection, SettingRowOf(Setting::WindowTitleBase).key, base);
         DebugLogW(L"Titel-Basis einmalig ermittelt und gespeichert (kuenftig immer von hier aus neu aufgebaut): ",
                   base);
     }

@@ -75,7 +75,7 @@ int FsInitCommon(int /*PluginNr*/) {
     DebugLogW(L"pluginIniPath: ", pluginIniPath);
     DebugLogW(L"wincmdIniPath (aufgeloest): ", wincmdIniPath);
 
-    const KolorixStartupState state = ReadKolorixStartupState(pluginIniPath);
+    const PluginSettings state = ReadPluginSettings(pluginIniPath);
     if (state.activeTheme.empty()) {
         DebugLog("ActiveTheme ist LEER - Plugin greift nicht in TCs Farben ein (Opt-in).");
     } else {

@@ -34,7 +34,7 @@ std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const
     // is running, in this process.
     if (InterlockedCompareExchange(&g_kolorixInitDone, 1, 0) != 0) return {};
 
-    const KolorixStartupState state = ReadKolorixStartupState(pluginIniPath);
+    const PluginSettings state = ReadPluginSettings(pluginIniPath);
     // Defaults in place of the user's settings could apply a theme instead
     // of a requested reset: nothing is done at this start.
     if (state.unreadable) {
@@ -52,7 +52,7 @@ std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const
     if (state.greatResetRequested) {
         // A reset that failed stays requested: the next start tries again.
         if (PerformGreatReset(wincmdIniPath, pluginIniPath) != GreatResetResult::Failed &&
-            !WriteProfileValue(pluginIniPath, L"Kolorix", L"GreatReset", L"0"))
+            !WriteProfileValue(pluginIniPath, kPluginIniSection, SettingRowOf(Setting::GreatReset).key, L"0"))
             NoteFileFailure(L"GreatReset=0 nicht geschrieben", pluginIniPath, GetLastError());
         return {};
     }

@@ -122,6 +122,22 @@ TEST_F(WriteFailures, OverrideFileIsBackedUpAndRestored) {
               (std::vector<std::wstring>{L"BackColor=12345", L"ColorFilter1=*.keep", L"ColorFilter1Color=3158064"}));
 }
 
+// A remark after the override's path names no other file: the selection
+// writes the very file the start-up and the reset use, and nothing else.
+TEST_F(WriteFailures, OverrideWithARemarkNamesOneFileForSelectionStartupAndReset) {
+    const std::wstring mine = root / L"mycolors.ini";
+    testhost::WriteAnsiIni(mine, L"[Colors]\nBackColor=12345\n");
+    SetSetting(L"ColorIniPathOverride", (mine + L" ; my own colours").c_str());
+    LoadAndInit();
+    ASSERT_EQ(Open(L"Harbor"), FS_EXEC_OK);
+    EXPECT_EQ(Value(mine, L"Colors", L"BackColor"), HostColor(L"#1E1E2E"));
+    EXPECT_FALSE(testhost::FileExists(mine + L" ; my own colours"));
+    EXPECT_TRUE(testhost::FileExists(Backup(mine)));
+
+    EXPECT_EQ(Open(L"! Reset"), FS_EXEC_OK);
+    EXPECT_EQ(Section(mine, L"Colors"), (std::vector<std::wstring>{L"BackColor=12345"}));
+}
+
 // A redirect to a file that does not exist: the theme's colours written
 // into it are taken away again by the reset, and a second reset finds
 // nothing more to do.

@@ -182,7 +182,7 @@ TEST(ThemeReset, ClearsTheStepsOnlyWhenAsked) {
         WriteProfileValue(activeIni, L"Kolorix", L"FontBrightness", L"2");
         WriteProfileValue(activeIni, L"Kolorix", L"BackgroundBrightness", L"2");
 
-        KolorixStartupState state;
+        PluginSettings state;
         state.resetRequested = c.requested;
         state.activeTheme = c.activeTheme;
         ApplyPendingResetIfRequested(pluginIni, dir.path(), state);

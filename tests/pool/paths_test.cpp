@@ -6,7 +6,7 @@
 TEST(StartupState, DefaultsCommentsAndFlags) {
     testhost::TempDir tmp;
     const std::wstring ini = tmp / L"Hueport.ini";
-    const KolorixStartupState none = ReadKolorixStartupState(ini);
+    const PluginSettings none = ReadPluginSettings(ini);
     EXPECT_EQ(none.activeTheme, L"");
     EXPECT_FALSE(none.resetRequested);
     EXPECT_FALSE(none.greatResetRequested);
@@ -25,7 +25,7 @@ TEST(StartupState, DefaultsCommentsAndFlags) {
         SCOPED_TRACE(c.text);
         // Same file rewritten between reads: the reader must drop the cache.
         testhost::WriteBytes(ini, std::string("[Kolorix]\r\n") + c.text);
-        const KolorixStartupState s = ReadKolorixStartupState(ini);
+        const PluginSettings s = ReadPluginSettings(ini);
         EXPECT_EQ(s.activeTheme, c.active);
         EXPECT_EQ(s.resetRequested, c.reset);
         EXPECT_EQ(s.greatResetRequested, c.great);

@@ -1,0 +1,82 @@
+// The settings the user edits by hand: one row per key, with its file, kind,
+// default and range, and one reader per kind. Every place that reads a
+// setting goes through these rows, so a default or a range is stated once
+// (the README's tables are checked against them).
+//
+// "Hueport.ini" beside the plug-in, section [Kolorix]; and each theme's
+// settings file "<theme>.active.ini", section [Kolorix] too. Every key has
+// its default; a file exists only once something wrote a key.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct InvalidEntry;
+
+constexpr wchar_t kPluginIniSection[] = L"Kolorix";
+constexpr wchar_t kThemeSettingsSection[] = L"Kolorix";
+
+enum class Setting {
+    ActiveTheme,
+    AutoColorFilters,
+    MinimumContrast,
+    ColorIniPathOverride,
+    AutoRestartForTitle,
+    AutoBounceDarkmode,
+    ColorFilterReloadMethod,
+    ResetTheme,
+    GreatReset,
+    WindowTitleBase,
+    DebugLogging,
+    DebugTiming,
+    FontBrightness,
+    BackgroundBrightness,
+};
+
+enum class SettingsFile { Plugin, Theme };
+
+enum class SettingKind {
+    Text,    // the value as the profile service gives it
+    Path,    // a file path: a remark after ";" is cut, blanks around it too
+    Flag,    // a whole number: 0 is off, any other is on
+    Number,  // a whole number, as the profile service reads it
+    Ratio,   // a decimal (point or comma) within least..most; else the default, with a warning
+    Step,    // a whole number; beyond least..most it acts as the bound
+};
+
+struct SettingRow {
+    Setting id;
+    SettingsFile file;
+    const wchar_t* key;
+    SettingKind kind;
+    double defaultValue;  // Text and Path: empty
+    double least;         // Ratio and Step only
+    double most;
+    size_t chars;         // Text, Path and Ratio: the read buffer
+    const wchar_t* readBy;
+};
+
+// The rows, in the order of the enum (and of the README).
+const std::vector<SettingRow>& SettingsTable();
+const SettingRow& SettingRowOf(Setting setting);
+
+// Readers of one setting in the given file (the plug-in's settings file or
+// a theme's settings file, as the row says). None drops the profile cache:
+// callers that must see a hand edit flush first. unreadable (when given):
+// the file is there but could not be read (the default is returned).
+bool ReadSettingFlag(const std::wstring& iniPath, Setting setting, bool* unreadable = nullptr);
+int ReadSettingNumber(const std::wstring& iniPath, Setting setting, bool* unreadable = nullptr);
+std::wstring ReadSettingText(const std::wstring& iniPath, Setting setting, bool* unreadable = nullptr);
+// A value that is not a number or lies outside the range reads as the
+// default; then `problem`, when given, receives a warning for the log.
+double ReadSettingRatio(const std::wstring& iniPath, Setting setting, InvalidEntry* problem = nullptr,
+                        bool* unreadable = nullptr);
+
+// The brightness steps of a theme's settings file (afresh: the user edits
+// it by hand while the host runs); 0 and 0 for an empty path. As written:
+// the colour step clamps them (ApplyBrightnessSteps).
+struct BrightnessSteps {
+    int font = 0;
+    int background = 0;
+};
+BrightnessSteps ReadBrightnessSteps(const std::wstring& themeIniPath);
