@@ -168,6 +168,9 @@ std::wstring ShownThemeName(const ListerState& state);
 // by another window) is not overwritten until the user, told so, saves
 // again. After a save the window shows what the file holds.
 bool SaveToRealThemeFile(ListerState& state);
+// The picked rows that the theme file now holds differently (saved by
+// another window since this one read it); 0 when the file cannot be read.
+ColorRowSet PickedRowsSavedElsewhere(const ListerState& state);
 // The names of the rows, for a status line or a question ("Foreground, Red").
 std::wstring ColorRowNames(ColorRowSet rows);
 // The file was saved elsewhere: rows not picked here take its values.
