@@ -294,8 +294,12 @@ int LoadNext(HWND pluginWin, const std::wstring& fileToLoad) {
             ExitExtensionEditMode(pluginWin, state, false);
         }
     }
-    // A theme has no member link to keep the keyboard on.
-    if (!state->isPair && state->focusIndex == kFocusMemberLink) state->focusIndex = kFocusToggle;
+    // Another file starts at its first card, its top in view: the mark
+    // left on a card of the old file would point at a colour not chosen.
+    if (!state->editingExtensions) {
+        state->focusIndex = 0;
+        state->scroll.y = 0;
+    }
     RelayoutPage(pluginWin, state);  // the warning line comes or goes
     InvalidateRect(pluginWin, nullptr, FALSE);
     return LISTPLUGIN_OK;

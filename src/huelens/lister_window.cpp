@@ -143,20 +143,30 @@ void LayOutDashboard(ListerState* state, int clientWidth) {
         const COLORREF own = state->colors.*fields[i].member;
         const COLORREF applied =
             fields[i].interfaceColor ? own : ReadableColor(own, state->colors.background, state->minRatio);
-        std::wstring usage = GetAffectedFilesLabel(fields[i].jsonKey);
-        if (applied != own) usage = FormatContrastMoveMark(own) + L"  \u2022  " + usage;
-        if (ShowsFallback(*state, i)) usage = L"Fallback \u2022 " + usage;
+        const std::wstring lead = ShowsFallback(*state, i) ? L"Fallback \u2022 " : L"";
+        const std::wstring uses = GetAffectedFilesLabel(fields[i].jsonKey);
+        const std::wstring mark = applied != own ? FormatContrastMoveMark(own) : std::wstring();
+        const std::wstring whole = lead + (mark.empty() ? uses : mark + L"  \u2022  " + uses);
+        std::wstring usage = whole;
         // What the card had to cut is offered whole as its tooltip.
         const RECT card = page.cards[i];
         bool cut = false;
         if (dc) {
             const int nameWidth = MeasureCardName(dc, fonts.regular, name);
             const ColorCardLayout layout = LayoutColorCard(card, true, false, dpi, nameWidth);
+            const int room = layout.rightTextRect.right - layout.rightTextRect.left;
+            if (!mark.empty() && MeasureText(dc, fonts.small, lead + mark).cx > room) {
+                // The old value's code stays whole: its lead-in gives way.
+                const std::wstring hex = ColorToHex(own);
+                std::wstring shorter = lead + L"was " + hex;
+                if (MeasureText(dc, fonts.small, shorter).cx > room) shorter = lead + hex;
+                usage = shorter + L"  \u2022  " + uses;
+            }
             cut = nameWidth > layout.nameRect.right - layout.nameRect.left ||
-                  MeasureText(dc, fonts.small, usage).cx > layout.rightTextRect.right - layout.rightTextRect.left;
+                  MeasureText(dc, fonts.small, usage).cx > room;
         }
         state->tipRects[1 + i] = card;
-        state->tipTexts[1 + i] = cut ? name + L": " + usage : std::wstring();
+        state->tipTexts[1 + i] = cut || usage != whole ? name + L": " + whole : std::wstring();
         state->cardNames[i] = name;
         state->cardUsages[i] = std::move(usage);
         state->cardColors[i] = applied;
