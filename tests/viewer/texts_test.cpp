@@ -1,8 +1,11 @@
-// The texts of the viewer's pages as they are drawn: a drawn card or title
-// is compared, pixel for pixel, with the same drawing made here with the
-// text it must show; keys are sent to the window as a user would.
+// The texts of the viewer's pages as they are drawn, and the dashboard in
+// small windows: a drawn card or title is compared, pixel for pixel, with
+// the same drawing made here with the text it must show; keys are sent to
+// the window as a user would.
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <algorithm>
 
@@ -93,6 +96,31 @@ bool PickWithKeys(HWND viewer, WPARAM key, COLORREF colour) {
             SetChannel(dialog, COLOR_BLUE, GetBValue(colour));
             SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
         });
+}
+
+BOOL CALLBACK FindTooltip(HWND window, LPARAM found) {
+    wchar_t className[32] = {};
+    GetClassNameW(window, className, 32);
+    if (_wcsicmp(className, TOOLTIPS_CLASSW) != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+HWND Tooltip() {
+    HWND tooltip = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindTooltip, reinterpret_cast<LPARAM>(&tooltip));
+    return tooltip;
+}
+
+std::wstring ToolText(HWND tooltip, HWND viewer, UINT id) {
+    wchar_t text[512] = {};
+    TOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.hwnd = viewer;
+    info.uId = id;
+    info.lpszText = text;
+    SendMessageW(tooltip, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&info));
+    return text;
 }
 
 TermColors FileColours(const std::wstring& path) {
@@ -245,4 +273,56 @@ TEST_F(ViewerTexts, TheNarrowEditorKeepsTheThemesNameAndItsFieldsAMargin) {
     ASSERT_GE(first, 0) << "the field shows no text";
     EXPECT_GE(first, 2 + 5) << "the text touches the field's frame";
     Close(viewer);
+}
+
+// 300 x 200 at 96, 144 and 192 DPI: where two cards side by side cannot
+// hold a name and a hex code the cards stand in one column (Down goes to
+// the next card), and the card the keyboard is on offers its full text,
+// hex code included, under it.
+TEST_F(ViewerTexts, SmallWindowsShowOneColumnAndTheFocusedCardsFullText) {
+    for (const int dpi : {96, 144, 192}) {
+        SCOPED_TRACE(dpi);
+        const std::wstring name = L"Small" + std::to_wstring(dpi);
+        parentWindow().SetClientSize(300, 200);
+        HWND viewer = OpenTheme(name, ThemeText(HarborEntries()));
+        ASSERT_NE(viewer, nullptr);
+        MoveWindow(viewer, 0, 0, 300, 200, TRUE);
+        if (dpi != 96) SendMessageW(viewer, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
+        SetFocus(viewer);
+        PressKey(viewer, VK_HOME);
+        UpdateWindow(viewer);
+        const testhost::Picture shown = testhost::CaptureWindow(viewer, true);
+        ASSERT_FALSE(shown.empty());
+        const int s20 = ScaleForDpi(20, dpi);
+        SCROLLINFO scroll{sizeof(scroll), SIF_POS};
+        GetScrollInfo(viewer, SB_VERT, &scroll);
+        const RECT first{s20, ScaleForDpi(100, dpi) - scroll.nPos, shown.width - s20,
+                         ScaleForDpi(100 + 43, dpi) - scroll.nPos};
+        if (first.top < shown.height) {
+            const COLORREF background = RGB(0x10, 0x20, 0x30);
+            EXPECT_EQ(Differences(shown,
+                                  CardAsDrawn(shown, first, L"Background", background, L"UI: panel background", true,
+                                              dpi),
+                                  first),
+                      0)
+                << "the first card is not as wide as the page";
+        }
+
+        PressKey(viewer, VK_DOWN);
+        // At 96 DPI the card shows all its texts whole: no tip.
+        const HWND tooltip = Tooltip();
+        if (dpi == 96) {
+            EXPECT_TRUE(!tooltip || !IsWindowVisible(tooltip));
+        } else {
+            ASSERT_NE(tooltip, nullptr);
+            EXPECT_TRUE(IsWindowVisible(tooltip));
+            EXPECT_EQ(ToolText(tooltip, viewer, 21), L"Selection #585B70: UI: selection");
+        }
+        ASSERT_TRUE(PickWithKeys(viewer, VK_RETURN, RGB(0x44, 0x55, 0x66)));
+        PressKey(viewer, 'S', true);
+        const TermColors saved = FileColours(PoolFile(name));
+        EXPECT_EQ(FieldColor(saved, KeyOf(1)), RGB(0x44, 0x55, 0x66)) << "Down went past the next card";
+        EXPECT_EQ(FieldColor(saved, KeyOf(2)), RGB(0xCD, 0xD6, 0xF4));
+        Close(viewer);
+    }
 }
