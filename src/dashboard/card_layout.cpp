@@ -12,7 +12,6 @@ constexpr int kCardPadding = 10;
 constexpr int kSwatchInsetY = 6;
 constexpr int kSwatchToName = 10;
 constexpr int kMinNameWidth = 30;
-constexpr int kNameToRightText = 8;
 constexpr int kSubtitleReserve = 200;
 constexpr int kContrastReserve = 135;
 constexpr int kPlainReserve = 10;
@@ -34,10 +33,7 @@ int CardSwatchWidth(int cardWidth, int dpi) {
 int CardRightReserve(int cardWidth, int swatchWidth, bool hasSubtitle, bool showContrast, int dpi, int nameWidth) {
     const int plain = ScaleForDpi(kPlainReserve, dpi);
     int reserve = ScaleForDpi(hasSubtitle ? kSubtitleReserve : showContrast ? kContrastReserve : kPlainReserve, dpi);
-    // A text at the right keeps a gap to the name, so the two never read
-    // as one word.
-    const int nameOffset = swatchWidth + ScaleForDpi(kCardPadding + kSwatchToName, dpi) +
-                           (hasSubtitle || showContrast ? ScaleForDpi(kNameToRightText, dpi) : 0);
+    const int nameOffset = swatchWidth + ScaleForDpi(kCardPadding + kSwatchToName, dpi);
     if (nameWidth > 0 && cardWidth - nameOffset - reserve < nameWidth) {
         const int keep = hasSubtitle || showContrast ? ScaleForDpi(kMinRightText + kPlainReserve, dpi) : plain;
         reserve = std::max(std::min(reserve, keep), cardWidth - nameOffset - nameWidth);
@@ -59,8 +55,7 @@ ColorCardLayout LayoutColorCard(const RECT& rect, bool hasSubtitle, bool showCon
                      rect.bottom - insetY};
     layout.rightReserve = CardRightReserve(width, layout.swatchWidth, hasSubtitle, showContrast, dpi, nameWidth);
     const int nameLeft = rect.left + layout.swatchWidth + ScaleForDpi(kCardPadding + kSwatchToName, dpi);
-    const int gap = hasSubtitle || showContrast ? ScaleForDpi(kNameToRightText, dpi) : 0;
-    const int nameRight = std::max(nameLeft, static_cast<int>(rect.right) - layout.rightReserve - gap);
+    const int nameRight = rect.right - layout.rightReserve;
     const int midY = (rect.top + rect.bottom) / 2;
     layout.nameRect = {nameLeft, rect.top, nameRight, rect.bottom};
     layout.nameUpperRect = {nameLeft, rect.top, nameRight, midY};

@@ -34,7 +34,7 @@ int CardSwatchWidth(int cardWidth, int dpi = kDefaultDpi);
 // gives way down to 40, and the text at the right is cut with an ellipsis
 // instead (as is the name when even that is too little).
 // On small cards the name keeps at least 30 pixels, the reserve never drops
-// below 10. A text at the right keeps 8 pixels from the name.
+// below 10.
 int CardRightReserve(int cardWidth, int swatchWidth, bool hasSubtitle, bool showContrast, int dpi = kDefaultDpi,
                      int nameWidth = 0);
 ColorCardLayout LayoutColorCard(const RECT& rect, bool hasSubtitle, bool showContrast, int dpi = kDefaultDpi,

@@ -76,17 +76,6 @@ testhost::Picture CardAsDrawn(const testhost::Picture& shown, const RECT& card, 
     });
 }
 
-// Columns of `r` holding anything but the card's fill.
-std::vector<bool> InkColumns(const testhost::Picture& picture, const RECT& r) {
-    std::vector<bool> ink(static_cast<size_t>(r.right - r.left), false);
-    for (int x = r.left; x < r.right; ++x) {
-        for (int y = r.top; y < r.bottom; ++y) {
-            if (Distance(picture.At(x, y), kCardFill) > 30) ink[static_cast<size_t>(x - r.left)] = true;
-        }
-    }
-    return ink;
-}
-
 bool PickWithKeys(HWND viewer, WPARAM key, COLORREF colour) {
     return testhost::AnswerDialog(
         GetCurrentThreadId(), [&] { PressKey(viewer, key); },
@@ -168,43 +157,6 @@ TEST_F(ViewerTexts, AMovedColoursOldCodeStaysWhole) {
     EXPECT_EQ(Differences(shown, CardAsDrawn(shown, card, L"Red", applied, L"was #7A0000  \u2022  " + usage, false, 96),
                           card),
               0);
-    Close(viewer);
-}
-
-// A fallback's mark and the colour's name keep a gap: they never read as
-// one word ("MagentaFallback").
-TEST_F(ViewerTexts, AFallbacksUsageKeepsAGapToTheName) {
-    JsonEntries entries = HarborEntries();
-    RemoveKey(entries, L"purple");
-    // A width where the name takes room from the usage text.
-    constexpr int kWidth = 600;
-    parentWindow().SetClientSize(kWidth, kClientHeight);
-    HWND viewer = OpenTheme(L"Harbor", ThemeText(entries));
-    ASSERT_NE(viewer, nullptr);
-    MoveWindow(viewer, 0, 0, kWidth, kClientHeight, TRUE);
-    UpdateWindow(viewer);
-    const testhost::Picture shown = testhost::CaptureWindow(viewer, true);
-    ASSERT_FALSE(shown.empty());
-    const RECT card = CardRect(shown.width, FieldIndex(L"purple"));
-    const ColorCardLayout layout = LayoutColorCard(card, true, false, 96);
-    // Where the name's letters end: it starts beside the swatch and is drawn
-    // whole.
-    const PageFonts fonts = CreatePageFontsForDpi(16, 96);
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, fonts.regular);
-    SIZE nameSize{};
-    GetTextExtentPoint32W(dc, L"Magenta", 7, &nameSize);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    DeletePageFonts(fonts);
-    const int nameEnd = layout.swatch.right + 10 + nameSize.cx;
-    // The first letter of the usage text right of it (past what the name's
-    // last letter draws beyond its width).
-    const std::vector<bool> ink = InkColumns(shown, RECT{nameEnd, card.top + 4, card.right - 4, card.bottom - 4});
-    const auto clear = std::find(ink.begin(), ink.end(), false);
-    const auto usage = std::find(clear, ink.end(), true);
-    ASSERT_NE(usage, ink.end()) << "no usage drawn beside the name";
-    EXPECT_GE(usage - ink.begin(), 12) << "name and usage text run into each other";
     Close(viewer);
 }
 
