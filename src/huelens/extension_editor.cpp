@@ -15,6 +15,9 @@
 
 namespace {
 
+// Between an edit field's frame and its text, at either end (96 DPI).
+constexpr int kEditTextMargin = 5;
+
 // The system edit class's procedure, from the first edit control this module
 // created; every edit control shares it.
 WNDPROC g_originalEditProc = nullptr;
@@ -100,10 +103,29 @@ void FocusExtensionEdit(ListerState* state, int index) {
     SendMessageW(edit, EM_SETSEL, 0, -1);
 }
 
+namespace {
+
+// A new font resets an edit control's margins: the text keeps room from the
+// field's frame at either end.
+void SetEditFont(HWND edit, HFONT font, int dpi) {
+    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    const int margin = ScaleForDpi(kEditTextMargin, dpi);
+    SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
+}
+
+// The theme the editor works on, and for a pair the member.
+std::wstring EditedThemeText(const ListerState& state) {
+    std::wstring text = ShownThemeName(state);
+    if (state.isPair) text += state.showingDark ? L" (dark member)" : L" (light member)";
+    return text;
+}
+
+}  // namespace
+
 void UpdateExtensionEditFont(ListerState* state) {
     HFONT font = CreateUiFontForDpi(10, FW_NORMAL, state->dpi);
     for (HWND edit : state->extensionEdits) {
-        if (edit) SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        if (edit) SetEditFont(edit, font, state->dpi);
     }
     if (state->extensionEditFont) DeleteObject(state->extensionEditFont);
     state->extensionEditFont = font;
@@ -111,6 +133,14 @@ void UpdateExtensionEditFont(ListerState* state) {
 
 void LayOutExtensionEditor(ListerState& state, int clientWidth) {
     EditorLayout page = LayoutEditor(clientWidth, state.dpi, ExtensionEditorTitle(state));
+    // A narrow window keeps the theme's name: the words go first.
+    if (HDC dc = GetDC(nullptr)) {
+        if (state.fontsDpi && MeasureText(dc, state.fonts.title, page.title.text).cx >
+                                  page.title.box.right - page.title.box.left) {
+            page.title.text = EditedThemeText(state);
+        }
+        ReleaseDC(nullptr, dc);
+    }
     if (state.extensionSaveFailed) {
         page.hint.text = kExtensionSaveFailedText;
         page.hint.color = kAttentionText;
@@ -133,7 +163,7 @@ void EnsureExtensionEditControls(HWND hwnd, ListerState* state) {
                                     10, hwnd, nullptr, instance, nullptr);
         state->extensionEdits[i] = edit;
         if (!edit) continue;
-        SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(state->extensionEditFont), TRUE);
+        SetEditFont(edit, state->extensionEditFont, state->dpi);
         // Lists of any length the settings file can hold (the default limit
         // is 30,000 characters).
         SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
@@ -192,9 +222,7 @@ void ReloadExtensionEditor(HWND hwnd, ListerState* state) {
 }
 
 std::wstring ExtensionEditorTitle(const ListerState& state) {
-    std::wstring title = L"Edit file extensions  \u2022  " + ShownThemeName(state);
-    if (state.isPair) title += state.showingDark ? L" (dark member)" : L" (light member)";
-    return title;
+    return L"Edit file extensions  \u2022  " + EditedThemeText(state);
 }
 
 bool SaveExtensionEditValues(ListerState* state) {

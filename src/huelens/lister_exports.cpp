@@ -202,7 +202,15 @@ bool AskToSaveUnsavedColors(HWND viewer, bool canRefuse) {
     if (!state || !state->dirty) return true;
     const std::wstring theme = ShownThemeName(*state);
     const HWND owner = GetAncestor(viewer, GA_ROOT);
-    const std::wstring question = L"Save the changes to " + theme + L"?";
+    // Colours another window saved since: a window about to lose its colours
+    // has no second Ctrl+S, so the one question names them, and its "Yes"
+    // overwrites them.
+    const ColorRowSet conflict = PickedRowsSavedElsewhere(*state);
+    std::wstring question = L"Save the changes to " + theme + L"?";
+    if (conflict != 0) {
+        question += L"\n" + ColorRowNames(conflict) +
+                    L" was saved from another window since: saving overwrites it with the color picked here.";
+    }
     const int answer = MessageBoxW(owner, question.c_str(), L"Huelens",
                                    (canRefuse ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
     // The box runs its own message loop: the window may be gone meanwhile.
@@ -215,30 +223,12 @@ bool AskToSaveUnsavedColors(HWND viewer, bool canRefuse) {
         DebugLog("Ungespeicherte Farben verworfen.");
         return true;
     }
-    const ColorRowSet allowedBefore = state->overwriteAllowed;
+    // Only what the question named: a colour saved elsewhere while the box
+    // was open is refused and reported below.
+    state->overwriteAllowed |= conflict;
     if (SaveToRealThemeFile(*state)) {
         TellOtherViewersOfSave(viewer);
         return true;
-    }
-    // Colours another window saved since: a window about to lose its colours
-    // has no second Ctrl+S, so the overwrite is asked for here.
-    const ColorRowSet conflict = state->overwriteAllowed & ~allowedBefore;
-    if (conflict != 0) {
-        const std::wstring overwrite = ColorRowNames(conflict) + L" of " + theme +
-                                       L" was saved from another window since. Overwrite it with the color picked "
-                                       L"here?";
-        const int choice = MessageBoxW(owner, overwrite.c_str(), L"Huelens",
-                                       (canRefuse ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
-        if (!IsWindow(viewer) || StateOf(viewer) != state) return true;
-        if (choice == IDNO) {
-            DebugLog("Ungespeicherte Farben verworfen (anderswo gespeicherte Farbe nicht ueberschrieben).");
-            return true;
-        }
-        if (choice == IDCANCEL || choice == 0) return !canRefuse;
-        if (SaveToRealThemeFile(*state)) {
-            TellOtherViewersOfSave(viewer);
-            return true;
-        }
     }
     // The reason the status line would show.
     const std::wstring failed = L"The changes to " + theme + L" could not be saved." +
@@ -304,8 +294,12 @@ int LoadNext(HWND pluginWin, const std::wstring& fileToLoad) {
             ExitExtensionEditMode(pluginWin, state, false);
         }
     }
-    // A theme has no member link to keep the keyboard on.
-    if (!state->isPair && state->focusIndex == kFocusMemberLink) state->focusIndex = kFocusToggle;
+    // Another file starts at its first card, its top in view: the mark
+    // left on a card of the old file would point at a colour not chosen.
+    if (!state->editingExtensions) {
+        state->focusIndex = 0;
+        state->scroll.y = 0;
+    }
     RelayoutPage(pluginWin, state);  // the warning line comes or goes
     InvalidateRect(pluginWin, nullptr, FALSE);
     return LISTPLUGIN_OK;

@@ -105,6 +105,33 @@ bool Refuse(ListerState& state, const wchar_t* notice) {
 
 }  // namespace
 
+namespace {
+
+// The picked rows whose value in the file differs from what this window
+// last read or wrote there.
+ColorRowSet PickedRowsSavedSince(const ListerState& state, const TermColors& inFile) {
+    ColorRowSet newer = 0;
+    const auto& fields = GetTermColorFields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if ((state.changedRows & RowBit(i)) && inFile.*fields[i].member != state.fileColors.*fields[i].member) {
+            newer |= RowBit(i);
+        }
+    }
+    return newer;
+}
+
+}  // namespace
+
+ColorRowSet PickedRowsSavedElsewhere(const ListerState& state) {
+    if (!state.changedRows) return 0;
+    const std::wstring realFile = GetThemeFilePath(GetPluginDir(), ShownThemeName(state));
+    std::string bytes;
+    EncodedText decoded;
+    // A file that cannot be read is the save's to report.
+    if (realFile.empty() || !ReadFileBytes(realFile, bytes) || bytes.empty() || !DecodeText(bytes, decoded)) return 0;
+    return PickedRowsSavedSince(state, ColorsOfText(decoded.text));
+}
+
 bool SaveToRealThemeFile(ListerState& state) {
     // The name comes from a file name, and GetThemeFilePath accepts only a
     // plain file name: whatever the copy is called, the save stays in the pool.
@@ -142,14 +169,7 @@ bool SaveToRealThemeFile(ListerState& state) {
 
     // A picked colour that someone else saved differently since this window
     // read the file: said once, overwritten by the next Ctrl+S.
-    const TermColors current = ColorsOfText(decoded.text);
-    ColorRowSet newer = 0;
-    const auto& fields = GetTermColorFields();
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if ((state.changedRows & RowBit(i)) && current.*fields[i].member != state.fileColors.*fields[i].member) {
-            newer |= RowBit(i);
-        }
-    }
+    const ColorRowSet newer = PickedRowsSavedSince(state, ColorsOfText(decoded.text));
     if (newer & ~state.overwriteAllowed) {
         state.overwriteAllowed |= newer;
         DebugLog("SaveToRealThemeFile: Farbe inzwischen anderswo gespeichert - nicht ueberschrieben.");

@@ -168,6 +168,9 @@ std::wstring ShownThemeName(const ListerState& state);
 // by another window) is not overwritten until the user, told so, saves
 // again. After a save the window shows what the file holds.
 bool SaveToRealThemeFile(ListerState& state);
+// The picked rows that the theme file now holds differently (saved by
+// another window since this one read it); 0 when the file cannot be read.
+ColorRowSet PickedRowsSavedElsewhere(const ListerState& state);
 // The names of the rows, for a status line or a question ("Foreground, Red").
 std::wstring ColorRowNames(ColorRowSet rows);
 // The file was saved elsewhere: rows not picked here take its values.
@@ -209,13 +212,19 @@ void UpdateExtensionEditFont(ListerState* state);
 void FocusExtensionEdit(ListerState* state, int index);
 
 // --- tooltips (lister_tooltips.cpp) -----------------------------------------
-// Tool 0 is the title, tool 1 + i card i.
+// Tool 0 is the title, tool 1 + i card i; the last shows the keyboard
+// focus's card.
 constexpr UINT kTitleTool = 0;
+constexpr UINT kFocusTool = kToolCount;
 // Makes the tooltip window when the mouse first comes over a window that has
 // something cut, with the laid-out tools.
 void EnsureTooltip(HWND hwnd, ListerState* state);
 // The laid-out tools to the tooltip window (after a layout or a scroll).
 void SendTools(HWND hwnd, const ListerState& state);
+// The full text of the card the keyboard is on, under it while the window
+// has the focus and the card had something to cut; hidden otherwise (and
+// with show false).
+void ShowFocusTip(HWND hwnd, ListerState* state, bool show = true);
 
 // --- scrolling (lister_window.cpp) ------------------------------------------
 // Scrolls so that the page rectangle `r` is within the window.

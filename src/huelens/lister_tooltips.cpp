@@ -1,4 +1,5 @@
-// The viewer's tooltips: the full texts of what the page had to cut. The
+// The viewer's tooltips: the full texts of what the page had to cut, by
+// the mouse and for the card the keyboard is on. The
 // layout sets the tools' boxes and texts (ListerState::tipRects/tipTexts);
 // these send them to the tooltip window.
 #include <windows.h>
@@ -72,6 +73,34 @@ void EnsureTooltip(HWND hwnd, ListerState* state) {
         SendMessageW(state->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
         SendTool(hwnd, *state, id);
     }
+    // The keyboard's tip: shown where the program puts it, not by the mouse.
+    TOOLINFOW focusTip = ToolInfo(hwnd, kFocusTool);
+    focusTip.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    focusTip.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(state->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&focusTip));
+}
+
+void ShowFocusTip(HWND hwnd, ListerState* state, bool show) {
+    const int focus = state->focusIndex;
+    const bool onCard = show && !state->editingExtensions && state->brokenPair.empty() && focus >= 0 && focus < kMaxCards &&
+                        GetFocus() == hwnd;
+    const std::wstring* text = onCard ? &state->tipTexts[1 + static_cast<size_t>(focus)] : nullptr;
+    if (text && !text->empty()) EnsureTooltip(hwnd, state);
+    if (!state->tooltip) return;
+    TOOLINFOW info = ToolInfo(hwnd, kFocusTool);
+    info.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    if (!text || text->empty()) {
+        SendMessageW(state->tooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
+        return;
+    }
+    info.lpszText = const_cast<wchar_t*>(text->c_str());
+    SendMessageW(state->tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+    // Under the card, at its left edge.
+    const RECT& card = state->dashboard.cards[static_cast<size_t>(focus)];
+    POINT at{card.left, card.bottom - state->scroll.y};
+    ClientToScreen(hwnd, &at);
+    SendMessageW(state->tooltip, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
+    SendMessageW(state->tooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
 }
 
 void SendTools(HWND hwnd, const ListerState& state) {

@@ -39,6 +39,25 @@ std::wstring WarningText(const ListerState& state) {
            L" incomplete or invalid color value(s) were replaced with a fallback.";
 }
 
+// The least width of a card that shows its name and its hex code whole:
+// the swatch a third of the card (within its bounds) around the code, the
+// name beside it, and the first letters of the usage text.
+int MinCardWidth(const ListerState& state) {
+    if (!state.fontsDpi) return 0;
+    HDC dc = GetDC(nullptr);
+    if (!dc) return 0;
+    int name = 0;
+    int hex = 0;
+    for (const TermColorField& field : GetTermColorFields()) {
+        name = std::max(name, MeasureCardName(dc, state.fonts.regular, FormatColorFieldName(field.jsonKey)));
+        hex = std::max(hex, static_cast<int>(MeasureText(dc, state.fonts.small, ColorToHex(state.colors.*field.member)).cx));
+    }
+    ReleaseDC(nullptr, dc);
+    const int dpi = state.dpi;
+    const int swatch = std::clamp(hex + ScaleForDpi(6, dpi), ScaleForDpi(40, dpi), ScaleForDpi(74, dpi));
+    return std::max(3 * swatch, swatch + ScaleForDpi(20 + 8 + 40, dpi) + name);
+}
+
 DashboardLayout LayoutFor(const ListerState& state, int clientWidth) {
     COLORREF statusColor;
     const std::wstring status = StatusText(state, statusColor);
@@ -50,7 +69,7 @@ DashboardLayout LayoutFor(const ListerState& state, int clientWidth) {
         memberLink = state.showingDark ? L"\u00AB Light member" : L"Dark member \u00BB";
     }
     return LayoutDashboard(clientWidth, state.dpi, title, status, statusColor, WarningText(state), memberLink,
-                           PreviewHeightFor(state));
+                           PreviewHeightFor(state), MinCardWidth(state));
 }
 
 BrokenPairLayout BrokenPairLayoutFor(const ListerState& state, int clientWidth) {
@@ -143,20 +162,32 @@ void LayOutDashboard(ListerState* state, int clientWidth) {
         const COLORREF own = state->colors.*fields[i].member;
         const COLORREF applied =
             fields[i].interfaceColor ? own : ReadableColor(own, state->colors.background, state->minRatio);
-        std::wstring usage = GetAffectedFilesLabel(fields[i].jsonKey);
-        if (applied != own) usage = FormatContrastMoveMark(own) + L"  \u2022  " + usage;
-        if (ShowsFallback(*state, i)) usage = L"Fallback \u2022 " + usage;
+        const std::wstring lead = ShowsFallback(*state, i) ? L"Fallback \u2022 " : L"";
+        const std::wstring uses = GetAffectedFilesLabel(fields[i].jsonKey);
+        const std::wstring mark = applied != own ? FormatContrastMoveMark(own) : std::wstring();
+        const std::wstring whole = lead + (mark.empty() ? uses : mark + L"  \u2022  " + uses);
+        std::wstring usage = whole;
         // What the card had to cut is offered whole as its tooltip.
         const RECT card = page.cards[i];
         bool cut = false;
         if (dc) {
             const int nameWidth = MeasureCardName(dc, fonts.regular, name);
             const ColorCardLayout layout = LayoutColorCard(card, true, false, dpi, nameWidth);
+            const int room = layout.rightTextRect.right - layout.rightTextRect.left;
+            if (!mark.empty() && MeasureText(dc, fonts.small, lead + mark).cx > room) {
+                // The old value's code stays whole: its lead-in gives way.
+                const std::wstring hex = ColorToHex(own);
+                std::wstring shorter = lead + L"was " + hex;
+                if (MeasureText(dc, fonts.small, shorter).cx > room) shorter = lead + hex;
+                usage = shorter + L"  \u2022  " + uses;
+            }
             cut = nameWidth > layout.nameRect.right - layout.nameRect.left ||
-                  MeasureText(dc, fonts.small, usage).cx > layout.rightTextRect.right - layout.rightTextRect.left;
+                  MeasureText(dc, fonts.small, usage).cx > room ||
+                  MeasureText(dc, fonts.small, ColorToHex(applied)).cx > layout.swatch.right - layout.swatch.left;
         }
         state->tipRects[1 + i] = card;
-        state->tipTexts[1 + i] = cut ? name + L": " + usage : std::wstring();
+        state->tipTexts[1 + i] =
+            cut || usage != whole ? name + L" " + ColorToHex(applied) + L": " + whole : std::wstring();
         state->cardNames[i] = name;
         state->cardUsages[i] = std::move(usage);
         state->cardColors[i] = applied;
@@ -243,6 +274,7 @@ void MoveFocus(HWND hwnd, ListerState* state, int index) {
     // The top row and the text buttons: the page's top with its title.
     if (index < 2 || index >= kFocusToggle) ScrollTo(hwnd, state, 0);
     ScrollIntoView(hwnd, state, FocusRect(*state));
+    ShowFocusTip(hwnd, state);
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -260,6 +292,8 @@ void SwitchMember(HWND hwnd, ListerState* state) {
 }
 
 void OnClick(HWND hwnd, ListerState* state, LPARAM lParam) {
+    // The mouse takes over from the keyboard's tip.
+    ShowFocusTip(hwnd, state, false);
     // A click makes the viewer the keyboard's target, as in any control.
     if (GetFocus() != hwnd && !state->editingExtensions) SetFocus(hwnd);
     // A pair that cannot be shown has nothing to click.
@@ -297,6 +331,7 @@ bool OnDashboardKey(HWND hwnd, ListerState* state, WPARAM key) {
     const int stops = kMaxCards + (state->isPair ? 2 : 1);
     const int focus = std::clamp(state->focusIndex, 0, stops - 1);
     const bool onCard = focus < kMaxCards;
+    const int columns = std::max(1, state->dashboard.columns);
     switch (key) {
     case VK_TAB:
         MoveFocus(hwnd, state, (focus + (ShiftHeld() ? stops - 1 : 1)) % stops);
@@ -308,19 +343,19 @@ bool OnDashboardKey(HWND hwnd, ListerState* state, WPARAM key) {
         if (onCard && focus + 1 < kMaxCards) MoveFocus(hwnd, state, focus + 1);
         return true;
     case VK_UP:
-        // Two columns: a row up; from the top row to the button above them,
-        // and from there to a pair's member link above it.
+        // A row up; from the top row to the button above them, and from
+        // there to a pair's member link above it.
         if (focus == kFocusToggle) {
             MoveFocus(hwnd, state, state->isPair ? kFocusMemberLink : focus);
         } else {
-            MoveFocus(hwnd, state, !onCard ? focus : focus >= 2 ? focus - 2 : kFocusToggle);
+            MoveFocus(hwnd, state, !onCard ? focus : focus >= columns ? focus - columns : kFocusToggle);
         }
         return true;
     case VK_DOWN:
-        MoveFocus(hwnd, state, focus == kFocusMemberLink ? kFocusToggle
-                               : !onCard                 ? 0
-                               : focus + 2 < kMaxCards   ? focus + 2
-                                                         : focus);
+        MoveFocus(hwnd, state, focus == kFocusMemberLink      ? kFocusToggle
+                               : !onCard                      ? 0
+                               : focus + columns < kMaxCards  ? focus + columns
+                                                              : focus);
         return true;
     case VK_HOME:
         MoveFocus(hwnd, state, 0);
@@ -414,8 +449,11 @@ LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         // would otherwise keep Tab, the arrows and Enter for itself.
         return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
         InvalidateRect(hwnd, nullptr, FALSE);  // the focus mark
+        return 0;
+    case WM_KILLFOCUS:
+        InvalidateRect(hwnd, nullptr, FALSE);
+        if (state) ShowFocusTip(hwnd, state, false);  // the keyboard's tip goes with the focus
         return 0;
     case WM_MOUSEMOVE:
         if (state) EnsureTooltip(hwnd, state);

@@ -67,7 +67,7 @@ PageText SectionTitle(const std::wstring& text, int top, int textRight, int dpi)
 
 DashboardLayout LayoutDashboard(int clientWidth, int dpi, const std::wstring& title, const std::wstring& status,
                                 COLORREF statusColor, const std::wstring& warning, const std::wstring& memberLink,
-                                int previewHeight) {
+                                int previewHeight, int minCardWidth) {
     DashboardLayout page;
     const int left = S(kPageMargin, dpi);
     const int right = clientWidth - left;
@@ -93,17 +93,20 @@ DashboardLayout LayoutDashboard(int clientWidth, int dpi, const std::wstring& ti
     page.sectionTitle = SectionTitle(L"COLORS - CLICK TO EDIT", sectionTop, toggle.left - S(kSectionToButton, dpi), dpi);
     page.sectionRight = cardsRight;
 
-    // Two columns that share the width; rows keep their height at any width.
+    // Two columns that share the width, or one where two would leave no
+    // card its name and hex code; rows keep their height at any width.
     const int gap = S(kCardGap, dpi);
-    const int cardWidth = (cardsRight - left - gap) / 2;
+    page.columns = (cardsRight - left - gap) / 2 >= minCardWidth ? 2 : 1;
+    const int columns = page.columns;
+    const int cardWidth = (cardsRight - left - (columns - 1) * gap) / columns;
     const int pitch = S(kCardHeight, dpi) + gap;
     const int cardsTop = S(kCardsTop, dpi);
     for (int i = 0; i < kDashboardCards; ++i) {
-        const int cardLeft = left + (i % 2) * (cardWidth + gap);
-        const int top = cardsTop + (i / 2) * pitch;
+        const int cardLeft = left + (i % columns) * (cardWidth + gap);
+        const int top = cardsTop + (i / columns) * pitch;
         page.cards[static_cast<size_t>(i)] = RECT{cardLeft, top, cardLeft + cardWidth, top + S(kCardHeight, dpi)};
     }
-    const int rows = (kDashboardCards + 1) / 2;
+    const int rows = (kDashboardCards + columns - 1) / columns;
     const int warningTop = cardsTop + rows * pitch + S(kGridToWarning, dpi);
     int bottom = page.cards.back().bottom;
     if (!warning.empty()) {

@@ -22,6 +22,9 @@ struct DashboardLayout {
     PageText toggle;        // "Edit file extensions »"
     PageText memberLink;    // a light/dark pair's "Dark member »" / "« Light member"; else empty
     std::array<RECT, kDashboardCards> cards{};
+    // Two, or one where two cards side by side would be narrower than
+    // minCardWidth.
+    int columns = 2;
     PageText warning;       // empty text when there is no warning line
     // The panel preview's section (its title at the top): beside the cards
     // on a window wide enough for both, else below them. Empty without one.
@@ -29,10 +32,13 @@ struct DashboardLayout {
     bool previewBeside = false;
     int pageHeight = 0;     // the bottom of the last thing drawn, plus the margin
 };
-// previewHeight: the height of the panel preview's section (0: none).
+// previewHeight: the height of the panel preview's section (0: none);
+// minCardWidth: the least width of a card that holds a name and a hex code
+// (0: two columns at any width).
 DashboardLayout LayoutDashboard(int clientWidth, int dpi, const std::wstring& title, const std::wstring& status,
                                 COLORREF statusColor, const std::wstring& warning,
-                                const std::wstring& memberLink = std::wstring(), int previewHeight = 0);
+                                const std::wstring& memberLink = std::wstring(), int previewHeight = 0,
+                                int minCardWidth = 0);
 // From this client width on (at 96 DPI; scaled) the preview stands beside
 // the cards.
 constexpr int kPreviewBesideMinWidth = 1080;

@@ -150,8 +150,9 @@ TEST_F(ViewerKeyboard, SmallWindowScrollsToTheFocusedCardAndClicksHitTheScrolled
     SetFocus(viewer);
     const SCROLLINFO range = ScrollInfo(viewer);
     const SIZE client = testhost::ClientSize(viewer);
+    // Too narrow for two cards with a name and a hex code: one column.
     const DashboardLayout page =
-        LayoutDashboard(client.cx, 96, L"", L"", 0, L"", L"", PreviewHeight(pluginDir(), L"Harbor", 96));
+        LayoutDashboard(client.cx, 96, L"", L"", 0, L"", L"", PreviewHeight(pluginDir(), L"Harbor", 96), 1000);
     EXPECT_EQ(range.nMax + 1, page.pageHeight);
     EXPECT_EQ(static_cast<int>(range.nPage), client.cy);
     EXPECT_LT(client.cx, 400) << "no scroll bar";
@@ -204,21 +205,21 @@ TEST_F(ViewerKeyboard, ClickAfterAResizeBeforeAnyPaintHitsTheNewLayout) {
     HWND viewer = OpenTheme(L"Harbor", ThemeText(HarborEntries()));
     ASSERT_NE(viewer, nullptr);
     UpdateWindow(viewer);  // painted at the wide size
-    parentWindow().SetClientSize(400, 300);
-    MoveWindow(viewer, 0, 0, 400, 300, FALSE);
+    parentWindow().SetClientSize(300, 300);
+    MoveWindow(viewer, 0, 0, 300, 300, FALSE);
     ValidateRect(viewer, nullptr);  // no paint before the click
     const SIZE client = testhost::ClientSize(viewer);
     const DashboardLayout page =
-        LayoutDashboard(client.cx, 96, L"", L"", 0, L"", L"", PreviewHeight(pluginDir(), L"Harbor", 96));
-    // Card 3 stands in the right column, where the wide page had card 2.
-    const POINT p = Centre(page.cards[3]);
+        LayoutDashboard(client.cx, 96, L"", L"", 0, L"", L"", PreviewHeight(pluginDir(), L"Harbor", 96), 1000);
+    // Card 2 stands in the one column, where the wide page had card 4.
+    const POINT p = Centre(page.cards[2]);
     const COLORREF picked = RGB(0x12, 0x34, 0x56);
     ASSERT_TRUE(PickWith([&] { testhost::Click(viewer, p.x, p.y); }, picked));
     PressKey(GetFocus(), 'S', true);
     const TermColors saved = SavedColours(L"Harbor");
-    EXPECT_EQ(FieldColor(saved, KeyOf(3)), picked);
-    EXPECT_NE(FieldColor(saved, KeyOf(2)), picked);
-    EXPECT_EQ(TooltipText(viewer, 1), L"Background: UI: panel background");
+    EXPECT_EQ(FieldColor(saved, KeyOf(2)), picked);
+    EXPECT_NE(FieldColor(saved, KeyOf(4)), picked);
+    EXPECT_EQ(TooltipText(viewer, 1), L"Background #102030: UI: panel background");
     Close(viewer);
 }
 
@@ -252,12 +253,13 @@ TEST_F(ViewerKeyboard, TitleIsTheThemesNameAndWhatIsCutIsOfferedWhole) {
     UpdateWindow(viewer);
     EXPECT_EQ(TooltipText(viewer, 0), longName);
     // At the default width no card is cut; in a narrow window the usage
-    // text of "Background" is, and the card offers both texts whole.
+    // text of "Background" is, and the card offers its texts whole with its
+    // hex code.
     EXPECT_EQ(TooltipText(viewer, 1), L"");
-    parentWindow().SetClientSize(400, 300);
-    MoveWindow(viewer, 0, 0, 400, 300, TRUE);
+    parentWindow().SetClientSize(300, 300);
+    MoveWindow(viewer, 0, 0, 300, 300, TRUE);
     UpdateWindow(viewer);
-    EXPECT_EQ(TooltipText(viewer, 1), L"Background: UI: panel background");
+    EXPECT_EQ(TooltipText(viewer, 1), L"Background #102030: UI: panel background");
     Close(viewer);
 
     // A short name fits and needs no tip.

@@ -189,9 +189,9 @@ TEST_F(ViewerOutcomes, TwoWindowsOnOneThemeShowWhatTheFileHolds) {
 }
 
 // A window closed with colours another window saved since: it cannot be
-// told to press Ctrl+S again, so it asks whether to overwrite them, and
-// the answer decides what the file holds.
-TEST_F(ViewerOutcomes, ClosingWithAColourSavedElsewhereAsksToOverwriteIt) {
+// told to press Ctrl+S again, so its one question names them, and the
+// answer decides what the file holds. No second question follows.
+TEST_F(ViewerOutcomes, ClosingWithAColourSavedElsewhereAsksOnceNamingIt) {
     // The message text of a box, once it shows.
     const auto messageOf = [](HWND dialog) {
         WaitUntilMessageBoxReady(dialog);
@@ -214,32 +214,37 @@ TEST_F(ViewerOutcomes, ClosingWithAColourSavedElsewhereAsksToOverwriteIt) {
         HWND b = Open(AddCopy(second + L"\\Harbor.hpjson", ThemeText(HarborEntries())));
         ASSERT_NE(b, nullptr);
         ASSERT_TRUE(PickColour(a, L"red", RGB(0xF0, 0xA0, 0x80)));
+        ASSERT_TRUE(PickColour(a, L"green", RGB(0x80, 0xF0, 0x80)));
         ASSERT_TRUE(PickColour(b, L"red", RGB(0xE0, 0x90, 0xF0)));
         PressKey(b, 'S', true);
         ASSERT_EQ(FieldColor(FileColours(file), L"red"), RGB(0xE0, 0x90, 0xF0));
 
-        std::wstring save, overwrite;
+        std::wstring question;
+        std::vector<std::wstring> more;
         const DWORD ui = GetCurrentThreadId();
         ASSERT_TRUE(testhost::AnswerDialog(ui, [&] { api.closeWindow(a); }, [&](HWND first) {
-            save = messageOf(first);
-            PressMessageBoxButton(first, IDYES);
-            // The second box follows the first on the same thread.
-            HWND next = nullptr;
-            for (int i = 0; i < 300 && !next; ++i) {
+            question = messageOf(first);
+            PressMessageBoxButton(first, answer);
+            // Any box after the first on the same thread is answered "No".
+            for (int i = 0; i < 60; ++i) {
                 Sleep(10);
+                HWND next = nullptr;
                 EnumThreadWindows(ui, FindVisibleDialog, reinterpret_cast<LPARAM>(&next));
-                if (next == first) next = nullptr;
+                if (!next || next == first) continue;
+                more.push_back(messageOf(next));
+                PressMessageBoxButton(next, IDNO);
+                first = next;
             }
-            if (!next) return;
-            overwrite = messageOf(next);
-            PressMessageBoxButton(next, answer);
         }));
-        EXPECT_EQ(save, L"Save the changes to Harbor?");
-        EXPECT_EQ(overwrite,
-                  L"Red of Harbor was saved from another window since. Overwrite it with the color picked here?");
+        EXPECT_EQ(question,
+                  L"Save the changes to Harbor?\nRed was saved from another window since: saving overwrites it "
+                  L"with the color picked here.");
+        EXPECT_TRUE(more.empty()) << more.size() << " further question(s)";
         EXPECT_FALSE(IsWindow(a));
-        EXPECT_EQ(FieldColor(FileColours(file), L"red"),
-                  answer == IDYES ? RGB(0xF0, 0xA0, 0x80) : RGB(0xE0, 0x90, 0xF0));
+        const TermColors saved = FileColours(file);
+        EXPECT_EQ(FieldColor(saved, L"red"), answer == IDYES ? RGB(0xF0, 0xA0, 0x80) : RGB(0xE0, 0x90, 0xF0));
+        EXPECT_EQ(FieldColor(saved, L"green"),
+                  answer == IDYES ? RGB(0x80, 0xF0, 0x80) : RGB(0xA6, 0xE3, 0xA1));
         Close(b);
     }
 }
