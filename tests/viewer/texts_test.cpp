@@ -246,7 +246,9 @@ TEST_F(ViewerTexts, SmallWindowsShowOneColumnAndTheFocusedCardsFullText) {
         const testhost::Picture shown = testhost::CaptureWindow(viewer, true);
         ASSERT_FALSE(shown.empty());
         const int s20 = ScaleForDpi(20, dpi);
-        SCROLLINFO scroll{sizeof(scroll), SIF_POS};
+        SCROLLINFO scroll{};
+        scroll.cbSize = sizeof(scroll);
+        scroll.fMask = SIF_POS;
         GetScrollInfo(viewer, SB_VERT, &scroll);
         const RECT first{s20, ScaleForDpi(100, dpi) - scroll.nPos, shown.width - s20,
                          ScaleForDpi(100 + 43, dpi) - scroll.nPos};
