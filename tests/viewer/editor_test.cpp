@@ -57,10 +57,6 @@ std::vector<std::pair<std::wstring, ExtCategory>> GeneratedFilters(const std::ws
     return filters;
 }
 
-void Type(HWND edit, const std::wstring& text) {
-    for (wchar_t c : text) SendMessageW(edit, WM_CHAR, c, 1);
-}
-
 constexpr size_t kSourceCode = static_cast<size_t>(ExtCategory::SourceCode);
 
 }  // namespace

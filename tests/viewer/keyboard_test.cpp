@@ -28,42 +28,16 @@ SCROLLINFO ScrollInfo(HWND viewer) {
 
 int ScrollPos(HWND viewer) { return ScrollInfo(viewer).nPos; }
 
-// Answers the picker that `trigger` opens with `colour`.
-bool PickWith(const std::function<void()>& trigger, COLORREF colour) {
-    return testhost::AnswerDialog(GetCurrentThreadId(), trigger, [&](HWND dialog) {
-        SetChannel(dialog, COLOR_RED, GetRValue(colour));
-        SetChannel(dialog, COLOR_GREEN, GetGValue(colour));
-        SetChannel(dialog, COLOR_BLUE, GetBValue(colour));
-        SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-    });
-}
-
 std::wstring KeyOf(int card) { return GetTermColorFields()[static_cast<size_t>(card)].jsonKey; }
-
-BOOL CALLBACK FindTooltip(HWND window, LPARAM found) {
-    wchar_t className[32] = {};
-    GetClassNameW(window, className, 32);
-    if (_wcsicmp(className, TOOLTIPS_CLASSW) != 0) return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-}
 
 // The full text the viewer offers for tool `id` (0: the title, 1 + i: card i);
 // empty when it offers none.
 std::wstring TooltipText(HWND viewer, UINT id) {
     // The tooltip appears with the mouse.
     SendMessageW(viewer, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
-    HWND tooltip = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindTooltip, reinterpret_cast<LPARAM>(&tooltip));
+    HWND tooltip = Tooltip();
     if (!tooltip) return L"";  // none made: nothing was cut
-    wchar_t text[512] = {};
-    TOOLINFOW info{};
-    info.cbSize = TTTOOLINFOW_V2_SIZE;
-    info.hwnd = viewer;
-    info.uId = id;
-    info.lpszText = text;
-    SendMessageW(tooltip, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&info));
-    return text;
+    return ToolText(tooltip, viewer, id);
 }
 
 }  // namespace

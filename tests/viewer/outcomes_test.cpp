@@ -48,26 +48,6 @@ bool OpensAPicker(const std::function<void()>& trigger) {
         [](HWND dialog) { SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0); }, 300);
 }
 
-bool PickWithKeys(HWND viewer, WPARAM key, COLORREF colour) {
-    return testhost::AnswerDialog(
-        GetCurrentThreadId(), [&] { PressKey(viewer, key); },
-        [&](HWND dialog) {
-            SetChannel(dialog, COLOR_RED, GetRValue(colour));
-            SetChannel(dialog, COLOR_GREEN, GetGValue(colour));
-            SetChannel(dialog, COLOR_BLUE, GetBValue(colour));
-            SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-        });
-}
-
-TermColors FileColours(const std::wstring& path) {
-    std::vector<InvalidEntry> invalid;
-    return ParseTermColors(ReadFileAsUtf8(path), LangStrings{}, invalid);
-}
-
-void Type(HWND edit, const std::wstring& text) {
-    for (wchar_t c : text) SendMessageW(edit, WM_CHAR, c, 1);
-}
-
 std::wstring TextOf(HWND edit) {
     wchar_t text[4096] = {};
     GetWindowTextW(edit, text, 4096);

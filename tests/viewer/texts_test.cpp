@@ -76,47 +76,6 @@ testhost::Picture CardAsDrawn(const testhost::Picture& shown, const RECT& card, 
     });
 }
 
-bool PickWithKeys(HWND viewer, WPARAM key, COLORREF colour) {
-    return testhost::AnswerDialog(
-        GetCurrentThreadId(), [&] { PressKey(viewer, key); },
-        [&](HWND dialog) {
-            SetChannel(dialog, COLOR_RED, GetRValue(colour));
-            SetChannel(dialog, COLOR_GREEN, GetGValue(colour));
-            SetChannel(dialog, COLOR_BLUE, GetBValue(colour));
-            SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-        });
-}
-
-BOOL CALLBACK FindTooltip(HWND window, LPARAM found) {
-    wchar_t className[32] = {};
-    GetClassNameW(window, className, 32);
-    if (_wcsicmp(className, TOOLTIPS_CLASSW) != 0) return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-}
-
-HWND Tooltip() {
-    HWND tooltip = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindTooltip, reinterpret_cast<LPARAM>(&tooltip));
-    return tooltip;
-}
-
-std::wstring ToolText(HWND tooltip, HWND viewer, UINT id) {
-    wchar_t text[512] = {};
-    TOOLINFOW info{};
-    info.cbSize = TTTOOLINFOW_V2_SIZE;
-    info.hwnd = viewer;
-    info.uId = id;
-    info.lpszText = text;
-    SendMessageW(tooltip, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&info));
-    return text;
-}
-
-TermColors FileColours(const std::wstring& path) {
-    std::vector<InvalidEntry> invalid;
-    return ParseTermColors(ReadFileAsUtf8(path), LangStrings{}, invalid);
-}
-
 // What a file-type colour's card says it is used for.
 std::wstring UsesOf(const std::wstring& key) {
     std::wstring label;

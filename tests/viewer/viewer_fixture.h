@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <colordlg.h>
+#include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "capture.h"
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
+#include "core/lang_config.h"
 #include "core/panel_preview.h"
 #include "core/theme_colors.h"
 #include "core/theme_pool.h"
@@ -129,6 +132,60 @@ inline int CountNear(const testhost::Picture& picture, const RECT& r, COLORREF c
 
 inline void SetChannel(HWND dialog, int id, int value) {
     SendMessageW(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::to_wstring(value).c_str()));
+}
+
+// Answers the picker that `trigger` opens with `colour`, typed into its red,
+// green and blue fields and confirmed. Returns whether the picker opened.
+inline bool PickWith(const std::function<void()>& trigger, COLORREF colour) {
+    return testhost::AnswerDialog(GetCurrentThreadId(), trigger, [&](HWND dialog) {
+        SetChannel(dialog, COLOR_RED, GetRValue(colour));
+        SetChannel(dialog, COLOR_GREEN, GetGValue(colour));
+        SetChannel(dialog, COLOR_BLUE, GetBValue(colour));
+        SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    });
+}
+
+// The same for the picker that a key opens.
+inline bool PickWithKeys(HWND viewer, WPARAM key, COLORREF colour) {
+    return PickWith([&] { testhost::PressKey(viewer, key); }, colour);
+}
+
+// The colours a theme file holds now.
+inline TermColors FileColours(const std::wstring& path) {
+    std::vector<InvalidEntry> invalid;
+    return ParseTermColors(ReadFileAsUtf8(path), LangStrings{}, invalid);
+}
+
+// Types text into an edit control, one character message each.
+inline void Type(HWND edit, const std::wstring& text) {
+    for (wchar_t c : text) SendMessageW(edit, WM_CHAR, c, 1);
+}
+
+inline BOOL CALLBACK FindTooltip(HWND window, LPARAM found) {
+    wchar_t className[32] = {};
+    GetClassNameW(window, className, 32);
+    if (_wcsicmp(className, TOOLTIPS_CLASSW) != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// The tooltip window of this thread's viewer, or nullptr when none was made.
+inline HWND Tooltip() {
+    HWND tooltip = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindTooltip, reinterpret_cast<LPARAM>(&tooltip));
+    return tooltip;
+}
+
+// The text tooltip holds for the viewer's tool `id`.
+inline std::wstring ToolText(HWND tooltip, HWND viewer, UINT id) {
+    wchar_t text[512] = {};
+    TOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.hwnd = viewer;
+    info.uId = id;
+    info.lpszText = text;
+    SendMessageW(tooltip, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&info));
+    return text;
 }
 
 // Clicks card `key` and answers the picker: the colour is typed into its
