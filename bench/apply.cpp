@@ -210,13 +210,15 @@ int wmain() {
         std::printf("pure steps of one application: median %.3f ms (target at most 0.3 ms -> %s)\n",
                     pure[pure.size() / 2], pure[pure.size() / 2] <= 0.3 ? "met" : "MISSED");
 
-        // Each pure step on its own (first theme).
+        // Each pure step on its own (first theme), on the parsed section
+        // as the application passes it from step to step.
         std::vector<InvalidEntry> invalid;
         const TermColors colors = ApplyBrightness(ParseTermColors(texts.front(), LangStrings(), invalid), 0, 0);
         const EffectiveColorFilters effective = BuildEffectiveColorFilters({});
-        const std::vector<std::wstring> based = SetBaseColorEntries(readings.colorsSection, colors);
-        const std::vector<std::wstring> built =
-            BuildAutoColorFilterSection(based, effective, colors, readings.generatedBefore);
+        const ColorSection parsed = ParseColorSection(readings.colorsSection);
+        ColorSection based = parsed;
+        SetBaseColorEntries(based, colors);
+        const ColorSection built = BuildAutoColorFilterSection(based, effective, colors, readings.generatedBefore);
         const FilterNumberSet numbers = LastFilterNumbers(built, effective.entries.size());
         auto pureStep = [&](const char* what, auto fn) {
             std::vector<double> t;
@@ -234,19 +236,25 @@ int wmain() {
             ParseTermColors(texts.front(), LangStrings(), ignored);
         });
         pureStep("filters made", [&] { BuildEffectiveColorFilters({}); });
-        pureStep("base colours set", [&] { SetBaseColorEntries(readings.colorsSection, colors); });
+        pureStep("section parsed", [&] { ParseColorSection(readings.colorsSection); });
+        pureStep("base colours set", [&] {
+            ColorSection section = parsed;
+            SetBaseColorEntries(section, colors);
+        });
         pureStep("generated filters placed", [&] {
             BuildAutoColorFilterSection(based, effective, colors, readings.generatedBefore);
         });
         pureStep("generated filters numbered", [&] { LastFilterNumbers(built, effective.entries.size()); });
         pureStep("contrast repair", [&] {
-            RepairLowContrastEntries(built, colors.background, readings.movedColors, &effective.ownOverridePatterns,
+            ColorSection section = built;
+            RepairLowContrastEntries(section, colors.background, readings.movedColors, &effective.ownOverridePatterns,
                                      nullptr, &numbers, readings.minRatio);
         });
         pureStep("records and copy taken", [&] {
             FiltersNumbered(built, numbers);
             SelectMirroredEntries(built);
         });
+        pureStep("section as text", [&] { ColorSectionText(built); });
     }
 
     // Where the time goes: each step of an application on its own.

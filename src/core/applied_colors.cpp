@@ -27,13 +27,16 @@ AppliedColorsSection BuildAppliedColorsSection(const ApplyReadings& readings, co
     const TermColors& colors = ShownColors(look, readings.hostDark);
     const COLORREF* otherBackground = OtherBackground(look, readings.hostDark);
     const TermColors* base = BaseColorsOfSection(look, readings.hostDark, false);
-    std::vector<std::wstring> section = base ? SetBaseColorEntries(readings.colorsSection, *base) : readings.colorsSection;
+    // The section is taken apart once here, goes through every step in that
+    // form and is turned back into text once at the end.
+    ColorSection section = ParseColorSection(readings.colorsSection);
+    if (base) SetBaseColorEntries(section, *base);
     if (readings.autoColorFilters) {
         section = BuildAutoColorFilterSection(section, effective, colors, readings.generatedBefore);
         out.rewrite = true;
     } else if (!savedSet.empty()) {
         // A theme being chosen gets its own saved filters back.
-        if (std::optional<std::vector<std::wstring>> merged = MergeSavedColorEntries(savedSet, section)) {
+        if (std::optional<ColorSection> merged = MergeSavedColorEntries(savedSet, section)) {
             section = std::move(*merged);
             out.rewrite = true;
         }
@@ -53,11 +56,9 @@ AppliedColorsSection BuildAppliedColorsSection(const ApplyReadings& readings, co
         out.repair = RepairLowContrastEntries(section, colors.background, readings.movedColors,
                                               &effective.ownOverridePatterns, otherBackground,
                                               &out.generatedNumbers, readings.minRatio);
-        if (out.repair.changed) {
-            section = out.repair.entries;
-            out.rewrite = true;
-        }
+        if (out.repair.changed) out.rewrite = true;
     }
-    out.entries = std::move(section);
+    out.entries = ColorSectionText(section);
+    out.section = std::move(section);
     return out;
 }

@@ -46,9 +46,10 @@ const COLORREF* OtherBackground(const AppliedLook& look, bool hostDark);
 
 struct AppliedColorsSection {
     std::vector<std::wstring> entries;  // the section to write
+    ColorSection section;               // the same, parsed (for the records and the saved copy)
     bool rewrite = false;               // anything beyond the six base values changed
     FilterNumberSet generatedNumbers;   // the generated filters among entries
-    ContrastRepair repair;              // records after the repair, moved count
+    ContrastRepair repair;              // records after the repair, moved count (no entries)
 };
 
 // The section as an application writes it: the base colours (where the look

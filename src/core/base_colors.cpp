@@ -57,22 +57,28 @@ bool WriteThemeColorsToTcColorsFile(const TermColors& colors, const std::wstring
     return allWritten;
 }
 
-std::vector<std::wstring> SetBaseColorEntries(const std::vector<std::wstring>& entries, const TermColors& colors) {
-    std::vector<std::wstring> out = entries;
+void SetBaseColorEntries(ColorSection& section, const TermColors& colors) {
     for (const BaseColorKey& row : kBaseColorKeys) {
         const std::wstring value = HostColorValueText(colors.*row.member);
         bool found = false;
-        for (std::wstring& entry : out) {
-            const std::wstring key = TrimBlanks(SplitProfileEntry(entry).key);
+        for (SectionEntry& entry : section) {
+            // A filter key is never one of the six, blanks or not.
+            if (entry.isFilter) continue;
+            const std::wstring key = TrimBlanks(std::wstring(entry.Key()));
             if (!SameTextIgnoringCase(key, row.hostKey))
                 continue;
-            entry = key + L"=" + value;
+            entry = ParseSectionEntry(key + L"=" + value);
             found = true;
             break;
         }
-        if (!found) out.push_back(std::wstring(row.hostKey) + L"=" + value);
+        if (!found) section.push_back(ParseSectionEntry(std::wstring(row.hostKey) + L"=" + value));
     }
-    return out;
+}
+
+std::vector<std::wstring> SetBaseColorEntries(const std::vector<std::wstring>& entries, const TermColors& colors) {
+    ColorSection section = ParseColorSection(entries);
+    SetBaseColorEntries(section, colors);
+    return ColorSectionText(section);
 }
 
 std::wstring TitleTextForTheme(const std::wstring& displayName) { return L"$" + displayName; }

@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 #include <vector>
+#include "core/filter_sections.h"
 #include "core/theme_colors.h"
 
 // BackColor, ForeColor, MarkColor, CursorColor, CursorText, BackColor2 as
@@ -17,6 +18,7 @@ bool WriteThemeColorsToTcColorsFile(const TermColors& colors, const std::wstring
 // it first occurs (letter case and blanks around it ignored, the entry's own
 // spelling kept), the missing ones appended in table order.
 std::vector<std::wstring> SetBaseColorEntries(const std::vector<std::wstring>& entries, const TermColors& colors);
+void SetBaseColorEntries(ColorSection& section, const TermColors& colors);
 
 // [Configuration] TitleExtraText = "$" + displayName in the configuration
 // file, after its backup. False (failure noted) when the backup or the write

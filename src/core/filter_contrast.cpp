@@ -7,42 +7,41 @@
 #include "core/ini_helpers.h"
 #include "core/text_rules.h"
 
-ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
+ContrastRepair RepairLowContrastEntries(ColorSection& section, COLORREF background,
                                         const std::vector<MovedColor>& records,
                                         const std::vector<std::wstring>* generatedExtras,
                                         const COLORREF* otherBackground, const FilterNumberSet* generatedNumbers,
                                         double minRatio) {
     ContrastRepair repair;
-    const auto patterns = PatternsByNumber(entries);
+    const auto patterns = PatternsByNumber(section);
     // Records of entries this section does not hold stay: a restored copy
     // may bring such a filter back with the value once written for it.
     std::set<std::wstring> seen;
     std::vector<MovedColor> fresh;
     std::unordered_map<unsigned long, unsigned long> readable;
-    repair.entries.reserve(entries.size());
-    for (const std::wstring& entry : entries) {
-        const ProfileEntry e = SplitProfileEntry(entry);
+    for (SectionEntry& e : section) {
+        // A filter's masks key ends in its number, a filter's colour key in
+        // "Color" and is none of the six: only other keys are looked at.
+        if (!e.HasEquals() || (e.isFilter && !e.isColorEntry)) continue;
+        std::wstring key(e.Key());
+        if (!e.isFilter && (IsBaseColorKey(key) || !EndsWithColorSuffix(key))) continue;
+        const std::wstring value(e.Value());
         unsigned long current = 0;
-        if (!e.hasEquals || IsBaseColorKey(e.key) || !EndsWithColorSuffix(e.key) || !ParseHostColorValue(e.value, current)) {
-            repair.entries.push_back(entry);
-            continue;
-        }
-        std::wstring identity = L"key:" + e.key;
+        if (!ParseHostColorValue(value, current)) continue;
+        std::wstring identity = L"key:" + key;
         bool generated = false;
-        std::wstring n;
-        bool isColor = false;
-        if (ParseColorFilterKey(e.key, n, isColor) && isColor) {
-            auto pattern = patterns.find(n);
+        if (e.isFilter) {
+            auto pattern = patterns.find(e.number);
             if (pattern != patterns.end()) {
                 identity = L"filter:" + pattern->second;
-                generated = generatedNumbers ? generatedNumbers->count(n) != 0
+                generated = generatedNumbers ? generatedNumbers->count(e.number) != 0
                                              : IsKnownGeneratedPattern(pattern->second, generatedExtras);
             }
         }
 
         unsigned long own = current;
         if (!generated) {
-            if (const MovedColor* moved = FindMovedColor(records, identity, e.value)) ParseHostColorValue(moved->ownValue, own);
+            if (const MovedColor* moved = FindMovedColor(records, identity, value)) ParseHostColorValue(moved->ownValue, own);
         }
         // The generated filters share a few category colours: each colour
         // is made readable once.
@@ -61,10 +60,9 @@ ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries
         const bool moved = target != own;
         if (moved && (target != current || own == current)) ++repair.movedCount;
         if (target != current) {
-            repair.entries.push_back(e.key + L"=" + HostColorValueText(static_cast<COLORREF>(target)));
+            // The key stays as it is: only the value is new.
+            e.text.replace(e.equals + 1, std::wstring::npos, HostColorValueText(static_cast<COLORREF>(target)));
             repair.changed = true;
-        } else {
-            repair.entries.push_back(entry);
         }
         if (generated) continue;
         seen.insert(identity);
@@ -83,6 +81,18 @@ ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries
         if (seen.count(r.identity) == 0) repair.records.push_back(r);
     }
     repair.records.insert(repair.records.end(), fresh.begin(), fresh.end());
+    return repair;
+}
+
+ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries, COLORREF background,
+                                        const std::vector<MovedColor>& records,
+                                        const std::vector<std::wstring>* generatedExtras,
+                                        const COLORREF* otherBackground, const FilterNumberSet* generatedNumbers,
+                                        double minRatio) {
+    ColorSection section = ParseColorSection(entries);
+    ContrastRepair repair = RepairLowContrastEntries(section, background, records, generatedExtras, otherBackground,
+                                                     generatedNumbers, minRatio);
+    repair.entries = ColorSectionText(section);
     return repair;
 }
 

@@ -34,6 +34,12 @@ ContrastRepair RepairLowContrastEntries(const std::vector<std::wstring>& entries
                                         const COLORREF* otherBackground = nullptr,
                                         const FilterNumberSet* generatedNumbers = nullptr,
                                         double minRatio = kDefaultMinimumContrast);
+// The same repair made in place on a parsed section (entries is left empty).
+ContrastRepair RepairLowContrastEntries(ColorSection& section, COLORREF background,
+                                        const std::vector<MovedColor>& records,
+                                        const std::vector<std::wstring>* generatedExtras,
+                                        const COLORREF* otherBackground, const FilterNumberSet* generatedNumbers,
+                                        double minRatio);
 
 // The reason of the contrast note in the log ("ColorFilter-Kontrast", the
 // count of moved colours): the ratio they were moved to, and for a pair

@@ -47,27 +47,34 @@ std::vector<InvalidEntry> FindSharedOverrideTokens(const ExtCategoryOverrides& o
     return warnings;
 }
 
+ColorSection BuildAutoColorFilterSection(const ColorSection& sectionEntries, const EffectiveColorFilters& effective,
+                                         const TermColors& colors, const GeneratedFilterRecord& record) {
+    ColorSection section;
+    section.reserve(sectionEntries.size() + 2 * effective.entries.size());
+    for (const SectionEntry& e : sectionEntries) {
+        if (e.HasEquals() && !e.isFilter) section.push_back(e);
+    }
+    int running = 1;
+    const std::vector<ForeignColorFilter> filters = CollectFiltersExcept(sectionEntries, FilterNumberSet());
+    const FilterNumberSet generated = FindGeneratedFilterNumbers(filters, record, &effective.ownOverridePatterns);
+    for (const ForeignColorFilter& filter : filters) {
+        if (generated.count(filter.number) != 0) continue;
+        section.push_back(ColorFilterEntry(running, false, filter.pattern));
+        if (filter.hasColor) section.push_back(ColorFilterEntry(running, true, filter.color));
+        ++running;
+    }
+    for (const ExtPattern& row : effective.entries) {
+        section.push_back(ColorFilterEntry(running, false, row.pattern));
+        section.push_back(
+            ColorFilterEntry(running, true, HostColorValueText(ResolveExtCategoryColor(row.category, colors))));
+        ++running;
+    }
+    return section;
+}
+
 std::vector<std::wstring> BuildAutoColorFilterSection(const std::vector<std::wstring>& sectionEntries,
                                                       const EffectiveColorFilters& effective,
                                                       const TermColors& colors,
                                                       const GeneratedFilterRecord& record) {
-    std::vector<std::wstring> section;
-    for (const std::wstring& entry : sectionEntries) {
-        const ProfileEntry e = SplitProfileEntry(entry);
-        if (e.hasEquals && !IsOwnColorFilterKey(e.key)) section.push_back(entry);
-    }
-    int running = 1;
-    const FilterNumberSet generated = FindGeneratedFilterNumbers(sectionEntries, record, &effective.ownOverridePatterns);
-    for (const ForeignColorFilter& filter : CollectFiltersExcept(sectionEntries, generated)) {
-        section.push_back(ColorFilterKey(running, false) + L"=" + filter.pattern);
-        if (filter.hasColor) section.push_back(ColorFilterKey(running, true) + L"=" + filter.color);
-        ++running;
-    }
-    for (const ExtPattern& generated : effective.entries) {
-        section.push_back(ColorFilterKey(running, false) + L"=" + generated.pattern);
-        section.push_back(ColorFilterKey(running, true) + L"=" +
-                          HostColorValueText(ResolveExtCategoryColor(generated.category, colors)));
-        ++running;
-    }
-    return section;
+    return ColorSectionText(BuildAutoColorFilterSection(ParseColorSection(sectionEntries), effective, colors, record));
 }

@@ -30,3 +30,5 @@ std::vector<std::wstring> BuildAutoColorFilterSection(const std::vector<std::wst
                                                       const EffectiveColorFilters& effective,
                                                       const TermColors& colors,
                                                       const GeneratedFilterRecord& record = {});
+ColorSection BuildAutoColorFilterSection(const ColorSection& sectionEntries, const EffectiveColorFilters& effective,
+                                         const TermColors& colors, const GeneratedFilterRecord& record);

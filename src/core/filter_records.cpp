@@ -128,8 +128,18 @@ bool RecordGeneratedFiltersAfterWrite(const std::wstring& pluginIniPath, const G
 FilterNumberSet FindGeneratedFilterNumbers(const std::vector<std::wstring>& sectionEntries,
                                            const GeneratedFilterRecord& record,
                                            const std::vector<std::wstring>* extraOwnPatterns) {
+    return FindGeneratedFilterNumbers(ParseColorSection(sectionEntries), record, extraOwnPatterns);
+}
+
+FilterNumberSet FindGeneratedFilterNumbers(const ColorSection& section, const GeneratedFilterRecord& record,
+                                           const std::vector<std::wstring>* extraOwnPatterns) {
+    return FindGeneratedFilterNumbers(CollectFiltersExcept(section, FilterNumberSet()), record, extraOwnPatterns);
+}
+
+FilterNumberSet FindGeneratedFilterNumbers(const std::vector<ForeignColorFilter>& filters,
+                                           const GeneratedFilterRecord& record,
+                                           const std::vector<std::wstring>* extraOwnPatterns) {
     FilterNumberSet generated;
-    const std::vector<ForeignColorFilter> filters = CollectFiltersExcept(sectionEntries, FilterNumberSet());
     if (!record.known) {
         for (const ForeignColorFilter& f : filters) {
             if (IsKnownGeneratedPattern(f.pattern, extraOwnPatterns)) generated.insert(f.number);

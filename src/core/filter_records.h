@@ -39,6 +39,13 @@ bool RecordGeneratedFiltersAfterWrite(const std::wstring& pluginIniPath, const G
 FilterNumberSet FindGeneratedFilterNumbers(const std::vector<std::wstring>& sectionEntries,
                                            const GeneratedFilterRecord& record,
                                            const std::vector<std::wstring>* extraOwnPatterns);
+FilterNumberSet FindGeneratedFilterNumbers(const ColorSection& section, const GeneratedFilterRecord& record,
+                                           const std::vector<std::wstring>* extraOwnPatterns);
+// The same from the section's filters as CollectFiltersExcept gives them
+// (none left out), for a step that needs those filters too.
+FilterNumberSet FindGeneratedFilterNumbers(const std::vector<ForeignColorFilter>& filters,
+                                           const GeneratedFilterRecord& record,
+                                           const std::vector<std::wstring>* extraOwnPatterns);
 // The same without a record: every generated mask (IsKnownGeneratedPattern
 // with extraOwnPatterns) left out.
 std::vector<ForeignColorFilter> CollectForeignColorFilters(const std::vector<std::wstring>& sectionEntries,

@@ -1,5 +1,6 @@
 #include "core/filter_sections.h"
 
+#include <algorithm>
 #include <map>
 #include "core/ext_categories.h"
 #include "core/ini_helpers.h"
@@ -17,62 +18,97 @@ constexpr size_t kColorSuffixLength = 5;
 
 // The host reads its keys without regard to letter case, so every step here
 // does too.
-bool SameKeyText(const std::wstring& a, size_t pos, size_t count, const wchar_t* b) {
-    return CompareStringOrdinal(a.c_str() + pos, static_cast<int>(count), b, -1, TRUE) == CSTR_EQUAL;
+bool SameKeyText(std::wstring_view a, const wchar_t* b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b, -1, TRUE) == CSTR_EQUAL;
 }
 
 bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
+bool ParseFilterKey(std::wstring_view key, std::wstring& number, bool& isColorEntry) {
+    if (key.size() <= kFilterKeyPrefixLength || !SameKeyText(key.substr(0, kFilterKeyPrefixLength), kFilterKeyPrefix))
+        return false;
+    size_t pos = kFilterKeyPrefixLength;
+    while (pos < key.size() && IsAsciiDigit(key[pos])) ++pos;
+    if (pos == kFilterKeyPrefixLength) return false;
+    const std::wstring_view rest = key.substr(pos);
+    if (!rest.empty() && !SameKeyText(rest, kColorSuffix)) return false;
+    size_t firstSignificant = kFilterKeyPrefixLength;
+    while (firstSignificant + 1 < pos && key[firstSignificant] == L'0') ++firstSignificant;
+    number.assign(key.substr(firstSignificant, pos - firstSignificant));
+    isColorEntry = !rest.empty();
+    return true;
+}
+
+bool NumberLess(std::wstring_view a, std::wstring_view b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
 // The filters of a section by number, in number order: masks and colours as
 // the host reads them (the first entry of a key wins, letter case ignored).
+// Views into the section's entries.
 struct SectionFilter {
-    std::wstring number;
-    std::wstring pattern;
+    std::wstring_view number;
+    std::wstring_view pattern;
     bool hasColor = false;
-    std::wstring color;
+    std::wstring_view color;
 };
 
-std::vector<SectionFilter> ReadSectionFilters(const std::vector<std::wstring>& sectionEntries) {
-    std::map<std::wstring, std::wstring, FilterNumberLess> patternByN;
-    std::map<std::wstring, std::wstring, FilterNumberLess> colorByN;
-    for (const std::wstring& entry : sectionEntries) {
-        const ProfileEntry e = SplitProfileEntry(entry);
-        if (!e.hasEquals) continue;
-        std::wstring n;
-        bool isColor = false;
-        if (!ParseColorFilterKey(e.key, n, isColor)) continue;
-        (isColor ? colorByN : patternByN).emplace(n, e.value);
+std::vector<SectionFilter> ReadSectionFilters(const ColorSection& section) {
+    // Each kind's entries sorted by number, the first of a number kept.
+    std::vector<const SectionEntry*> masks;
+    std::vector<const SectionEntry*> colors;
+    for (const SectionEntry& e : section) {
+        if (e.isFilter) (e.isColorEntry ? colors : masks).push_back(&e);
+    }
+    const auto byNumber = [](const SectionEntry* a, const SectionEntry* b) { return NumberLess(a->number, b->number); };
+    const auto sameNumber = [](const SectionEntry* a, const SectionEntry* b) { return a->number == b->number; };
+    for (std::vector<const SectionEntry*>* kind : {&masks, &colors}) {
+        std::stable_sort(kind->begin(), kind->end(), byNumber);
+        kind->erase(std::unique(kind->begin(), kind->end(), sameNumber), kind->end());
     }
     std::vector<SectionFilter> filters;
-    for (const auto& [n, pattern] : patternByN) {
+    filters.reserve(masks.size());
+    auto color = colors.begin();
+    for (const SectionEntry* m : masks) {
+        while (color != colors.end() && NumberLess((*color)->number, m->number)) ++color;
         SectionFilter f;
-        f.number = n;
-        f.pattern = pattern;
-        auto color = colorByN.find(n);
-        if (color != colorByN.end()) {
+        f.number = m->number;
+        f.pattern = m->Value();
+        if (color != colors.end() && (*color)->number == m->number) {
             f.hasColor = true;
-            f.color = color->second;
+            f.color = (*color)->Value();
         }
-        filters.push_back(std::move(f));
+        filters.push_back(f);
     }
     return filters;
 }
 
 }  // namespace
 
+SectionEntry ParseSectionEntry(std::wstring text) {
+    SectionEntry e;
+    e.text = std::move(text);
+    e.equals = e.text.find(L'=');
+    if (e.HasEquals()) e.isFilter = ParseFilterKey(e.Key(), e.number, e.isColorEntry);
+    return e;
+}
+
+ColorSection ParseColorSection(const std::vector<std::wstring>& entries) {
+    ColorSection section;
+    section.reserve(entries.size());
+    for (const std::wstring& entry : entries) section.push_back(ParseSectionEntry(entry));
+    return section;
+}
+
+std::vector<std::wstring> ColorSectionText(const ColorSection& section) {
+    std::vector<std::wstring> entries;
+    entries.reserve(section.size());
+    for (const SectionEntry& e : section) entries.push_back(e.text);
+    return entries;
+}
+
 bool ParseColorFilterKey(const std::wstring& key, std::wstring& number, bool& isColorEntry) {
-    if (key.size() <= kFilterKeyPrefixLength || !SameKeyText(key, 0, kFilterKeyPrefixLength, kFilterKeyPrefix))
-        return false;
-    size_t pos = kFilterKeyPrefixLength;
-    while (pos < key.size() && IsAsciiDigit(key[pos])) ++pos;
-    if (pos == kFilterKeyPrefixLength) return false;
-    const std::wstring rest = key.substr(pos);
-    if (!rest.empty() && !SameTextIgnoringCase(rest, kColorSuffix)) return false;
-    size_t firstSignificant = kFilterKeyPrefixLength;
-    while (firstSignificant + 1 < pos && key[firstSignificant] == L'0') ++firstSignificant;
-    number = key.substr(firstSignificant, pos - firstSignificant);
-    isColorEntry = !rest.empty();
-    return true;
+    return ParseFilterKey(key, number, isColorEntry);
 }
 
 bool IsOwnColorFilterKey(const std::wstring& key) {
@@ -93,31 +129,44 @@ bool IsKnownGeneratedPattern(const std::wstring& patternValue, const std::vector
     return false;
 }
 
-std::vector<ForeignColorFilter> CollectFiltersExcept(const std::vector<std::wstring>& sectionEntries,
-                                                     const FilterNumberSet& generated) {
+std::vector<ForeignColorFilter> CollectFiltersExcept(const ColorSection& section, const FilterNumberSet& generated) {
     std::vector<ForeignColorFilter> result;
-    for (const SectionFilter& f : ReadSectionFilters(sectionEntries)) {
-        if (generated.count(f.number) != 0) continue;
-        result.push_back({f.number, f.pattern, f.hasColor, f.color});
+    for (const SectionFilter& f : ReadSectionFilters(section)) {
+        std::wstring number(f.number);
+        if (generated.count(number) != 0) continue;
+        result.push_back({std::move(number), std::wstring(f.pattern), f.hasColor, std::wstring(f.color)});
     }
     return result;
 }
 
-FilterNumberSet LastFilterNumbers(const std::vector<std::wstring>& sectionEntries, size_t count) {
-    const std::vector<SectionFilter> filters = ReadSectionFilters(sectionEntries);
+std::vector<ForeignColorFilter> CollectFiltersExcept(const std::vector<std::wstring>& sectionEntries,
+                                                     const FilterNumberSet& generated) {
+    return CollectFiltersExcept(ParseColorSection(sectionEntries), generated);
+}
+
+FilterNumberSet LastFilterNumbers(const ColorSection& section, size_t count) {
+    const std::vector<SectionFilter> filters = ReadSectionFilters(section);
     FilterNumberSet last;
     for (size_t i = filters.size() > count ? filters.size() - count : 0; i < filters.size(); ++i)
-        last.insert(filters[i].number);
+        last.emplace(filters[i].number);
     return last;
+}
+
+FilterNumberSet LastFilterNumbers(const std::vector<std::wstring>& sectionEntries, size_t count) {
+    return LastFilterNumbers(ParseColorSection(sectionEntries), count);
+}
+
+std::vector<WrittenFilter> FiltersNumbered(const ColorSection& section, const FilterNumberSet& numbers) {
+    std::vector<WrittenFilter> out;
+    for (const SectionFilter& f : ReadSectionFilters(section)) {
+        if (numbers.count(std::wstring(f.number)) != 0) out.push_back({std::wstring(f.pattern), std::wstring(f.color)});
+    }
+    return out;
 }
 
 std::vector<WrittenFilter> FiltersNumbered(const std::vector<std::wstring>& sectionEntries,
                                            const FilterNumberSet& numbers) {
-    std::vector<WrittenFilter> out;
-    for (const SectionFilter& f : ReadSectionFilters(sectionEntries)) {
-        if (numbers.count(f.number) != 0) out.push_back({f.pattern, f.color});
-    }
-    return out;
+    return FiltersNumbered(ParseColorSection(sectionEntries), numbers);
 }
 
 std::vector<WrittenFilter> UnionWrittenFilters(const std::vector<WrittenFilter>& a,
@@ -138,21 +187,22 @@ std::vector<WrittenFilter> UnionWrittenFilters(const std::vector<WrittenFilter>&
 
 // Filter number -> masks of a section, for naming a colour entry by the
 // filter it colours (numbers change when filters are renumbered, masks do
-// not).
-std::map<std::wstring, std::wstring, FilterNumberLess> PatternsByNumber(const std::vector<std::wstring>& entries) {
+// not). The last entry of a number counts here.
+std::map<std::wstring, std::wstring, FilterNumberLess> PatternsByNumber(const ColorSection& section) {
     std::map<std::wstring, std::wstring, FilterNumberLess> patterns;
-    for (const std::wstring& entry : entries) {
-        const ProfileEntry e = SplitProfileEntry(entry);
-        std::wstring n;
-        bool isColor = false;
-        if (e.hasEquals && ParseColorFilterKey(e.key, n, isColor) && !isColor) patterns[n] = e.value;
+    for (const SectionEntry& e : section) {
+        if (e.isFilter && !e.isColorEntry) patterns[e.number] = e.Value();
     }
     return patterns;
 }
 
+std::map<std::wstring, std::wstring, FilterNumberLess> PatternsByNumber(const std::vector<std::wstring>& entries) {
+    return PatternsByNumber(ParseColorSection(entries));
+}
+
 bool EndsWithColorSuffix(const std::wstring& key) {
     return key.size() >= kColorSuffixLength &&
-           SameKeyText(key, key.size() - kColorSuffixLength, kColorSuffixLength, kColorSuffix);
+           SameKeyText(std::wstring_view(key).substr(key.size() - kColorSuffixLength), kColorSuffix);
 }
 
 std::wstring ColorFilterKey(const std::wstring& number, bool colorEntry) {
@@ -160,3 +210,15 @@ std::wstring ColorFilterKey(const std::wstring& number, bool colorEntry) {
 }
 
 std::wstring ColorFilterKey(int number, bool colorEntry) { return ColorFilterKey(std::to_wstring(number), colorEntry); }
+
+SectionEntry ColorFilterEntry(int number, bool colorEntry, std::wstring_view value) {
+    SectionEntry e;
+    e.number = std::to_wstring(number);
+    e.text = ColorFilterKey(e.number, colorEntry);
+    e.equals = e.text.size();
+    e.text += L'=';
+    e.text += value;
+    e.isFilter = true;
+    e.isColorEntry = colorEntry;
+    return e;
+}

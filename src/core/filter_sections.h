@@ -8,7 +8,33 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// One entry of a colour section, taken apart once when the section is read:
+// an application runs several steps over the same section, and each of them
+// splitting every entry again cost more than all the rest of their work.
+// Always made by ParseSectionEntry, so the fields agree with the text.
+struct SectionEntry {
+    std::wstring text;                   // "key=value", or a line without "=" as read
+    size_t equals = std::wstring::npos;  // where the key ends; npos without "="
+    bool isFilter = false;               // the key (with "=") is a colour-filter key
+    bool isColorEntry = false;           // ... naming the filter's colour
+    std::wstring number;                 // the filter number, as ParseColorFilterKey gives it
+
+    bool HasEquals() const { return equals != std::wstring::npos; }
+    // The key: the whole text for an entry without "=".
+    std::wstring_view Key() const { return std::wstring_view(text).substr(0, equals); }
+    std::wstring_view Value() const {
+        return HasEquals() ? std::wstring_view(text).substr(equals + 1) : std::wstring_view();
+    }
+};
+using ColorSection = std::vector<SectionEntry>;
+SectionEntry ParseSectionEntry(std::wstring text);
+// Entries in file order, as a section read returns them, and back: the
+// text comes back byte for byte.
+ColorSection ParseColorSection(const std::vector<std::wstring>& entries);
+std::vector<std::wstring> ColorSectionText(const ColorSection& section);
 
 // "ColorFilter", one or more digits, then nothing or "Color", letter case
 // ignored (the host reads its keys that way).
@@ -54,12 +80,15 @@ struct WrittenFilter {
 // entry are left out.
 std::vector<ForeignColorFilter> CollectFiltersExcept(const std::vector<std::wstring>& sectionEntries,
                                                      const FilterNumberSet& generated);
+std::vector<ForeignColorFilter> CollectFiltersExcept(const ColorSection& section, const FilterNumberSet& generated);
 
 // The last count filters of a section, by number, and those with these
 // numbers.
 FilterNumberSet LastFilterNumbers(const std::vector<std::wstring>& sectionEntries, size_t count);
+FilterNumberSet LastFilterNumbers(const ColorSection& section, size_t count);
 std::vector<WrittenFilter> FiltersNumbered(const std::vector<std::wstring>& sectionEntries,
                                            const FilterNumberSet& numbers);
+std::vector<WrittenFilter> FiltersNumbered(const ColorSection& section, const FilterNumberSet& numbers);
 // a, then the filters of b beyond a's count of their masks.
 std::vector<WrittenFilter> UnionWrittenFilters(const std::vector<WrittenFilter>& a,
                                                const std::vector<WrittenFilter>& b);
@@ -68,6 +97,11 @@ std::vector<WrittenFilter> UnionWrittenFilters(const std::vector<WrittenFilter>&
 // filter it colours (numbers change when filters are renumbered, masks do
 // not).
 std::map<std::wstring, std::wstring, FilterNumberLess> PatternsByNumber(const std::vector<std::wstring>& entries);
+std::map<std::wstring, std::wstring, FilterNumberLess> PatternsByNumber(const ColorSection& section);
+
+// The entry "ColorFilter<number>[Color]=<value>" as ParseSectionEntry
+// would make it.
+SectionEntry ColorFilterEntry(int number, bool colorEntry, std::wstring_view value);
 
 // "ColorFilter<number>", with "Color" after it for the colour entry: the
 // keys as the system writes them.

@@ -14,15 +14,22 @@ const wchar_t* ColorSectionName(bool darkSection) { return darkSection ? L"Color
 
 }  // namespace
 
-std::vector<std::wstring> SelectMirroredEntries(const std::vector<std::wstring>& sectionEntries) {
+std::vector<std::wstring> SelectMirroredEntries(const ColorSection& section) {
+    static const std::wstring kRedirectKey = L"RedirectSection";
     std::vector<std::wstring> copied;
-    for (const std::wstring& entry : sectionEntries) {
+    copied.reserve(section.size());
+    for (const SectionEntry& entry : section) {
         // A redirect copied into the theme's file would send a later restore
         // to another file.
-        if (SameTextIgnoringCase(SplitProfileEntry(entry).key, L"RedirectSection")) continue;
-        copied.push_back(entry);
+        const std::wstring_view key = entry.Key();
+        if (key.size() == kRedirectKey.size() && SameTextIgnoringCase(std::wstring(key), kRedirectKey)) continue;
+        copied.push_back(entry.text);
     }
     return copied;
+}
+
+std::vector<std::wstring> SelectMirroredEntries(const std::vector<std::wstring>& sectionEntries) {
+    return SelectMirroredEntries(ParseColorSection(sectionEntries));
 }
 
 bool MirrorColorFilters(const std::wstring& tcColorsFile, bool darkSection, const std::wstring& activeIniPath) {
@@ -38,48 +45,72 @@ bool MirrorColorFilters(const std::wstring& tcColorsFile, bool darkSection, cons
 }
 
 bool SaveColorFilterCopy(const std::vector<std::wstring>& sectionEntries, const std::wstring& activeIniPath) {
-    const std::vector<std::wstring> copied = SelectMirroredEntries(sectionEntries);
+    return SaveColorFilterCopy(ParseColorSection(sectionEntries), activeIniPath);
+}
+
+bool SaveColorFilterCopy(const ColorSection& section, const std::wstring& activeIniPath) {
+    const std::vector<std::wstring> copied = SelectMirroredEntries(section);
     if (copied.empty()) return true;
-    // The per-theme file is ours: Unicode, so masks outside the code page survive.
-    EnsureUnicodeProfileFile(activeIniPath);
     // A theme applied again mostly saves what it saved last time: a profile
     // write rewrites the whole file, a read of it costs a fraction of that,
     // and a file left as it is keeps exactly the bytes the write would give.
     if (ReadProfileSection(activeIniPath, kSavedCopySection) == copied) return true;
+    // The per-theme file is ours: Unicode, so masks outside the code page
+    // survive (a file that held the copy exists already).
+    EnsureUnicodeProfileFile(activeIniPath);
     if (ReplaceProfileSection(activeIniPath, kSavedCopySection, copied)) return true;
     NoteFileFailure(L"Filterstand des Themes ([ColorFilters]) nicht gesichert", activeIniPath, GetLastError());
     return false;
 }
 
-std::optional<std::vector<std::wstring>> MergeSavedColorEntries(const std::vector<std::wstring>& savedEntries,
-                                                                const std::vector<std::wstring>& targetEntries) {
-    std::vector<ProfileEntry> toRestore;
+std::optional<ColorSection> MergeSavedColorEntries(const std::vector<std::wstring>& savedEntries,
+                                                   const ColorSection& targetEntries) {
+    struct Restored {
+        ProfileEntry entry;
+        std::wstring key;  // trimmed, for the match
+    };
+    std::vector<Restored> toRestore;
     for (const std::wstring& entry : savedEntries) {
         ProfileEntry e = SplitProfileEntry(entry);
         // Only the filters are the saved set's: the section's other keys
         // (cursor and selection settings, the base colours) are the user's
         // or the theme's now.
-        if (e.hasEquals && IsOwnColorFilterKey(TrimWs(e.key))) toRestore.push_back(std::move(e));
+        if (!e.hasEquals) continue;
+        std::wstring key = TrimWs(e.key);
+        if (IsOwnColorFilterKey(key)) toRestore.push_back({std::move(e), std::move(key)});
     }
     if (toRestore.empty()) return std::nullopt;
 
-    std::vector<ProfileEntry> merged;
-    for (const std::wstring& entry : targetEntries) {
-        ProfileEntry e = SplitProfileEntry(entry);
-        if (e.hasEquals) merged.push_back(std::move(e));
+    ColorSection merged;
+    std::vector<std::wstring> mergedKeys;
+    merged.reserve(targetEntries.size() + toRestore.size());
+    for (const SectionEntry& e : targetEntries) {
+        if (!e.HasEquals()) continue;
+        merged.push_back(e);
+        mergedKeys.push_back(TrimWs(std::wstring(e.Key())));
     }
-    for (const ProfileEntry& saved : toRestore) {
-        auto it = merged.begin();
-        while (it != merged.end() && !SameTextIgnoringCase(TrimWs(it->key), TrimWs(saved.key))) ++it;
-        if (it != merged.end())
-            it->value = saved.value;
-        else
-            merged.push_back(saved);
+    for (const Restored& saved : toRestore) {
+        // Keys of another length never match without letter case (the
+        // ordinal rule folds one character into one).
+        size_t i = 0;
+        while (i < merged.size() && (mergedKeys[i].size() != saved.key.size() ||
+                                     !SameTextIgnoringCase(mergedKeys[i], saved.key)))
+            ++i;
+        if (i < merged.size()) {
+            merged[i] = ParseSectionEntry(std::wstring(merged[i].Key()) + L"=" + saved.entry.value);
+        } else {
+            merged.push_back(ParseSectionEntry(saved.entry.key + L"=" + saved.entry.value));
+            mergedKeys.push_back(saved.key);
+        }
     }
-    std::vector<std::wstring> section;
-    section.reserve(merged.size());
-    for (const ProfileEntry& e : merged) section.push_back(e.key + L"=" + e.value);
-    return section;
+    return merged;
+}
+
+std::optional<std::vector<std::wstring>> MergeSavedColorEntries(const std::vector<std::wstring>& savedEntries,
+                                                                const std::vector<std::wstring>& targetEntries) {
+    std::optional<ColorSection> merged = MergeSavedColorEntries(savedEntries, ParseColorSection(targetEntries));
+    if (!merged) return std::nullopt;
+    return ColorSectionText(*merged);
 }
 
 std::vector<std::wstring> ReadSavedColorFilters(const std::wstring& activeIniPath) {

@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "core/filter_sections.h"
 
 // The entries to copy into [ColorFilters]: all of them, in order, except
 // those whose key is "RedirectSection" in any letter case (the key of an
 // entry without "=" is the whole entry).
 std::vector<std::wstring> SelectMirroredEntries(const std::vector<std::wstring>& sectionEntries);
+std::vector<std::wstring> SelectMirroredEntries(const ColorSection& section);
 
 // Copies the host's colour section of tcColorsFile into [ColorFilters] of
 // activeIniPath. A missing or empty section leaves the old copy. False
@@ -18,6 +20,7 @@ std::vector<std::wstring> SelectMirroredEntries(const std::vector<std::wstring>&
 bool MirrorColorFilters(const std::wstring& tcColorsFile, bool darkSection, const std::wstring& activeIniPath);
 // The same copy from a colour section already in hand.
 bool SaveColorFilterCopy(const std::vector<std::wstring>& sectionEntries, const std::wstring& activeIniPath);
+bool SaveColorFilterCopy(const ColorSection& section, const std::wstring& activeIniPath);
 // [ColorFilters] of activeIniPath: the theme's saved copy.
 std::vector<std::wstring> ReadSavedColorFilters(const std::wstring& activeIniPath);
 
@@ -29,3 +32,5 @@ std::vector<std::wstring> ReadSavedColorFilters(const std::wstring& activeIniPat
 // saved copy holds nothing to restore.
 std::optional<std::vector<std::wstring>> MergeSavedColorEntries(const std::vector<std::wstring>& savedEntries,
                                                                 const std::vector<std::wstring>& targetEntries);
+std::optional<ColorSection> MergeSavedColorEntries(const std::vector<std::wstring>& savedEntries,
+                                                   const ColorSection& targetEntries);

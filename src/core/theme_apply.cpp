@@ -225,7 +225,7 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
     const AppliedColorsSection applied = BuildAppliedColorsSection(readings, look, effective, savedSet);
     const std::vector<std::wstring>& section = applied.entries;
     const GeneratedFilterRecord& generatedBefore = readings.generatedBefore;
-    const std::vector<WrittenFilter> generatedNow = FiltersNumbered(section, applied.generatedNumbers);
+    const std::vector<WrittenFilter> generatedNow = FiltersNumbered(applied.section, applied.generatedNumbers);
     // The base colours in the light section travel with the one rewrite of
     // that section below; anywhere else they are six value writes. A dark
     // colour file that cannot be made safe (no backup, a failed move) stops
@@ -278,7 +278,7 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
     // The theme (or the pair) keeps the section as the host now has it: read
     // back where six value writes changed it in place.
     if (applied.rewrite || !lightBase) {
-        SaveColorFilterCopy(section, subject.savedIni);
+        SaveColorFilterCopy(applied.section, subject.savedIni);
     } else {
         MirrorColorFilters(lightColorsFile, false, subject.savedIni);
     }
