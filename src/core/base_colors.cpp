@@ -58,16 +58,20 @@ bool WriteThemeColorsToTcColorsFile(const TermColors& colors, const std::wstring
 }
 
 void SetBaseColorEntries(ColorSection& section, const TermColors& colors) {
+    // Each entry's key without blanks, once (a filter key is never one of
+    // the six, blanks or not). A key set here stays the same key, and the
+    // six differ from each other: what a row appends no later row matches.
+    std::vector<std::pair<size_t, std::wstring>> keys;
+    for (size_t i = 0; i < section.size(); ++i) {
+        if (!section[i].isFilter) keys.emplace_back(i, TrimBlanks(std::wstring(section[i].Key())));
+    }
     for (const BaseColorKey& row : kBaseColorKeys) {
         const std::wstring value = HostColorValueText(colors.*row.member);
+        const size_t rowLength = std::wcslen(row.hostKey);
         bool found = false;
-        for (SectionEntry& entry : section) {
-            // A filter key is never one of the six, blanks or not.
-            if (entry.isFilter) continue;
-            const std::wstring key = TrimBlanks(std::wstring(entry.Key()));
-            if (!SameTextIgnoringCase(key, row.hostKey))
-                continue;
-            entry = ParseSectionEntry(key + L"=" + value);
+        for (const auto& [index, key] : keys) {
+            if (key.size() != rowLength || !SameTextIgnoringCase(key, row.hostKey)) continue;
+            section[index] = ParseSectionEntry(key + L"=" + value);
             found = true;
             break;
         }

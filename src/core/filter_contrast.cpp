@@ -1,5 +1,6 @@
 #include "core/filter_contrast.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include "core/base_colors.h"
@@ -13,7 +14,15 @@ ContrastRepair RepairLowContrastEntries(ColorSection& section, COLORREF backgrou
                                         const COLORREF* otherBackground, const FilterNumberSet* generatedNumbers,
                                         double minRatio) {
     ContrastRepair repair;
-    const auto patterns = PatternsByNumber(section);
+    // Filter number -> masks, the last entry of a number counting: sorted
+    // by number (stable), a number's last entry is the end of its run.
+    std::vector<std::pair<std::wstring_view, std::wstring_view>> patterns;
+    for (const SectionEntry& e : section) {
+        if (e.isFilter && !e.isColorEntry) patterns.emplace_back(e.number, e.Value());
+    }
+    const auto byNumber = [](const std::pair<std::wstring_view, std::wstring_view>& a,
+                             const std::pair<std::wstring_view, std::wstring_view>& b) { return a.first < b.first; };
+    std::stable_sort(patterns.begin(), patterns.end(), byNumber);
     // Records of entries this section does not hold stay: a restored copy
     // may bring such a filter back with the value once written for it.
     std::set<std::wstring> seen;
@@ -23,25 +32,40 @@ ContrastRepair RepairLowContrastEntries(ColorSection& section, COLORREF backgrou
         // A filter's masks key ends in its number, a filter's colour key in
         // "Color" and is none of the six: only other keys are looked at.
         if (!e.HasEquals() || (e.isFilter && !e.isColorEntry)) continue;
-        std::wstring key(e.Key());
-        if (!e.isFilter && (IsBaseColorKey(key) || !EndsWithColorSuffix(key))) continue;
-        const std::wstring value(e.Value());
+        std::wstring key;
+        if (!e.isFilter) {
+            key.assign(e.Key());
+            if (!EndsWithColorSuffix(key) || IsBaseColorKey(key)) continue;
+        }
         unsigned long current = 0;
-        if (!ParseHostColorValue(value, current)) continue;
-        std::wstring identity = L"key:" + key;
+        if (!ParseHostColorValue(e.Value(), current)) continue;
         bool generated = false;
+        bool ofFilter = false;
+        std::wstring_view pattern;
         if (e.isFilter) {
-            auto pattern = patterns.find(e.number);
-            if (pattern != patterns.end()) {
-                identity = L"filter:" + pattern->second;
+            const std::pair<std::wstring_view, std::wstring_view> probe(e.number, std::wstring_view());
+            auto end = std::upper_bound(patterns.begin(), patterns.end(), probe, byNumber);
+            if (end != patterns.begin() && (end - 1)->first == e.number) {
+                ofFilter = true;
+                pattern = (end - 1)->second;
                 generated = generatedNumbers ? generatedNumbers->count(e.number) != 0
-                                             : IsKnownGeneratedPattern(pattern->second, generatedExtras);
+                                             : IsKnownGeneratedPattern(std::wstring(pattern), generatedExtras);
             }
         }
-
+        // The generated filters are the theme's: no identity, no record.
+        std::wstring identity;
+        if (!generated) {
+            if (ofFilter) {
+                identity = L"filter:";
+                identity += pattern;
+            } else {
+                identity = L"key:" + (e.isFilter ? std::wstring(e.Key()) : key);
+            }
+        }
         unsigned long own = current;
         if (!generated) {
-            if (const MovedColor* moved = FindMovedColor(records, identity, value)) ParseHostColorValue(moved->ownValue, own);
+            if (const MovedColor* moved = FindMovedColor(records, identity, std::wstring(e.Value())))
+                ParseHostColorValue(moved->ownValue, own);
         }
         // The generated filters share a few category colours: each colour
         // is made readable once.

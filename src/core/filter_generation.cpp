@@ -55,10 +55,12 @@ ColorSection BuildAutoColorFilterSection(const ColorSection& sectionEntries, con
         if (e.HasEquals() && !e.isFilter) section.push_back(e);
     }
     int running = 1;
-    const std::vector<ForeignColorFilter> filters = CollectFiltersExcept(sectionEntries, FilterNumberSet());
+    const std::vector<SectionFilterView> filters = SectionFilters(sectionEntries);
     const FilterNumberSet generated = FindGeneratedFilterNumbers(filters, record, &effective.ownOverridePatterns);
-    for (const ForeignColorFilter& filter : filters) {
-        if (generated.count(filter.number) != 0) continue;
+    std::wstring number;
+    for (const SectionFilterView& filter : filters) {
+        number.assign(filter.number);
+        if (generated.count(number) != 0) continue;
         section.push_back(ColorFilterEntry(running, false, filter.pattern));
         if (filter.hasColor) section.push_back(ColorFilterEntry(running, true, filter.color));
         ++running;

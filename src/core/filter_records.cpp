@@ -1,5 +1,6 @@
 #include "core/filter_records.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <map>
@@ -133,16 +134,16 @@ FilterNumberSet FindGeneratedFilterNumbers(const std::vector<std::wstring>& sect
 
 FilterNumberSet FindGeneratedFilterNumbers(const ColorSection& section, const GeneratedFilterRecord& record,
                                            const std::vector<std::wstring>* extraOwnPatterns) {
-    return FindGeneratedFilterNumbers(CollectFiltersExcept(section, FilterNumberSet()), record, extraOwnPatterns);
+    return FindGeneratedFilterNumbers(SectionFilters(section), record, extraOwnPatterns);
 }
 
-FilterNumberSet FindGeneratedFilterNumbers(const std::vector<ForeignColorFilter>& filters,
+FilterNumberSet FindGeneratedFilterNumbers(const std::vector<SectionFilterView>& filters,
                                            const GeneratedFilterRecord& record,
                                            const std::vector<std::wstring>* extraOwnPatterns) {
     FilterNumberSet generated;
     if (!record.known) {
-        for (const ForeignColorFilter& f : filters) {
-            if (IsKnownGeneratedPattern(f.pattern, extraOwnPatterns)) generated.insert(f.number);
+        for (const SectionFilterView& f : filters) {
+            if (IsKnownGeneratedPattern(std::wstring(f.pattern), extraOwnPatterns)) generated.emplace(f.number);
         }
         return generated;
     }
@@ -150,21 +151,39 @@ FilterNumberSet FindGeneratedFilterNumbers(const std::vector<ForeignColorFilter>
     // system wrote. Up to as many as were written are the system's; where
     // the section holds more, those with a written colour are taken first,
     // then the last ones (the generated filters stand behind the user's).
-    std::map<std::wstring, std::vector<const ForeignColorFilter*>> byPattern;
-    for (const ForeignColorFilter& f : filters) byPattern[f.pattern].push_back(&f);
-    std::map<std::wstring, std::vector<std::wstring>> writtenByPattern;
-    for (const WrittenFilter& w : record.filters) writtenByPattern[w.pattern].push_back(w.color);
-    for (auto& [pattern, colors] : writtenByPattern) {
-        auto found = byPattern.find(pattern);
-        if (found == byPattern.end()) continue;
-        std::vector<const ForeignColorFilter*>& inSection = found->second;
-        if (inSection.size() <= colors.size()) {
-            for (const ForeignColorFilter* f : inSection) generated.insert(f->number);
+    // Both lists sorted by mask (stable: number order and record order kept
+    // within a mask), then walked side by side.
+    std::vector<const SectionFilterView*> byPattern;
+    byPattern.reserve(filters.size());
+    for (const SectionFilterView& f : filters) byPattern.push_back(&f);
+    std::stable_sort(byPattern.begin(), byPattern.end(),
+                     [](const SectionFilterView* a, const SectionFilterView* b) { return a->pattern < b->pattern; });
+    std::vector<const WrittenFilter*> written;
+    written.reserve(record.filters.size());
+    for (const WrittenFilter& w : record.filters) written.push_back(&w);
+    std::stable_sort(written.begin(), written.end(), [](const WrittenFilter* a, const WrittenFilter* b) {
+        return std::wstring_view(a->pattern) < std::wstring_view(b->pattern);
+    });
+    std::vector<const SectionFilterView*> inSection;
+    std::vector<bool> taken;
+    size_t s = 0;
+    for (size_t w = 0; w < written.size();) {
+        const std::wstring_view pattern = written[w]->pattern;
+        size_t wEnd = w;
+        while (wEnd < written.size() && written[wEnd]->pattern == pattern) ++wEnd;
+        while (s < byPattern.size() && byPattern[s]->pattern < pattern) ++s;
+        inSection.clear();
+        while (s < byPattern.size() && byPattern[s]->pattern == pattern) inSection.push_back(byPattern[s++]);
+        const size_t colors = wEnd - w;
+        if (inSection.size() <= colors) {
+            for (const SectionFilterView* f : inSection) generated.emplace(f->number);
+            w = wEnd;
             continue;
         }
-        std::vector<bool> taken(inSection.size(), false);
-        size_t left = colors.size();
-        for (const std::wstring& color : colors) {
+        taken.assign(inSection.size(), false);
+        size_t left = colors;
+        for (; w < wEnd; ++w) {
+            const std::wstring_view color = written[w]->color;
             for (size_t i = inSection.size(); i-- > 0;) {
                 if (!taken[i] && inSection[i]->hasColor && inSection[i]->color == color) {
                     taken[i] = true;
@@ -179,7 +198,7 @@ FilterNumberSet FindGeneratedFilterNumbers(const std::vector<ForeignColorFilter>
             --left;
         }
         for (size_t i = 0; i < inSection.size(); ++i) {
-            if (taken[i]) generated.insert(inSection[i]->number);
+            if (taken[i]) generated.emplace(inSection[i]->number);
         }
     }
     return generated;

@@ -41,9 +41,9 @@ FilterNumberSet FindGeneratedFilterNumbers(const std::vector<std::wstring>& sect
                                            const std::vector<std::wstring>* extraOwnPatterns);
 FilterNumberSet FindGeneratedFilterNumbers(const ColorSection& section, const GeneratedFilterRecord& record,
                                            const std::vector<std::wstring>* extraOwnPatterns);
-// The same from the section's filters as CollectFiltersExcept gives them
-// (none left out), for a step that needs those filters too.
-FilterNumberSet FindGeneratedFilterNumbers(const std::vector<ForeignColorFilter>& filters,
+// The same from the section's filters (SectionFilters), for a step that
+// needs those filters too.
+FilterNumberSet FindGeneratedFilterNumbers(const std::vector<SectionFilterView>& filters,
                                            const GeneratedFilterRecord& record,
                                            const std::vector<std::wstring>* extraOwnPatterns);
 // The same without a record: every generated mask (IsKnownGeneratedPattern

@@ -45,13 +45,7 @@ bool NumberLess(std::wstring_view a, std::wstring_view b) {
 
 // The filters of a section by number, in number order: masks and colours as
 // the host reads them (the first entry of a key wins, letter case ignored).
-// Views into the section's entries.
-struct SectionFilter {
-    std::wstring_view number;
-    std::wstring_view pattern;
-    bool hasColor = false;
-    std::wstring_view color;
-};
+using SectionFilter = SectionFilterView;
 
 std::vector<SectionFilter> ReadSectionFilters(const ColorSection& section) {
     // Each kind's entries sorted by number, the first of a number kept.
@@ -84,6 +78,8 @@ std::vector<SectionFilter> ReadSectionFilters(const ColorSection& section) {
 }
 
 }  // namespace
+
+std::vector<SectionFilterView> SectionFilters(const ColorSection& section) { return ReadSectionFilters(section); }
 
 SectionEntry ParseSectionEntry(std::wstring text) {
     SectionEntry e;
@@ -214,7 +210,10 @@ std::wstring ColorFilterKey(int number, bool colorEntry) { return ColorFilterKey
 SectionEntry ColorFilterEntry(int number, bool colorEntry, std::wstring_view value) {
     SectionEntry e;
     e.number = std::to_wstring(number);
-    e.text = ColorFilterKey(e.number, colorEntry);
+    e.text.reserve(kFilterKeyPrefixLength + e.number.size() + kColorSuffixLength + 1 + value.size());
+    e.text += kFilterKeyPrefix;
+    e.text += e.number;
+    if (colorEntry) e.text += kColorSuffix;
     e.equals = e.text.size();
     e.text += L'=';
     e.text += value;

@@ -82,6 +82,18 @@ std::vector<ForeignColorFilter> CollectFiltersExcept(const std::vector<std::wstr
                                                      const FilterNumberSet& generated);
 std::vector<ForeignColorFilter> CollectFiltersExcept(const ColorSection& section, const FilterNumberSet& generated);
 
+// A filter of a parsed section: views into its entries, valid while the
+// section is unchanged. SectionFilters gives them as CollectFiltersExcept
+// does (by number, first entry of a number and kind, masks required),
+// without copying the texts.
+struct SectionFilterView {
+    std::wstring_view number;
+    std::wstring_view pattern;
+    bool hasColor = false;
+    std::wstring_view color;
+};
+std::vector<SectionFilterView> SectionFilters(const ColorSection& section);
+
 // The last count filters of a section, by number, and those with these
 // numbers.
 FilterNumberSet LastFilterNumbers(const std::vector<std::wstring>& sectionEntries, size_t count);

@@ -17,7 +17,7 @@ int HexDigitValue(wchar_t c) {
     return -1;
 }
 
-bool ParseHostColorValue(const std::wstring& value, unsigned long& out) {
+bool ParseHostColorValue(std::wstring_view value, unsigned long& out) {
     if (value.empty()) return false;
     unsigned long long n = 0;
     for (const wchar_t c : value) {

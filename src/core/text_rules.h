@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Equal without letter case, as the file system compares file names and the
@@ -23,7 +24,7 @@ int HexDigitValue(wchar_t c);
 // A colour as the host's colour files hold it: a plain decimal COLORREF,
 // digits only, within 32 bits. Hex, signs, blanks and overlong numbers are
 // not colours the system may rewrite.
-bool ParseHostColorValue(const std::wstring& value, unsigned long& out);
+bool ParseHostColorValue(std::wstring_view value, unsigned long& out);
 std::wstring HostColorValueText(COLORREF color);
 
 // The tokens joined by separator, with one more after the last when

@@ -92,6 +92,55 @@ TEST(ColorFilterKeys, Recognition) {
     }
 }
 
+// The parsed section every step of an application works on: each entry
+// back as text byte for byte, however odd, and a filter known by its key
+// only where the entry has "=".
+TEST(ColorFilterKeys, ParsedSectionKeepsEveryEntry) {
+    const struct {
+        const wchar_t* text;
+        const wchar_t* key;
+        const wchar_t* value;
+        bool hasEquals;
+        const wchar_t* number;  // null: no filter entry
+        bool isColor;
+    } cases[] = {
+        {L"ColorFilter1=*.txt;", L"ColorFilter1", L"*.txt;", true, L"1", false},
+        {L"colorfilter007COLOR=255", L"colorfilter007COLOR", L"255", true, L"7", true},
+        {L"ColorFilter1=*.a=b;", L"ColorFilter1", L"*.a=b;", true, L"1", false},  // "=" in the masks
+        {L"ColorFilter1", L"ColorFilter1", L"", false, nullptr, false},        // no "=": no filter
+        {L"ColorFilter2 =x", L"ColorFilter2 ", L"x", true, nullptr, false},     // a blank keeps it apart
+        {L"  BackColor = 5 ", L"  BackColor ", L" 5 ", true, nullptr, false},
+        {L"=orphan", L"", L"orphan", true, nullptr, false},
+        {L"Key=", L"Key", L"", true, nullptr, false},
+        {L"; a comment", L"; a comment", L"", false, nullptr, false},
+    };
+    Entries texts;
+    for (const auto& c : cases) texts.push_back(c.text);
+    texts.push_back(L"ColorFilter1=*.dup;");  // a key twice stays twice
+    const ColorSection section = ParseColorSection(texts);
+    EXPECT_EQ(ColorSectionText(section), texts);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const SectionEntry& e = section[i];
+        SCOPED_TRACE(testhost::WideToUtf8(c.text));
+        EXPECT_EQ(e.Key(), c.key);
+        EXPECT_EQ(e.Value(), c.value);
+        EXPECT_EQ(e.HasEquals(), c.hasEquals);
+        EXPECT_EQ(e.isFilter, c.number != nullptr);
+        if (c.number) {
+            EXPECT_EQ(e.number, c.number);
+            EXPECT_EQ(e.isColorEntry, c.isColor);
+        }
+    }
+    // The filters as the host reads them: the first masks entry of a
+    // number wins, leading zeros and letter case aside.
+    const std::vector<SectionFilterView> filters = SectionFilters(section);
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(filters[0].number, L"1");
+    EXPECT_EQ(filters[0].pattern, L"*.txt;");
+    EXPECT_FALSE(filters[0].hasColor);
+}
+
 TEST(ColorFilterKeys, GeneratedPatternsAreExactTableRowsOrExtras) {
     const Entries extras = {L"*.cpp;*.h;"};
     EXPECT_TRUE(IsKnownGeneratedPattern(L">Directories", nullptr));
