@@ -99,20 +99,28 @@ int wmain() {
     // theme; flush and read the colour section; write it; read and write the
     // plug-in's records once; write the theme's saved copy. Each theme's
     // section and records as its application leaves them, so the floor
-    // writes what the application writes.
+    // writes what the application writes. The saved copy goes into a
+    // byte-equal twin of the theme's settings file: an application that finds
+    // its copy unchanged does not write it, and the floor writing the real
+    // file would make the next application read a file just written (under
+    // Wine a file written in the last two seconds is parsed again at every
+    // call), a cost that the floor, not the application, caused.
     struct FloorInput {
         std::wstring themePath;
-        std::wstring activeIni;
+        std::wstring savedCopyIni;
         std::vector<std::wstring> section;
         std::vector<std::wstring> records;
     };
     std::vector<FloorInput> floorInputs;
+    CreateDirectoryW((pluginDir + L"\\floor").c_str(), nullptr);
     for (const auto& t : found) {
         ApplyThemeColors(pluginDir, light, t, ini, true, L"", L"deu");
         FlushProfileCache(light);
         FlushProfileCache(pluginIni);
-        floorInputs.push_back({GetThemeFilePath(pluginDir, t), GetActiveIniPath(pluginDir, t),
-                               ReadProfileSection(light, L"Colors"), ReadProfileSection(pluginIni, L"GeneratedFilters")});
+        const std::wstring twin = pluginDir + L"\\floor\\" + t + L".ini";
+        CopyFileW(GetActiveIniPath(pluginDir, t).c_str(), twin.c_str(), FALSE);
+        floorInputs.push_back({GetThemeFilePath(pluginDir, t), twin, ReadProfileSection(light, L"Colors"),
+                               ReadProfileSection(pluginIni, L"GeneratedFilters")});
     }
     auto floorRun = [&](const FloorInput& in) {
         ReadFileAsUtf8(in.themePath);
@@ -121,7 +129,7 @@ int wmain() {
         ReplaceProfileSection(light, L"Colors", in.section);
         ReadProfileSection(pluginIni, L"GeneratedFilters");
         ReplaceProfileSection(pluginIni, L"GeneratedFilters", in.records);
-        ReplaceProfileSection(in.activeIni, L"ColorFilters", in.section);
+        ReplaceProfileSection(in.savedCopyIni, L"ColorFilters", in.section);
     };
 
     for (bool autoFilters : {true, false}) {
