@@ -207,8 +207,8 @@ int wmain() {
                 const EffectiveColorFilters effective = BuildEffectiveColorFilters({});
                 const AppliedColorsSection applied =
                     BuildAppliedColorsSection(readings, ThemeLook(colors), effective, {});
-                const std::vector<WrittenFilter> generated = FiltersNumbered(applied.entries, applied.generatedNumbers);
-                const std::vector<std::wstring> copy = SelectMirroredEntries(applied.entries);
+                const std::vector<WrittenFilter> generated = FiltersNumbered(applied.section, applied.generatedNumbers);
+                const std::vector<std::wstring> copy = SelectMirroredEntries(applied.section);
                 QueryPerformanceCounter(&b);
                 if (copy.empty() || generated.empty()) return 1;
                 pure.push_back(Ms(a, b, f));
