@@ -397,6 +397,26 @@ void LeaveActiveTheme(const std::wstring& pluginIniPath, const ResetReadings& r)
     if (!activeIni.empty() && KolorixFileExists(activeIni)) SaveColorFilterCopy(r.lightSection, activeIni);
 }
 
+bool FilesOfResetWritable(const ResetPlan& plan, const std::wstring& wincmdIniPath,
+                          const std::wstring& pluginIniPath, const ResetReadings& r) {
+    std::vector<std::wstring> files = plan.copies;
+    for (const ResetSectionWrite& w : plan.writes) files.push_back(w.file);
+    if (plan.title != ResetTitleStep::Keep) files.push_back(wincmdIniPath);
+    files.push_back(pluginIniPath);
+    if (!r.activeTheme.empty()) {
+        const std::wstring activeIni = GetActiveIniPath(PluginDirOf(pluginIniPath), r.activeTheme);
+        if (!activeIni.empty()) files.push_back(activeIni);
+    }
+    for (const std::wstring& file : files) {
+        DWORD error = 0;
+        if (!ProbeFileWritable(file, error)) {
+            NoteFileFailure(L"Datei nicht schreibbar - nichts zurueckgesetzt", file, error);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Each write checked; the first failure stops (noted). wrote tells whether
 // any host file was changed.
 bool WriteResetPlan(const ResetPlan& plan, const std::wstring& wincmdIniPath, bool& wrote) {
@@ -476,6 +496,14 @@ GreatResetResult RetireAfterReset(const ResetPlan& plan, const std::wstring& plu
     if (plan.clearGeneratedRecord && !DeleteProfileSection(pluginIniPath, L"GeneratedFilters")) {
         NoteFileFailure(L"Liste erzeugter Farbfilter ([GeneratedFilters]) nicht geleert", pluginIniPath,
                         GetLastError());
+        return GreatResetResult::Failed;
+    }
+    // The same section holds every colour the repair moved given back as the
+    // user's own: the records of those moves describe an application that is
+    // undone. Kept, they would take a colour the user picks later that
+    // happens to equal a moved one for the repair's, and give back the old.
+    if (plan.clearGeneratedRecord && !DeleteProfileSection(pluginIniPath, L"MovedColors")) {
+        NoteFileFailure(L"Liste verschobener Farben ([MovedColors]) nicht geleert", pluginIniPath, GetLastError());
         return GreatResetResult::Failed;
     }
     EnsureUnicodeProfileFile(pluginIniPath);
@@ -628,12 +656,17 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
     }
     ResetReadings readings;
     if (!ReadForReset(wincmdIniPath, pluginIniPath, settings, readings)) return GreatResetResult::Failed;
-    LeaveActiveTheme(pluginIniPath, readings);
     const ResetPlan plan = PlanGreatReset(readings);
     if (!plan.unreadableBackup.empty()) {
         NoteFileFailure(L"Datei nicht lesbar", plan.unreadableBackup, plan.unreadableError);
         return GreatResetResult::Failed;
     }
+    // The reset happens whole or not at all: every file it will change is
+    // checked before the first write, the plug-in's settings file (which
+    // forgets the theme last) included. Restored colours under a theme still
+    // recorded as active would be painted over at the next start.
+    if (!FilesOfResetWritable(plan, wincmdIniPath, pluginIniPath, readings)) return GreatResetResult::Failed;
+    LeaveActiveTheme(pluginIniPath, readings);
     bool wrote = false;
     const bool written = WriteResetPlan(plan, wincmdIniPath, wrote);
     if (wroteFiles) *wroteFiles = wrote;

@@ -281,6 +281,26 @@ bool ProbeFileExists(const std::wstring& path, bool& exists) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
 }
 
+bool ProbeFileWritable(const std::wstring& path, DWORD& error) {
+    error = 0;
+    const DWORD attrs = GetFileAttributesW(path.c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES) return true;
+    // Windows refuses to write a read-only file; checked here because not
+    // every file system layer enforces the attribute on open.
+    if (attrs & FILE_ATTRIBUTE_READONLY) {
+        error = ERROR_ACCESS_DENIED;
+        return false;
+    }
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return false;
+    }
+    CloseHandle(h);
+    return true;
+}
+
 bool BackupHostFileOnce(const std::wstring& path) {
     const std::wstring backup = path + kKolorixBackupSuffix;
     bool backupExists = false, fileExists = false;

@@ -68,14 +68,22 @@ double ReadSettingRatio(const std::wstring& iniPath, Setting setting, InvalidEnt
     const std::wstring raw = ReadProfileString(iniPath, SectionOf(row), row.key, L"", row.chars, unreadable);
     const std::wstring text = TrimIniInlineComment(raw);
     if (text.empty()) return row.defaultValue;
+    // Digits with at most one decimal point (a comma reads like a point):
+    // what a user types for a ratio. The C library would also take "0x10"
+    // as 16, "1e1" as 10 and "inf", none of which a user means as a ratio.
     std::wstring number = text;
+    int digits = 0;
+    int points = 0;
+    bool decimal = true;
     for (wchar_t& c : number) {
         if (c == L',') c = L'.';
+        if (c == L'.') ++points;
+        else if (c >= L'0' && c <= L'9') ++digits;
+        else decimal = false;
     }
-    wchar_t* end = nullptr;
-    const double value = std::wcstod(number.c_str(), &end);
-    const bool whole = end && *end == L'\0' && end != number.c_str();
-    if (whole && value >= row.least && value <= row.most) return value;
+    decimal = decimal && digits > 0 && points <= 1;
+    const double value = decimal ? std::wcstod(number.c_str(), nullptr) : 0.0;
+    if (decimal && value >= row.least && value <= row.most) return value;
     if (problem) {
         wchar_t reason[160];
         std::swprintf(reason, 160, L"kein Kontrastverhaeltnis von %g bis %g - %g wird verwendet", row.least, row.most,

@@ -214,3 +214,23 @@ TEST_F(UserData, EachResetReturnsToTheStateBeforeTheLastFirstChange) {
     EXPECT_EQ(testhost::ReadBytes(env.wincmdIni() + L".bak-kolorix.2"), edited);
     EXPECT_FALSE(testhost::FileExists(env.wincmdIni() + L".bak-kolorix"));
 }
+
+// The contrast repair's record of a moved colour lives as long as the
+// application it describes: after the reset, the colour the user had seen
+// and then picks is the user's own, not a moved one to be undone.
+TEST_F(UserData, ColourPickedAfterTheResetIsNotTakenBackByAnOldContrastRecord) {
+    WriteProfileValue(env.wincmdIni(), L"Colors", L"ColorFilter1Color", kUserColour);
+    LoadAndInit();
+    auto shown = [&] { return UserFilterColour(Section(ColorIni(), L"Colors"), L"*.mine;"); };
+    ASSERT_EQ(Open(L"Ember"), FS_EXEC_OK);
+    const std::wstring moved = shown();
+    ASSERT_NE(moved, kUserColour);
+    ASSERT_EQ(Open(L"! Reset"), FS_EXEC_OK);
+    EXPECT_EQ(UserFilterColour(Section(env.wincmdIni(), L"Colors"), L"*.mine;"), kUserColour);
+    EXPECT_TRUE(Section(PluginIni(), L"MovedColors").empty());
+
+    WriteProfileValue(env.wincmdIni(), L"Colors", L"ColorFilter1Color", moved);
+    ASSERT_EQ(Open(L"Paper"), FS_EXEC_OK);
+    ASSERT_EQ(Open(L"! Reset"), FS_EXEC_OK);
+    EXPECT_EQ(UserFilterColour(Section(env.wincmdIni(), L"Colors"), L"*.mine;"), moved);
+}

@@ -8,12 +8,13 @@ using namespace cmdtest;
 
 namespace {
 
-// Held open without sharing, as an editor or a sync tool may hold it.
+// Held open without sharing, as an editor or a sync tool may hold it; or
+// shared for reading only: readable, not writable.
 class Held {
 public:
-    explicit Held(const std::wstring& path)
-        : h_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr)) {}
+    explicit Held(const std::wstring& path, DWORD share = 0)
+        : h_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~Held() { release(); }
     bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
     void release() {
@@ -69,6 +70,35 @@ TEST_F(WriteFailures, ResetOfAHeldConfigurationFileChangesNothingAndCanBeRepeate
     EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"BackColor"), L"16777215");
     EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"RedirectSection"), L"<missing>");
     EXPECT_EQ(testhost::ReadBytes(Backup(env.wincmdIni()) + L".1"), backupBytes);
+    EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"ActiveTheme"), L"");
+}
+
+// The plug-in's settings file can be read but not written: the reset could
+// not forget the theme, whose next start would paint over the restored
+// colours. Nothing is written, the log says why, and the reset is whole
+// once the file can be written again.
+TEST_F(WriteFailures, ResetWithASettingsFileThatTakesNoWriteChangesNothing) {
+    LoadAndInit();
+    ASSERT_EQ(Open(L"Harbor"), FS_EXEC_OK);
+    ASSERT_TRUE(env.WaitForRestarts(1));
+    const testhost::FileTree before = Files();
+    const size_t restarts = env.Restarts().size();
+    MarkLog();
+    {
+        Held held(PluginIni(), FILE_SHARE_READ);
+        ASSERT_TRUE(held.ok());
+        EXPECT_EQ(Open(L"! Reset"), FS_EXEC_OK);
+    }
+    const auto log = NewLogLines();
+    EXPECT_FALSE(Claims(log, kRestored));
+    EXPECT_TRUE(AnyStartsWith(log, L"FEHLER: "));
+    EXPECT_TRUE(testhost::DiffTrees(before, Files()).empty());
+    EXPECT_FALSE(env.WaitForRestarts(restarts + 1, 1500));
+
+    MarkLog();
+    EXPECT_EQ(Open(L"! Reset"), FS_EXEC_OK);
+    EXPECT_TRUE(Claims(NewLogLines(), kRestored));
+    EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"BackColor"), L"16777215");
     EXPECT_EQ(Value(PluginIni(), L"Kolorix", L"ActiveTheme"), L"");
 }
 

@@ -69,6 +69,12 @@ TEST(SettingsTable, ReadersByKind) {
         {"MinimumContrast=21\r\n", Setting::MinimumContrast, L"21", false},
         {"MinimumContrast=0.5\r\n", Setting::MinimumContrast, L"3", true},
         {"MinimumContrast=high\r\n", Setting::MinimumContrast, L"3", true},
+        // Only a decimal number is a ratio: no hex, exponent or infinity.
+        {"MinimumContrast=0x10\r\n", Setting::MinimumContrast, L"3", true},
+        {"MinimumContrast=1e1\r\n", Setting::MinimumContrast, L"3", true},
+        {"MinimumContrast=inf\r\n", Setting::MinimumContrast, L"3", true},
+        {"MinimumContrast=4.5.1\r\n", Setting::MinimumContrast, L"3", true},
+        {"MinimumContrast=7.\r\n", Setting::MinimumContrast, L"7", false},
         {"FontBrightness=-2\r\n", Setting::FontBrightness, L"-2", false},
     };
     for (const Case& c : cases) {

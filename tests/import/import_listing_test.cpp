@@ -408,15 +408,31 @@ TEST_F(ImportListing, DeviceAndResetNamesGetOtherNames) {
 }
 
 // A theme that also carries a "schemes" list (a copy of a settings file's
-// bits) is a theme: its own twenty colours stay in the pool.
+// bits) is a theme: its own colours stay in the pool, all twenty of them or
+// just the ten a scheme cannot do without.
 TEST_F(ImportListing, ThemeWithItsOwnColoursAndASchemesListStaysATheme) {
-    std::string mixed = SchemeObject("Mixed", 0x202428);
-    mixed.pop_back();  // the closing brace
-    mixed += ", \"schemes\": [ " + SchemeObject("Inner", 0x303030) + " ] }";
-    Put(L"Mixed.json", mixed);
-    for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(List(), (std::vector<std::wstring>{L"! Reset", L"Mixed"}));
-        EXPECT_EQ(testhost::ReadBytes(pool + L"\\Mixed.json"), mixed);
-        EXPECT_EQ(Theme(L"Mixed").background, RGB(0x20, 0x24, 0x28));
+    std::string lean = "{ \"name\": \"Lean\"";
+    int i = 0;
+    for (const TermColorField& f : GetTermColorFields()) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%06x", (0x202428 + 0x0a0b0c * i++) & 0xffffff);
+        if (IsRequiredSchemeColor(f.jsonKey)) lean += ", \"" + Narrow(f.jsonKey) + "\": \"" + hex + "\"";
+    }
+    lean += " }";
+    const std::pair<std::wstring, std::string> themes[] = {{L"Mixed", SchemeObject("Mixed", 0x202428)},
+                                                           {L"Lean", lean}};
+    std::vector<std::wstring> expected = {L"! Reset"};
+    for (auto [name, text] : themes) {
+        // Each new to the pool: a theme listed before is not looked at again.
+        text.pop_back();  // the closing brace
+        text += ", \"schemes\": [ " + SchemeObject("Inner", 0x303030) + " ] }";
+        Put(name + L".json", text);
+        expected.push_back(name);
+        std::sort(expected.begin() + 1, expected.end());
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(List(), expected);
+            EXPECT_EQ(testhost::ReadBytes(pool + L"\\" + name + L".json"), text);
+            EXPECT_EQ(Theme(name).background, RGB(0x20, 0x24, 0x28));
+        }
     }
 }

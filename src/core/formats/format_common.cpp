@@ -120,6 +120,11 @@ double LinearToSrgb(double c) { return c <= 0.0031308 ? c * 12.92 : 1.055 * std:
 
 }  // namespace
 
+bool IsRequiredSchemeColor(const wchar_t* themeKey) {
+    const StandIn* s = FindStandIn(themeKey);
+    return s && !s->from;
+}
+
 bool CompleteScheme(const FoundColors& found, const std::vector<FormatKeyRow>& rows, TermColors& out,
                     std::wstring& refusal) {
     // Required colours first, so the reason names the first missing one of

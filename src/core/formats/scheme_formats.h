@@ -56,8 +56,9 @@ bool LooksLikeWezTerm(const std::string& bytes);
 bool LooksLikeBase24(const std::string& bytes);
 bool LooksLikeGhostty(const std::string& bytes);
 // A settings file or fragment: a JSON object with a "schemes" array, and
-// without the twenty colour keys of a theme of its own at its top level; or
-// a text with a "schemes" key that does not parse (for the reader to refuse).
+// without the colours a scheme cannot do without (IsRequiredSchemeColor) at
+// its top level, which would make it a theme of its own; or a text with a
+// "schemes" key that does not parse (for the reader to refuse).
 bool HasSchemesArray(const std::string& bytes);
 
 // --- shared by the readers ----------------------------------------------------
@@ -72,6 +73,10 @@ struct FormatKeyRow {
 
 // Colours found in a file, by the format's own key.
 using FoundColors = std::map<std::string, COLORREF>;
+
+// The background, the foreground and the eight normal colours: the theme
+// keys without which a file is no scheme (the others have stand-ins).
+bool IsRequiredSchemeColor(const wchar_t* themeKey);
 
 // The twenty colours from what a file held: keys it lacks take their
 // stand-in (cursor and selection: the foreground; a bright colour: its normal

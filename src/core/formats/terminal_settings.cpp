@@ -130,9 +130,12 @@ bool HasSchemesArray(const std::string& bytes) {
     const auto schemes = root.find("schemes");
     if (schemes == root.end() || !schemes->is_array()) return false;
     // A theme that carries a list of further schemes is still a theme: its
-    // own twenty colours at the top level say so.
+    // own colours at the top level say so, as far as a scheme needs them
+    // (the pool lists a theme that lacks only colours with a stand-in).
     const NarrowFieldKeys& narrow = FieldKeys();
+    const auto& fields = GetTermColorFields();
     for (size_t i = 0; i < narrow.keys.size(); ++i) {
+        if (!IsRequiredSchemeColor(fields[i].jsonKey)) continue;
         if (root.find(narrow.keys[i]) == root.end() &&
             (narrow.aliases[i].empty() || root.find(narrow.aliases[i]) == root.end()))
             return true;
