@@ -168,6 +168,46 @@ int wmain() {
         CompareOnShared(corpus, ratio);
     }
 
+    // The mark colour (selectionBackground) and the cursor bar (background
+    // text on cursorColor) of every scheme, before and after their repair.
+    for (double ratio : {3.0, 4.5}) {
+        int marksBelow = 0, marksLikeText = 0, cursorsBelow = 0, marksMoved = 0, cursorsMoved = 0;
+        int marksBelowAfter = 0, marksLikeTextAfter = 0, cursorsBelowAfter = 0;
+        double markSum = 0, markMax = 0, cursorSum = 0, cursorMax = 0;
+        std::vector<double> markRatios;
+        for (const Scheme& s : corpus) {
+            const TermColors& t = s.colors;
+            markRatios.push_back(ContrastRatio(t.selectionBackground, t.background));
+            marksBelow += markRatios.back() < ratio;
+            marksLikeText += OklabDistance(t.selectionBackground, t.foreground) < kLeastMarkDistance;
+            cursorsBelow += ContrastRatio(t.cursorColor, t.background) < ratio;
+            const COLORREF mark = ReadableMarkColor(t.selectionBackground, t.background, t.foreground, ratio);
+            const COLORREF cursor = ReadableColor(t.cursorColor, t.background, ratio);
+            marksBelowAfter += ContrastRatio(mark, t.background) < ratio;
+            marksLikeTextAfter += OklabDistance(mark, t.foreground) < kLeastMarkDistance;
+            cursorsBelowAfter += ContrastRatio(cursor, t.background) < ratio;
+            if (mark != t.selectionBackground) {
+                const double d = OklabDistance(mark, t.selectionBackground);
+                ++marksMoved;
+                markSum += d;
+                markMax = std::max(markMax, d);
+            }
+            if (cursor != t.cursorColor) {
+                const double d = OklabDistance(cursor, t.cursorColor);
+                ++cursorsMoved;
+                cursorSum += d;
+                cursorMax = std::max(cursorMax, d);
+            }
+        }
+        std::printf("marks at %.1f:1: below %d (median ratio %.2f), like the text %d; after: below %d, like the text "
+                    "%d; moved %d, Oklab mean %.3f, largest %.3f\n",
+                    ratio, marksBelow, Median(markRatios), marksLikeText, marksBelowAfter, marksLikeTextAfter,
+                    marksMoved, marksMoved ? markSum / marksMoved : 0.0, markMax);
+        std::printf("cursor bar at %.1f:1: below %d; after: below %d; moved %d, Oklab mean %.3f, largest %.3f\n",
+                    ratio, cursorsBelow, cursorsBelowAfter, cursorsMoved, cursorsMoved ? cursorSum / cursorsMoved : 0.0,
+                    cursorMax);
+    }
+
     // The mid-grey case the mirror left as it was.
     const COLORREF grey = RGB(0x80, 0x80, 0x80);
     for (COLORREF c : {RGB(0xFF, 0, 0), RGB(0x99, 0x66, 0x66)}) {

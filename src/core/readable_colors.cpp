@@ -1,5 +1,6 @@
 #include "core/readable_colors.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -150,6 +151,8 @@ bool MoveToLuminance(const OklabColor& start, const HueLine& hue, bool lighter, 
     return true;
 }
 
+HueLine HueOf(const OklabColor& lab);
+
 bool Repair(COLORREF color, const Surroundings& where, COLORREF& out) {
     const LinearRgb linear = ToLinear(color);
     const double y = LuminanceOf(linear);
@@ -175,18 +178,24 @@ bool Repair(COLORREF color, const Surroundings& where, COLORREF& out) {
         lighterFirst = std::cbrt(up) - std::cbrt(y) <= std::cbrt(y) - std::cbrt(down);
 
     const OklabColor lab = LinearToOklab(linear);
-    HueLine hue;
-    hue.chroma = std::hypot(lab.a, lab.b);
-    if (hue.chroma > 0) {
-        hue.cosHue = lab.a / hue.chroma;
-        hue.sinHue = lab.b / hue.chroma;
-    }
+    const HueLine hue = HueOf(lab);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool lighter = attempt == 0 ? lighterFirst : !lighterFirst;
         if (lighter ? !canLighten : !canDarken) continue;
         if (MoveToLuminance(lab, hue, lighter, lighter ? up : down, where, out)) return true;
     }
     return false;
+}
+
+// The unit hue of an Oklab colour (grey: any).
+HueLine HueOf(const OklabColor& lab) {
+    HueLine hue;
+    hue.chroma = std::hypot(lab.a, lab.b);
+    if (hue.chroma > 0) {
+        hue.cosHue = lab.a / hue.chroma;
+        hue.sinHue = lab.b / hue.chroma;
+    }
+    return hue;
 }
 
 }  // namespace
@@ -246,4 +255,41 @@ COLORREF ReadableOnBothBackgrounds(COLORREF color, COLORREF shownBackground, COL
     COLORREF onBoth = color;
     if (ReadableColorOnBoth(color, shownBackground, otherBackground, minRatio, onBoth)) return onBoth;
     return ReadableColor(color, shownBackground, minRatio);
+}
+
+COLORREF ReadableMarkColor(COLORREF mark, COLORREF background, COLORREF text, double minRatio) {
+    if (!(minRatio > 1.0)) return mark;
+    const COLORREF readable = ReadableColor(mark, background, minRatio);
+    if (OklabDistance(readable, text) >= kLeastMarkDistance) return readable;
+    // The readable colour nearest to the mark lies too close to the text:
+    // walk the mark's hue over lightness and (lowered) chroma for the
+    // nearest colour that reads and keeps the distance. A grid of 400
+    // lightness steps by 8 chroma steps is finer than 8-bit channels
+    // resolve for the distances that matter here.
+    const OklabColor lab = ColorToOklab(mark);
+    const HueLine full = HueOf(lab);
+    const double backgroundY = RelativeLuminance(background);
+    bool found = false;
+    COLORREF best = readable;
+    double bestDistance = 0;
+    constexpr int kLightnessSteps = 400;
+    constexpr int kChromaSteps = 8;
+    for (int c = kChromaSteps; c >= 0; --c) {
+        HueLine hue = full;
+        hue.chroma = full.chroma * c / kChromaSteps;
+        for (int i = 0; i <= kLightnessSteps; ++i) {
+            const double L = static_cast<double>(i) / kLightnessSteps;
+            const COLORREF candidate = ToColor(AtLightness(hue, L));
+            const double y = RelativeLuminance(candidate);
+            const double ratio = (std::max(y, backgroundY) + 0.05) / (std::min(y, backgroundY) + 0.05);
+            if (ratio < minRatio || OklabDistance(candidate, text) < kLeastMarkDistance) continue;
+            const double distance = OklabDistance(candidate, mark);
+            if (!found || distance < bestDistance) {
+                found = true;
+                best = candidate;
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
 }

@@ -52,3 +52,17 @@ bool ReadableColorOnBoth(COLORREF color, COLORREF shown, COLORREF other, double 
 // (ReadableColor): the host's shown look comes first.
 COLORREF ReadableOnBothBackgrounds(COLORREF color, COLORREF shownBackground, COLORREF otherBackground,
                                    double minRatio = kDefaultMinimumContrast);
+
+// How far (Oklab) the mark colour stays from the panel's text colour: the
+// host draws marked names in the mark colour and the others in the text
+// colour, so a mark that close to the text is no mark at all.
+constexpr double kLeastMarkDistance = 0.08;
+
+// The mark colour the host gets: readable on the panel background at
+// minRatio (as ReadableColor: hue kept, least change) and at least
+// kLeastMarkDistance from the text colour. A mark that does both already is
+// kept exactly; where the nearest readable colour of its hue comes too close
+// to the text, the nearest readable colour of that hue that keeps the
+// distance (chroma lowered where need be); where no colour of the hue does
+// both, readable comes first. minRatio <= 1 keeps the mark as it is.
+COLORREF ReadableMarkColor(COLORREF mark, COLORREF background, COLORREF text, double minRatio);

@@ -208,3 +208,75 @@ TEST(ReadableColorOnBoth, ReachesTheRatioOnBothOrReportsThatNoColourCan) {
         EXPECT_EQ(ReadableOnBothBackgrounds(c, shown, other, 3.0), ReadableColor(c, shown, 3.0)) << Hex(c);
     }
 }
+
+// The mark colour: readable on the background, kept apart from the text,
+// untouched where it already is both.
+TEST(ReadableMarkColor, ReadsOnTheBackgroundAndStaysApartFromTheText) {
+    struct Case {
+        const char* what;
+        COLORREF mark, background, text;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"selection as dark as the background", RGB(0x28, 0x2A, 0x36), RGB(0x28, 0x2A, 0x36), RGB(0xF8, 0xF8, 0xF2),
+         false},
+        {"quiet selection on a dark theme", RGB(0x44, 0x47, 0x5A), RGB(0x28, 0x2A, 0x36), RGB(0xF8, 0xF8, 0xF2), false},
+        {"quiet selection on a light theme", RGB(0xD0, 0xD8, 0xE8), RGB(0xFF, 0xFF, 0xFF), RGB(0x24, 0x29, 0x2E),
+         false},
+        {"selection equal to the text", RGB(0xF8, 0xF8, 0xF2), RGB(0x28, 0x2A, 0x36), RGB(0xF8, 0xF8, 0xF2), false},
+        {"grey selection whose readable grey is the text", RGB(0x30, 0x30, 0x30), RGB(0, 0, 0),
+         RGB(0x6B, 0x6B, 0x6B), false},
+        {"readable and distinct yellow", RGB(0xE6, 0xC3, 0x4C), RGB(0x1E, 0x1E, 0x2E), RGB(0xCD, 0xD6, 0xF4), true},
+        {"readable blue on a light theme", RGB(0x1F, 0x5F, 0xBF), RGB(0xFA, 0xFA, 0xFA), RGB(0x38, 0x3A, 0x42),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (double ratio : {3.0, 4.5}) {
+            const COLORREF out = ReadableMarkColor(c.mark, c.background, c.text, ratio);
+            EXPECT_GE(ContrastRatio(out, c.background), ratio) << Hex(out);
+            EXPECT_GE(OklabDistance(out, c.text), kLeastMarkDistance) << Hex(out);
+            if (c.kept && ratio == 3.0) {
+                EXPECT_EQ(out, c.mark) << Hex(out);
+            }
+            if (!c.kept) {
+                EXPECT_NE(out, c.mark);
+            }
+            // A chromatic mark keeps its hue.
+            if (Chroma(ColorToOklab(c.mark)) > 0.03 && Chroma(ColorToOklab(out)) > 0.03) {
+                EXPECT_LT(HueTurn(out, c.mark), 5.0) << Hex(out);
+            }
+        }
+        EXPECT_EQ(ReadableMarkColor(c.mark, c.background, c.text, 1.0), c.mark) << "ratio 1 turns it off";
+    }
+}
+
+// Every scheme of the corpus: the mark and the cursor bar readable after the
+// repair, the mark apart from the text, a mark that was both left alone.
+TEST(ReadableMarkColor, EverySchemeOfTheCorpusGetsReadableMarksAndCursor) {
+    WIN32_FIND_DATAW fd;
+    const std::wstring dir = HUE_CORPUS_DIR;
+    HANDLE h = FindFirstFileW((dir + L"\\*.json").c_str(), &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    int schemes = 0;
+    do {
+        std::vector<InvalidEntry> invalid;
+        const TermColors t = ParseTermColors(ReadJsonFileAsUtf8(dir + L"\\" + fd.cFileName), LangStrings{}, invalid);
+        ++schemes;
+        SCOPED_TRACE(testing::Message() << std::string(fd.cFileName, fd.cFileName + wcslen(fd.cFileName)));
+        const COLORREF mark = ReadableMarkColor(t.selectionBackground, t.background, t.foreground, 3.0);
+        EXPECT_GE(ContrastRatio(mark, t.background), 3.0);
+        EXPECT_GE(OklabDistance(mark, t.foreground), kLeastMarkDistance);
+        if (ContrastRatio(t.selectionBackground, t.background) >= 3.0 &&
+            OklabDistance(t.selectionBackground, t.foreground) >= kLeastMarkDistance) {
+            EXPECT_EQ(mark, t.selectionBackground);
+        }
+        const COLORREF cursor = ReadableColor(t.cursorColor, t.background, 3.0);
+        EXPECT_GE(ContrastRatio(cursor, t.background), 3.0);
+        if (ContrastRatio(t.cursorColor, t.background) >= 3.0) {
+            EXPECT_EQ(cursor, t.cursorColor);
+        }
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    EXPECT_EQ(schemes, 605);
+}
