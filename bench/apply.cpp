@@ -86,7 +86,7 @@ int wmain() {
 
     const std::wstring light = ResolveLightColorsFile(ini, L"");  // the one-time move
     // Warm-up: every theme once (creates the per-theme files).
-    for (const auto& t : found) ApplyThemeColors(pluginDir, light, t, ini, true, L"", L"deu");
+    for (const auto& t : found) ApplyThemeColors(pluginDir, light, t, ini, true);
     std::printf("color.ini after one application: %u bytes\n",
                 static_cast<unsigned>(testhost::ReadBytes(light).size()));
 
@@ -108,7 +108,7 @@ int wmain() {
     };
     std::vector<FloorInput> floorInputs;
     for (const auto& t : found) {
-        ApplyThemeColors(pluginDir, light, t, ini, true, L"", L"deu");
+        ApplyThemeColors(pluginDir, light, t, ini, true);
         FlushProfileCache(light);
         FlushProfileCache(pluginIni);
         floorInputs.push_back({GetThemeFilePath(pluginDir, t), GetActiveIniPath(pluginDir, t),
@@ -130,7 +130,7 @@ int wmain() {
         for (int round = 0; round < 10; ++round) {
             for (size_t k = 0; k < found.size(); ++k) {
                 QueryPerformanceCounter(&a);
-                ApplyThemeColors(pluginDir, light, found[k], ini, autoFilters, L"", L"deu");
+                ApplyThemeColors(pluginDir, light, found[k], ini, autoFilters);
                 QueryPerformanceCounter(&b);
                 times.push_back(Ms(a, b, f));
                 if (!autoFilters) continue;
@@ -142,7 +142,7 @@ int wmain() {
                 floorTimes.push_back(Ms(a, b, f));
                 // The floor's writes are the application's: put back the
                 // state the next application starts from.
-                ApplyThemeColors(pluginDir, light, found[k], ini, autoFilters, L"", L"deu");
+                ApplyThemeColors(pluginDir, light, found[k], ini, autoFilters);
             }
         }
         std::sort(times.begin(), times.end());
@@ -170,7 +170,7 @@ int wmain() {
         std::vector<double> pairTimes;
         for (int round = 0; round < 40; ++round) {
             QueryPerformanceCounter(&a);
-            ApplyThemeColors(pluginDir, light, L"Day and Storm", ini, true, L"", L"deu");
+            ApplyThemeColors(pluginDir, light, L"Day and Storm", ini, true);
             QueryPerformanceCounter(&b);
             pairTimes.push_back(Ms(a, b, f));
         }
@@ -195,7 +195,7 @@ int wmain() {
             for (const std::wstring& text : texts) {
                 QueryPerformanceCounter(&a);
                 std::vector<InvalidEntry> invalid;
-                const TermColors colors = ApplyBrightness(ParseTermColors(text, LangStrings(), invalid), 0, 0);
+                const TermColors colors = ApplyBrightness(ParseTermColors(text, invalid), 0, 0);
                 const EffectiveColorFilters effective = BuildEffectiveColorFilters({});
                 const AppliedColorsSection applied =
                     BuildAppliedColorsSection(readings, ThemeLook(colors), effective, {});
@@ -212,7 +212,7 @@ int wmain() {
 
         // Each pure step on its own (first theme).
         std::vector<InvalidEntry> invalid;
-        const TermColors colors = ApplyBrightness(ParseTermColors(texts.front(), LangStrings(), invalid), 0, 0);
+        const TermColors colors = ApplyBrightness(ParseTermColors(texts.front(), invalid), 0, 0);
         const EffectiveColorFilters effective = BuildEffectiveColorFilters({});
         const std::vector<std::wstring> based = SetBaseColorEntries(readings.colorsSection, colors);
         const std::vector<std::wstring> built =
@@ -231,7 +231,7 @@ int wmain() {
         };
         pureStep("theme parsed", [&] {
             std::vector<InvalidEntry> ignored;
-            ParseTermColors(texts.front(), LangStrings(), ignored);
+            ParseTermColors(texts.front(), ignored);
         });
         pureStep("filters made", [&] { BuildEffectiveColorFilters({}); });
         pureStep("base colours set", [&] { SetBaseColorEntries(readings.colorsSection, colors); });
@@ -252,7 +252,7 @@ int wmain() {
     // Where the time goes: each step of an application on its own.
     const std::wstring theme = found.front();
     const std::wstring activeIni = GetActiveIniPath(pluginDir, theme);
-    const LoadedTheme loaded = LoadTheme(pluginDir, theme, L"", L"deu");
+    const LoadedTheme loaded = LoadTheme(pluginDir, theme);
     auto step = [&](const char* what, auto fn) {
         std::vector<double> t;
         for (int i = 0; i < 30; ++i) {
@@ -266,7 +266,7 @@ int wmain() {
     };
     std::printf("steps of one application (%ls), each on its own:\n", theme.c_str());
     std::vector<std::wstring> section;
-    step("LoadTheme (theme file, its steps)", [&] { LoadTheme(pluginDir, theme, L"", L"deu"); });
+    step("LoadTheme (theme file, its steps)", [&] { LoadTheme(pluginDir, theme); });
     step("DarkMode read (wincmd.ini)", [&] { ReadProfileInt(ini, L"Configuration", L"DarkMode", 0); });
     step("colour section read (after a flush)", [&] {
         FlushProfileCache(light);

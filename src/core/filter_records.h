@@ -39,10 +39,6 @@ bool RecordGeneratedFiltersAfterWrite(const std::wstring& pluginIniPath, const G
 FilterNumberSet FindGeneratedFilterNumbers(const std::vector<std::wstring>& sectionEntries,
                                            const GeneratedFilterRecord& record,
                                            const std::vector<std::wstring>* extraOwnPatterns);
-// The same without a record: every generated mask (IsKnownGeneratedPattern
-// with extraOwnPatterns) left out.
-std::vector<ForeignColorFilter> CollectForeignColorFilters(const std::vector<std::wstring>& sectionEntries,
-                                                           const std::vector<std::wstring>* extraOwnPatterns);
 
 // A colour the contrast repair moved: which entry (identity), the user's own
 // value it started from and the value written instead. The repair always
