@@ -86,7 +86,7 @@ int wmain() {
 
     const std::wstring light = ResolveLightColorsFile(ini, L"");  // the one-time move
     // Warm-up: every theme once (creates the per-theme files).
-    for (const auto& t : found) ApplyThemeColors(pluginDir, light, t, ini, true, L"", L"deu");
+    for (const auto& t : found) ApplyThemeColors(pluginDir, light, t, ini, true);
     std::printf("color.ini after one application: %u bytes\n",
                 static_cast<unsigned>(testhost::ReadBytes(light).size()));
 
@@ -114,7 +114,7 @@ int wmain() {
     std::vector<FloorInput> floorInputs;
     CreateDirectoryW((pluginDir + L"\\floor").c_str(), nullptr);
     for (const auto& t : found) {
-        ApplyThemeColors(pluginDir, light, t, ini, true, L"", L"deu");
+        ApplyThemeColors(pluginDir, light, t, ini, true);
         FlushProfileCache(light);
         FlushProfileCache(pluginIni);
         const std::wstring twin = pluginDir + L"\\floor\\" + t + L".ini";
@@ -138,7 +138,7 @@ int wmain() {
         for (int round = 0; round < 10; ++round) {
             for (size_t k = 0; k < found.size(); ++k) {
                 QueryPerformanceCounter(&a);
-                ApplyThemeColors(pluginDir, light, found[k], ini, autoFilters, L"", L"deu");
+                ApplyThemeColors(pluginDir, light, found[k], ini, autoFilters);
                 QueryPerformanceCounter(&b);
                 times.push_back(Ms(a, b, f));
                 if (!autoFilters) continue;
@@ -150,7 +150,7 @@ int wmain() {
                 floorTimes.push_back(Ms(a, b, f));
                 // The floor's writes are the application's: put back the
                 // state the next application starts from.
-                ApplyThemeColors(pluginDir, light, found[k], ini, autoFilters, L"", L"deu");
+                ApplyThemeColors(pluginDir, light, found[k], ini, autoFilters);
             }
         }
         std::sort(times.begin(), times.end());
@@ -178,7 +178,7 @@ int wmain() {
         std::vector<double> pairTimes;
         for (int round = 0; round < 40; ++round) {
             QueryPerformanceCounter(&a);
-            ApplyThemeColors(pluginDir, light, L"Day and Storm", ini, true, L"", L"deu");
+            ApplyThemeColors(pluginDir, light, L"Day and Storm", ini, true);
             QueryPerformanceCounter(&b);
             pairTimes.push_back(Ms(a, b, f));
         }
@@ -203,7 +203,7 @@ int wmain() {
             for (const std::wstring& text : texts) {
                 QueryPerformanceCounter(&a);
                 std::vector<InvalidEntry> invalid;
-                const TermColors colors = ApplyBrightness(ParseTermColors(text, LangStrings(), invalid), 0, 0);
+                const TermColors colors = ApplyBrightness(ParseTermColors(text, invalid), 0, 0);
                 const EffectiveColorFilters effective = BuildEffectiveColorFilters({});
                 const AppliedColorsSection applied =
                     BuildAppliedColorsSection(readings, ThemeLook(colors), effective, {});
@@ -221,7 +221,7 @@ int wmain() {
         // Each pure step on its own (first theme), on the parsed section
         // as the application passes it from step to step.
         std::vector<InvalidEntry> invalid;
-        const TermColors colors = ApplyBrightness(ParseTermColors(texts.front(), LangStrings(), invalid), 0, 0);
+        const TermColors colors = ApplyBrightness(ParseTermColors(texts.front(), invalid), 0, 0);
         const EffectiveColorFilters effective = BuildEffectiveColorFilters({});
         const ColorSection parsed = ParseColorSection(readings.colorsSection);
         ColorSection based = parsed;
@@ -241,7 +241,7 @@ int wmain() {
         };
         pureStep("theme parsed", [&] {
             std::vector<InvalidEntry> ignored;
-            ParseTermColors(texts.front(), LangStrings(), ignored);
+            ParseTermColors(texts.front(), ignored);
         });
         pureStep("filters made", [&] { BuildEffectiveColorFilters({}); });
         pureStep("section parsed", [&] { ParseColorSection(readings.colorsSection); });
@@ -268,7 +268,7 @@ int wmain() {
     // Where the time goes: each step of an application on its own.
     const std::wstring theme = found.front();
     const std::wstring activeIni = GetActiveIniPath(pluginDir, theme);
-    const LoadedTheme loaded = LoadTheme(pluginDir, theme, L"", L"deu");
+    const LoadedTheme loaded = LoadTheme(pluginDir, theme);
     auto step = [&](const char* what, auto fn) {
         std::vector<double> t;
         for (int i = 0; i < 30; ++i) {
@@ -282,7 +282,7 @@ int wmain() {
     };
     std::printf("steps of one application (%ls), each on its own:\n", theme.c_str());
     std::vector<std::wstring> section;
-    step("LoadTheme (theme file, its steps)", [&] { LoadTheme(pluginDir, theme, L"", L"deu"); });
+    step("LoadTheme (theme file, its steps)", [&] { LoadTheme(pluginDir, theme); });
     step("DarkMode read (wincmd.ini)", [&] { ReadProfileInt(ini, L"Configuration", L"DarkMode", 0); });
     step("colour section read (after a flush)", [&] {
         FlushProfileCache(light);

@@ -36,12 +36,11 @@ std::vector<Scheme> LoadCorpus() {
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((dir + L"\\*.json").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return schemes;
-    const LangStrings noTable;
     do {
         std::vector<InvalidEntry> invalid;
         Scheme s;
         s.name = fd.cFileName;
-        s.colors = ParseTermColors(ReadJsonFileAsUtf8(dir + L"\\" + fd.cFileName), noTable, invalid);
+        s.colors = ParseTermColors(ReadJsonFileAsUtf8(dir + L"\\" + fd.cFileName), invalid);
         schemes.push_back(s);
     } while (FindNextFileW(h, &fd));
     FindClose(h);
@@ -271,7 +270,7 @@ int wmain() {
     }
     const std::wstring light = ResolveLightColorsFile(ini, L"");
     const std::wstring pluginIni = PluginIniPathIn(pluginDir);
-    for (const auto& t : themes) ApplyThemeColors(pluginDir, light, t, ini, true, L"", L"deu");
+    for (const auto& t : themes) ApplyThemeColors(pluginDir, light, t, ini, true);
     const wchar_t* settings[] = {L"1", L"3", L"4.5"};
     std::vector<double> applyTimes[3];
     for (int round = 0; round < 8; ++round) {
@@ -279,7 +278,7 @@ int wmain() {
             for (int k = 0; k < 3; ++k) {
                 WriteProfileValue(pluginIni, L"Kolorix", L"MinimumContrast", settings[k]);
                 const double start = NowMs();
-                ApplyThemeColors(pluginDir, light, t, ini, true, L"", L"deu");
+                ApplyThemeColors(pluginDir, light, t, ini, true);
                 applyTimes[k].push_back(NowMs() - start);
             }
         }

@@ -77,7 +77,7 @@ void Breakdown() {
     t = NowMs();
     for (const auto& name : names) {
         std::vector<InvalidEntry> warnings;
-        colors.push_back(ParseTermColors(ReadJsonFileAsUtf8(GetThemeFilePath(pluginDir, name)), {}, warnings));
+        colors.push_back(ParseTermColors(ReadJsonFileAsUtf8(GetThemeFilePath(pluginDir, name)), warnings));
     }
     const double read = (NowMs() - t) / n;
 

@@ -24,7 +24,7 @@ int wmain() {
     CopyFileW(theme.c_str(), (pluginDir + L"\\themes\\Dracula.json").c_str(), FALSE);
 
     std::vector<InvalidEntry> invalid;
-    const TermColors colors = ParseTermColors(ReadJsonFileAsUtf8(theme), LangStrings(), invalid);
+    const TermColors colors = ParseTermColors(ReadJsonFileAsUtf8(theme), invalid);
     std::vector<std::wstring> section = {L"BackColor=0", L"ForeColor=16777215", L"ColorFilter1=*.mine;",
                                          L"ColorFilter1Color=1001", L"ColorFilter2=*.txt",
                                          L"ColorFilter2Color=8388608"};

@@ -8,7 +8,7 @@
 #include "core/base_colors.h"
 #include "core/file_failures.h"
 #include "core/ini_helpers.h"
-#include "core/lang_config.h"
+#include "core/plugin_settings.h"
 #include "core/text_rules.h"
 
 namespace {
@@ -88,7 +88,7 @@ GeneratedFilterRecord ReadGeneratedFilters(const std::wstring& pluginIniPath, bo
     // the record with them). No record but an active theme: a settings file
     // from before the record, whose generated filters are known by their
     // masks, as they were then.
-    const std::wstring activeTheme = ReadProfileString(pluginIniPath, L"Kolorix", L"ActiveTheme", L"", 260, &failed);
+    const std::wstring activeTheme = ReadSettingText(pluginIniPath, Setting::ActiveTheme, &failed);
     if (unreadable) *unreadable = failed;
     if (!failed && TrimWs(activeTheme).empty()) record.known = true;
     return record;
@@ -202,11 +202,6 @@ FilterNumberSet FindGeneratedFilterNumbers(const std::vector<SectionFilterView>&
         }
     }
     return generated;
-}
-
-std::vector<ForeignColorFilter> CollectForeignColorFilters(const std::vector<std::wstring>& sectionEntries,
-                                                           const std::vector<std::wstring>* extraOwnPatterns) {
-    return CollectFiltersExcept(sectionEntries, FindGeneratedFilterNumbers(sectionEntries, {}, extraOwnPatterns));
 }
 
 std::vector<MovedColor> ReadMovedColors(const std::wstring& pluginIniPath, bool* unreadable) {

@@ -46,10 +46,6 @@ FilterNumberSet FindGeneratedFilterNumbers(const ColorSection& section, const Ge
 FilterNumberSet FindGeneratedFilterNumbers(const std::vector<SectionFilterView>& filters,
                                            const GeneratedFilterRecord& record,
                                            const std::vector<std::wstring>* extraOwnPatterns);
-// The same without a record: every generated mask (IsKnownGeneratedPattern
-// with extraOwnPatterns) left out.
-std::vector<ForeignColorFilter> CollectForeignColorFilters(const std::vector<std::wstring>& sectionEntries,
-                                                           const std::vector<std::wstring>* extraOwnPatterns);
 
 // A colour the contrast repair moved: which entry (identity), the user's own
 // value it started from and the value written instead. The repair always

@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <cwctype>
-
 std::wstring ReadFileAsUtf8(const std::wstring& path, bool* unreadable) {
     std::wstring text;
     TryReadFileAsUtf8(path, text, unreadable);
@@ -69,61 +67,4 @@ std::wstring DecodeUtf8Text(const std::string& bytes) {
     std::wstring text(static_cast<size_t>(chars), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, bytes.data() + start, count, text.data(), chars);
     return text;
-}
-
-std::wstring UnescapeValue(const std::wstring& raw) {
-    std::wstring out;
-    out.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == L'\\' && i + 1 < raw.size()) {
-            if (raw[i + 1] == L'n') {
-                out += L"\r\n";
-                ++i;
-                continue;
-            }
-            if (raw[i + 1] == L'\\') {
-                out += L'\\';
-                ++i;
-                continue;
-            }
-        }
-        out += raw[i];
-    }
-    return out;
-}
-
-LangStrings LoadLanguageSection(const std::wstring& path, const std::wstring& sectionWanted) {
-    LangStrings table;
-    if (path.empty()) return table;
-    const std::wstring text = ReadFileAsUtf8(path);
-    if (text.empty()) return table;
-    bool inWanted = false;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t lf = text.find(L'\n', pos);
-        std::wstring line = text.substr(pos, lf == std::wstring::npos ? std::wstring::npos : lf - pos);
-        pos = (lf == std::wstring::npos) ? text.size() : lf + 1;
-        if (!line.empty() && line.back() == L'\r') line.pop_back();
-        const std::wstring trimmed = TrimWs(line);
-        if (trimmed.empty() || trimmed[0] == L';') continue;
-        if (trimmed.size() >= 2 && trimmed.front() == L'[' && trimmed.back() == L']') {
-            inWanted = SameTextIgnoringCase(trimmed.substr(1, trimmed.size() - 2), sectionWanted);
-            continue;
-        }
-        if (!inWanted) continue;
-        const size_t eq = line.find(L'=');
-        if (eq == std::wstring::npos) continue;
-        const std::wstring key = TrimWs(line.substr(0, eq));
-        if (key.empty()) continue;
-        size_t v = eq + 1;
-        while (v < line.size() && (line[v] == L' ' || line[v] == L'\t')) ++v;
-        table[key] = UnescapeValue(line.substr(v));
-    }
-    return table;
-}
-
-const wchar_t* KolorixTr(const LangStrings& lang, const wchar_t* key, const wchar_t* fallbackDeutsch) {
-    const auto it = lang.find(key);
-    if (it == lang.end() || it->second.empty()) return fallbackDeutsch;
-    return it->second.c_str();
 }

@@ -1,10 +1,7 @@
-// Text tables (translatable warning texts) and whole-file UTF-8 reading.
+// Whole-file text reading (UTF-8, or UTF-16 with its byte-order mark).
 #pragma once
-#include <map>
 #include <string>
 #include "core/text_rules.h"
-
-using LangStrings = std::map<std::wstring, std::wstring>;
 
 // The whole file as text: UTF-8 (byte-order mark skipped), malformed bytes
 // become U+FFFD, or UTF-16 when it starts with its byte-order mark; empty on
@@ -18,14 +15,3 @@ bool TryReadFileAsUtf8(const std::wstring& path, std::wstring& out, bool* unread
 // Bytes as UTF-8 text (byte-order mark skipped, malformed bytes U+FFFD), or
 // as UTF-16 when they start with its byte-order mark.
 std::wstring DecodeUtf8Text(const std::string& bytes);
-
-// "\n" -> CR LF, "\\" -> "\"; any other backslash stays as it is.
-std::wstring UnescapeValue(const std::wstring& raw);
-
-// The entries of one language section of a text-table file (section names
-// compared case-insensitively); empty when the file or section is missing.
-LangStrings LoadLanguageSection(const std::wstring& path, const std::wstring& sectionWanted);
-
-// The table's text for key when present and not empty, else fallbackDeutsch
-// itself (the same pointer).
-const wchar_t* KolorixTr(const LangStrings& lang, const wchar_t* key, const wchar_t* fallbackDeutsch);

@@ -377,8 +377,8 @@ std::vector<PanelPreview> PreviewPoolTheme(const std::wstring& pluginDir, const 
     const ThemePairCheck pair = CheckThemePair(pluginDir, displayName);
     if (pair.isPair) {
         if (!pair.ok) return {};
-        const LoadedTheme light = LoadTheme(pluginDir, pair.members.light, L"", L"deu");
-        const LoadedTheme dark = LoadTheme(pluginDir, pair.members.dark, L"", L"deu");
+        const LoadedTheme light = LoadTheme(pluginDir, pair.members.light);
+        const LoadedTheme dark = LoadTheme(pluginDir, pair.members.dark);
         if (light.unreadable || dark.unreadable) return {};
         std::vector<PanelPreview> previews;
         // The filters are made from the member the host shows when the pair
@@ -393,7 +393,7 @@ std::vector<PanelPreview> PreviewPoolTheme(const std::wstring& pluginDir, const 
         }
         return previews;
     }
-    const LoadedTheme theme = LoadTheme(pluginDir, displayName, L"", L"deu");
+    const LoadedTheme theme = LoadTheme(pluginDir, displayName);
     if (theme.unreadable) return {};
     const ThemeFilterSources sources =
         ReadThemeFilterSources(pluginDir, displayName, displayName, readings.autoColorFilters);

@@ -53,33 +53,16 @@ struct LookToApply {
 
 // A pair's members, loaded into `out` (failure None), with their warnings
 // (keys prefixed with the member's name). A refused pair gives one warning
-// naming the problem; a member that cannot be read is noted. isPair false
-// when displayName is no pair.
+// naming the problem; a member that cannot be read is noted.
 ApplyFailure LoadPair(const std::wstring& pluginDir, const std::wstring& lightColorsFile,
-                      const std::wstring& displayName, const std::wstring& langFilePath,
-                      const std::wstring& languageSection, bool& isPair, LookToApply& out,
+                      const std::wstring& displayName, const ThemePairCheck& check, LookToApply& out,
                       std::vector<InvalidEntry>& warnings) {
-    isPair = false;
-    const std::wstring pairPath = GetThemeFilePath(pluginDir, displayName);
-    if (pairPath.empty()) return ApplyFailure::None;
-    bool unreadable = false;
-    const std::wstring pairText = ReadJsonFileAsUtf8(pairPath, &unreadable);
-    if (unreadable) {
-        // Read a moment ago, unreadable now: neither a pair nor a theme can
-        // be told, and nothing is written.
-        isPair = true;
-        NoteFileFailure(L"Theme-Datei nicht lesbar - nicht angewendet", pairPath, 0);
-        return ApplyFailure::ThemeUnreadable;
-    }
-    const ThemePairCheck check = CheckThemePairText(pluginDir, displayName, pairText);
-    if (!check.isPair) return ApplyFailure::None;
-    isPair = true;
     if (!check.ok) {
         warnings.push_back({L"Theme-Paar", displayName, check.problem});
         return ApplyFailure::PairRefused;
     }
-    const LoadedTheme light = LoadTheme(pluginDir, check.members.light, langFilePath, languageSection);
-    const LoadedTheme dark = LoadTheme(pluginDir, check.members.dark, langFilePath, languageSection);
+    const LoadedTheme light = LoadTheme(pluginDir, check.members.light);
+    const LoadedTheme dark = LoadTheme(pluginDir, check.members.dark);
     AppendMemberWarnings(light, warnings);
     AppendMemberWarnings(dark, warnings);
     if (lightColorsFile.empty()) return ApplyFailure::NoColourFile;
@@ -90,9 +73,6 @@ ApplyFailure LoadPair(const std::wstring& pluginDir, const std::wstring& lightCo
             return ApplyFailure::ThemeUnreadable;
         }
     }
-    // The pair's own settings file keeps the pair's saved filter set, as a
-    // theme's does; its members keep their extension lists.
-    EnsureActiveIniExists(pluginDir, displayName);
     out.look = PairLook(light.colors, dark.colors);
     out.lightName = light.displayName;
     out.darkName = dark.displayName;
@@ -119,36 +99,56 @@ const wchar_t* ApplyFailureText(ApplyFailure failure) {
     return L"";
 }
 
+ApplyEntry ReadApplyEntry(const std::wstring& pluginDir, const std::wstring& displayName,
+                          const std::wstring& wincmdIniPath) {
+    ApplyEntry entry;
+    entry.displayName = displayName;
+    const std::wstring path = GetThemeFilePath(pluginDir, displayName);
+    if (!path.empty()) {
+        entry.text = ReadJsonFileAsUtf8(path, &entry.textUnreadable);
+        if (!entry.textUnreadable) entry.pair = CheckThemePairText(pluginDir, displayName, entry.text);
+    }
+    entry.hostDark = HostShowsDarkColors(wincmdIniPath, &entry.hostUnreadable);
+    if (entry.hostUnreadable) entry.hostError = GetLastError();
+    return entry;
+}
+
 ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring& lightColorsFile,
                               const std::wstring& displayName, const std::wstring& wincmdIniPath,
-                              bool autoColorFilters, const std::wstring& langFilePath,
-                              const std::wstring& languageSection) {
-    LoadedTheme loaded = LoadTheme(pluginDir, displayName, langFilePath, languageSection);
+                              bool autoColorFilters) {
+    return ApplyThemeColors(pluginDir, lightColorsFile, ReadApplyEntry(pluginDir, displayName, wincmdIniPath),
+                            wincmdIniPath, autoColorFilters);
+}
+
+ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring& lightColorsFile,
+                              const ApplyEntry& entry, const std::wstring& wincmdIniPath, bool autoColorFilters) {
+    const std::wstring& displayName = entry.displayName;
     LookToApply subject;
     std::vector<InvalidEntry> warnings;
     ColorsFileResolution darkResolution;
     auto stop = [&](ApplyFailure failure, bool baseColorsFailed = false) {
         return Stopped(warnings, failure, baseColorsFailed, darkResolution.moved);
     };
-    bool isPair = false;
-    // A light/dark pair fills both colour sets from its two members. Only a
-    // file without any of the twenty colours can be one, so a theme's file
-    // is not read a second time to find out.
-    if (loaded.invalidEntries.size() >= GetTermColorFields().size()) {
-        const ApplyFailure pairFailure = LoadPair(pluginDir, lightColorsFile, displayName, langFilePath,
-                                                  languageSection, isPair, subject, warnings);
-        if (pairFailure != ApplyFailure::None) return stop(pairFailure);
+    // A file that could not be read can be told neither a pair nor a
+    // theme: nothing is written (a theme would go in as the fallback
+    // colours, over the ones the host shows).
+    if (entry.textUnreadable) {
+        EnsureActiveIniExists(pluginDir, displayName);  // as loading it would
+        NoteFileFailure(L"Theme-Datei nicht lesbar - nicht angewendet", GetThemeFilePath(pluginDir, displayName), 0);
+        return stop(ApplyFailure::ThemeUnreadable);
     }
-    if (!isPair) {
+    // A light/dark pair fills both colour sets from its two members.
+    const bool isPair = entry.pair.isPair;
+    if (isPair) {
+        // The pair's own settings file keeps the pair's saved filter set, as
+        // a theme's does; its members keep their extension lists.
+        EnsureActiveIniExists(pluginDir, displayName);
+        const ApplyFailure pairFailure = LoadPair(pluginDir, lightColorsFile, displayName, entry.pair, subject, warnings);
+        if (pairFailure != ApplyFailure::None) return stop(pairFailure);
+    } else {
+        LoadedTheme loaded = LoadThemeFromText(pluginDir, displayName, entry.text, false);
         warnings = std::move(loaded.invalidEntries);
         if (lightColorsFile.empty()) return stop(ApplyFailure::NoColourFile);
-        // A theme file held locked (or failing to read) would be applied as
-        // the fallback colours: the host keeps its colours instead.
-        if (loaded.unreadable) {
-            NoteFileFailure(L"Theme-Datei nicht lesbar - Theme nicht angewendet",
-                            GetThemeFilePath(pluginDir, displayName), 0);
-            return stop(ApplyFailure::ThemeUnreadable);
-        }
         subject.look = ThemeLook(loaded.colors);
         subject.lightName = subject.darkName = displayName;
         subject.savedIni = GetActiveIniPath(pluginDir, displayName);
@@ -160,13 +160,13 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
     // A theme's base colours follow the host's dark mode, a pair fills both
     // sets; the filters always live in "Colors" of the light colour file,
     // made from the colours the host shows.
-    bool unreadable = false;
-    const bool hostDark = HostShowsDarkColors(wincmdIniPath, &unreadable);
-    if (unreadable) {
+    const bool hostDark = entry.hostDark;
+    if (entry.hostUnreadable) {
         NoteFileFailure(L"TC-Konfigurationsdatei nicht lesbar (DarkMode) - nichts geschrieben", wincmdIniPath,
-                        GetLastError());
+                        entry.hostError);
         return stop(ApplyFailure::HostUnreadable);
     }
+    bool unreadable = false;
     const AppliedLook& look = subject.look;
 
     // Everything is read before anything is written. The light colour

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "core/theme_colors.h"
+#include "core/theme_pairs.h"
 
 // Why an application stopped; each file failure is noted besides
 // (file_failures.h) with its path and error. Nothing is written after the
@@ -44,6 +45,23 @@ struct ApplyOutcome {
     std::wstring extensionDiagnostic;
 };
 
+// What an application reads before it decides anything: the entry's file
+// (a theme, or a light/dark pair checked against the pool) and which colour
+// set the host shows. The selection reads it first (to refuse a pair before
+// anything is written, and for its log) and hands it over, so the
+// application reads neither again.
+struct ApplyEntry {
+    std::wstring displayName;
+    std::wstring text;             // the entry's file as read
+    bool textUnreadable = false;   // the file is there and could not be read
+    ThemePairCheck pair;           // the text checked as a pair
+    bool hostDark = false;         // DarkMode of the host's configuration file
+    bool hostUnreadable = false;   // ... which could not be read
+    DWORD hostError = 0;           // the system's error of that read
+};
+ApplyEntry ReadApplyEntry(const std::wstring& pluginDir, const std::wstring& displayName,
+                          const std::wstring& wincmdIniPath);
+
 // Loads the theme (with its brightness steps), writes its six base colours
 // into the colour section the host shows ("ColorsDark" of the dark colour
 // file in dark mode, else "Colors" of lightColorsFile), brings the colour
@@ -53,6 +71,8 @@ struct ApplyOutcome {
 // names), then the filter warnings, then the contrast note. Nothing is
 // written when lightColorsFile is empty.
 ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring& lightColorsFile,
-                                           const std::wstring& displayName, const std::wstring& wincmdIniPath,
-                                           bool autoColorFilters, const std::wstring& langFilePath,
-                                           const std::wstring& languageSection);
+                              const ApplyEntry& entry, const std::wstring& wincmdIniPath, bool autoColorFilters);
+// The same for a caller that has read nothing yet: ReadApplyEntry first.
+ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring& lightColorsFile,
+                              const std::wstring& displayName, const std::wstring& wincmdIniPath,
+                              bool autoColorFilters);

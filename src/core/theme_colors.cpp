@@ -168,8 +168,7 @@ COLORREF GetFactoryFallbackFor(const wchar_t* jsonKey) {
     return RGB(0x80, 0x80, 0x80);
 }
 
-TermColors ParseTermColors(const std::wstring& jsonContent, const LangStrings& lang,
-                           std::vector<InvalidEntry>& outInvalid) {
+TermColors ParseTermColors(const std::wstring& jsonContent, std::vector<InvalidEntry>& outInvalid) {
     TermColors colors;
     for (const auto& field : GetTermColorFields()) {
         std::wstring raw;
@@ -183,10 +182,9 @@ TermColors ParseTermColors(const std::wstring& jsonContent, const LangStrings& l
         }
         colors.*field.member = GetFactoryFallbackFor(field.jsonKey);
         if (found)
-            outInvalid.push_back({field.jsonKey, raw, KolorixTr(lang, L"KolorixInvalidFormat", L"kein #RRGGBB-Format")});
+            outInvalid.push_back({field.jsonKey, raw, L"kein #RRGGBB-Format"});
         else
-            outInvalid.push_back({field.jsonKey, KolorixTr(lang, L"KolorixValueMissing", L"(fehlt)"),
-                                  KolorixTr(lang, L"KolorixKeyNotFound", L"Schluessel nicht gefunden")});
+            outInvalid.push_back({field.jsonKey, L"(fehlt)", L"Schluessel nicht gefunden"});
     }
     return colors;
 }

@@ -110,8 +110,7 @@ bool ExtractJsonStringValue(const std::wstring& content, const std::wstring& key
 // Terminal and CSS read it); any case, nothing around it.
 bool ParseHexColorStrict(const std::wstring& v, COLORREF& out);
 COLORREF GetFactoryFallbackFor(const wchar_t* jsonKey);
-TermColors ParseTermColors(const std::wstring& jsonContent, const LangStrings& lang,
-                           std::vector<InvalidEntry>& outInvalid);
+TermColors ParseTermColors(const std::wstring& jsonContent, std::vector<InvalidEntry>& outInvalid);
 
 HSL RgbToHsl(COLORREF c);
 COLORREF HslToRgb(const HSL& hsl);

@@ -103,17 +103,21 @@ void EnsureActiveIniExists(const std::wstring& pluginDir, const std::wstring& di
     CreateActiveIniIfMissing(pluginDir, displayName);
 }
 
-LoadedTheme LoadTheme(const std::wstring& pluginDir, const std::wstring& displayName,
-                      const std::wstring& langFilePath, const std::wstring& languageSection) {
+LoadedTheme LoadTheme(const std::wstring& pluginDir, const std::wstring& displayName) {
     const bool freshSettings = CreateActiveIniIfMissing(pluginDir, displayName);
-    return LoadThemeWithSettings(pluginDir, displayName, langFilePath, languageSection, freshSettings);
+    return LoadThemeWithSettings(pluginDir, displayName, freshSettings);
 }
 
-LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstring& displayName,
-                                  const std::wstring& langFilePath, const std::wstring& languageSection,
-                                  bool freshSettings, const std::wstring* themeText) {
-    const LangStrings lang = langFilePath.empty() ? LangStrings() : LoadLanguageSection(langFilePath, languageSection);
+LoadedTheme LoadThemeFromText(const std::wstring& pluginDir, const std::wstring& displayName,
+                              const std::wstring& themeText, bool unreadable) {
+    const bool freshSettings = CreateActiveIniIfMissing(pluginDir, displayName);
+    LoadedTheme loaded = LoadThemeWithSettings(pluginDir, displayName, freshSettings, &themeText);
+    loaded.unreadable = unreadable;
+    return loaded;
+}
 
+LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstring& displayName, bool freshSettings,
+                                  const std::wstring* themeText) {
     LoadedTheme result;
     result.displayName = displayName;
 
@@ -124,7 +128,7 @@ LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstr
     const std::wstring content =
         themeText ? *themeText : themePath.empty() ? std::wstring() : ReadJsonFileAsUtf8(themePath, &unreadable);
     result.unreadable = unreadable;
-    const TermColors parsed = ParseTermColors(content, lang, result.invalidEntries);
+    const TermColors parsed = ParseTermColors(content, result.invalidEntries);
     result.isDark = ClassifyIsDark(parsed.background);
 
     const std::wstring iniPath = GetActiveIniPath(pluginDir, displayName);
@@ -142,8 +146,7 @@ LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstr
         InvalidEntry w;
         w.key = kContrastNoteKey;
         w.rawValue = std::to_wstring(result.fontStep) + L"/" + std::to_wstring(result.bgStep);
-        w.reason = KolorixTr(lang, L"KolorixContrastWarning",
-                             L"Kombination zu kontrastarm - unveraendertes Theme wird verwendet");
+        w.reason = L"Kombination zu kontrastarm - unveraendertes Theme wird verwendet";
         result.invalidEntries.push_back(w);
     }
     return result;

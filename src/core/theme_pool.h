@@ -62,11 +62,13 @@ bool CreateActiveIni(const std::wstring& iniPath);
 
 // Never fails: missing or bad values come back as fallbacks with warnings.
 // Creates the theme's settings file when missing.
-LoadedTheme LoadTheme(const std::wstring& pluginDir, const std::wstring& displayName,
-                      const std::wstring& langFilePath, const std::wstring& languageSection);
+LoadedTheme LoadTheme(const std::wstring& pluginDir, const std::wstring& displayName);
 // The same for a caller that knows more: freshSettings, the settings file
 // was made just now, so it holds 0 and 0 and is not read; themeText, the
 // theme file's text when the caller has read it already.
-LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstring& displayName,
-                                  const std::wstring& langFilePath, const std::wstring& languageSection,
-                                  bool freshSettings, const std::wstring* themeText = nullptr);
+// LoadTheme on the theme file's text as the caller read it (unreadable: that
+// read failed), so the file is not read again.
+LoadedTheme LoadThemeFromText(const std::wstring& pluginDir, const std::wstring& displayName,
+                              const std::wstring& themeText, bool unreadable);
+LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstring& displayName, bool freshSettings,
+                                  const std::wstring* themeText = nullptr);

@@ -270,7 +270,7 @@ bool SaveExtensionEditValues(ListerState* state) {
     for (HWND edit : state->extensionEdits) {
         if (edit) SendMessageW(edit, EM_SETMODIFY, FALSE, 0);
     }
-    DebugLog("Endungs-Kategorien gespeichert.");
+    DebugLog("%s", kLogCategoriesSaved);
     // The preview's sample files and their colours follow the saved lists.
     ReadPreviewInputs(*state);
     return true;

@@ -54,7 +54,7 @@ bool IsHueportFile(const std::wstring& filePath) {
 
 void SetShownColors(ListerState* state, const std::wstring& content) {
     std::vector<InvalidEntry> invalid;
-    const TermColors colors = ParseTermColors(content, LangStrings{}, invalid);
+    const TermColors colors = ParseTermColors(content, invalid);
     state->invalidEntries = std::move(invalid);
     state->colors = colors;
     state->fileColors = colors;
@@ -77,7 +77,7 @@ std::wstring ReadMemberTheme(const ThemePairMembers& pair, bool dark) {
 bool LoadFileIntoState(ListerState* state, const std::wstring& filePath) {
     std::wstring content = ReadFileAsUtf8(filePath);
     if (content.empty()) {
-        DebugLog("LoadFileIntoState: Datei leer oder nicht lesbar: (Pfad im naechsten Log)");
+        DebugLog("%s: (Pfad im naechsten Log)", kLogCopyUnreadable);
         return false;
     }
     // A pair's copy holds only the member names: the dashboard shows the
@@ -125,7 +125,7 @@ bool LoadFileIntoState(ListerState* state, const std::wstring& filePath) {
         const std::wstring poolText = poolFile.empty() ? std::wstring() : ReadFileAsUtf8(poolFile);
         if (!poolText.empty()) {
             std::vector<InvalidEntry> ignored;
-            state->fileColors = ParseTermColors(poolText, LangStrings{}, ignored);
+            state->fileColors = ParseTermColors(poolText, ignored);
         }
     }
     ReadPreviewInputs(*state);
@@ -177,7 +177,7 @@ HWND LoadViewer(HWND parentWin, const std::wstring& fileToLoad) {
     HWND window = CreateWindowExW(0, WINDOW_CLASS_NAME, L"", WS_CHILD | WS_VISIBLE, 0, 0, parentClient.right,
                                   parentClient.bottom, parentWin, nullptr, module, nullptr);
     if (!window) {
-        DebugLog("CreateWindowExW fehlgeschlagen, GetLastError=%lu", GetLastError());
+        DebugLog("%s%lu", kLogWindowNotMade, GetLastError());
         return nullptr;
     }
     // The DPI of the monitor the window is on; later changes arrive as

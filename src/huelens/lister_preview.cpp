@@ -69,7 +69,7 @@ void ReadPreviewInputs(ListerState& state) {
         const std::wstring otherPath = GetThemeFilePath(pluginDir, other);
         std::vector<InvalidEntry> ignored;
         const TermColors otherColors =
-            ParseTermColors(otherPath.empty() ? std::wstring() : ReadFileAsUtf8(otherPath), LangStrings{}, ignored);
+            ParseTermColors(otherPath.empty() ? std::wstring() : ReadFileAsUtf8(otherPath), ignored);
         int otherFont = 0, otherBg = 0;
         ReadSteps(other, otherFont, otherBg);
         state.otherColors = WithSteps(otherColors, otherFont, otherBg);

@@ -80,7 +80,7 @@ namespace {
 // The colours of a theme text as the viewer reads them.
 TermColors ColorsOfText(const std::wstring& text, std::vector<InvalidEntry>* invalid = nullptr) {
     std::vector<InvalidEntry> ignored;
-    return ParseTermColors(text, LangStrings{}, invalid ? *invalid : ignored);
+    return ParseTermColors(text, invalid ? *invalid : ignored);
 }
 
 }  // namespace
@@ -138,12 +138,12 @@ bool SaveToRealThemeFile(ListerState& state) {
     const std::wstring pluginDir = GetPluginDir();
     const std::wstring realFile = GetThemeFilePath(pluginDir, ShownThemeName(state));
     if (realFile.empty()) {
-        DebugLog("SaveToRealThemeFile: keine echte Theme-Datei mehr gefunden, abgebrochen.");
+        DebugLog("%s", kLogThemeFileGone);
         return Refuse(state, L"Could not save: the theme's name is no file name of the themes folder");
     }
     const DWORD attributes = GetFileAttributesW(realFile.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        DebugLog("SaveToRealThemeFile: keine echte Theme-Datei mehr gefunden, abgebrochen.");
+        DebugLog("%s", kLogThemeFileGone);
         return Refuse(state, L"Could not save: the theme file is gone");
     }
     // The user's protection of the file holds whatever the file system would
@@ -230,7 +230,7 @@ bool SaveToRealThemeFile(ListerState& state) {
     state.notice.clear();
     state.dirty = false;
     state.justSaved = true;
-    DebugLog("SaveToRealThemeFile: gespeichert.");
+    DebugLog("%s", kLogThemeSaved);
     // What an application would read may have changed meanwhile too (the
     // host's colours, the settings): the preview reads it again.
     ReadPreviewInputs(state);

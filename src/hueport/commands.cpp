@@ -55,7 +55,7 @@ void RunGreatReset(HWND mainWin, const std::wstring& wincmdIniPath, const std::w
                      "Es wurde nichts geschrieben, kein TC-Neustart.");
             return;
         case GreatResetResult::ColorsRestored:
-            DebugLog("Great Reset durchgefuehrt - Farben aus Sicherung wiederhergestellt.");
+            DebugLog("%s", kLogColorsRestored);
             break;
         case GreatResetResult::NoBackup:
             DebugLog("WARNUNG: Great Reset durchgefuehrt, ABER keine wincmd.ini.bak-kolorix gefunden - Farben blieben "
@@ -64,8 +64,8 @@ void RunGreatReset(HWND mainWin, const std::wstring& wincmdIniPath, const std::w
         case GreatResetResult::Failed:
             // The theme stays active and every backup stays where it is: the
             // reset can simply be opened again once the file is free.
-            DebugLog("FEHLER: Great Reset abgebrochen - die Farben sind NICHT (vollstaendig) wiederhergestellt. "
-                     "ActiveTheme und alle Sicherungen bleiben erhalten; '! Reset' kann wiederholt werden.");
+            LogFailure(L"Great Reset abgebrochen - die Farben sind NICHT (vollstaendig) wiederhergestellt. "
+                       L"ActiveTheme und alle Sicherungen bleiben erhalten; '! Reset' kann wiederholt werden.");
             if (!wroteFiles) return;
             break;
     }
@@ -79,8 +79,7 @@ void RunGreatReset(HWND mainWin, const std::wstring& wincmdIniPath, const std::w
 
 // What a selection reads before it writes anything.
 struct SelectionReadings {
-    ThemePairCheck pair;
-    bool hostDark = false;
+    ApplyEntry entry;  // the entry's file, its pair check, the host's dark mode: the application uses them
     PluginSettings settings;
 };
 
@@ -114,8 +113,7 @@ struct SelectionOutcome {
 SelectionReadings ReadSelection(const std::wstring& pluginDir, const std::wstring& pluginIniPath,
                                 const std::wstring& wincmdIniPath, const std::wstring& displayName) {
     SelectionReadings r;
-    r.pair = CheckThemePair(pluginDir, displayName);
-    r.hostDark = HostShowsDarkColors(wincmdIniPath);
+    r.entry = ReadApplyEntry(pluginDir, displayName, wincmdIniPath);
     r.settings = ReadPluginSettings(pluginIniPath);
     return r;
 }
@@ -123,7 +121,7 @@ SelectionReadings ReadSelection(const std::wstring& pluginDir, const std::wstrin
 // A light/dark pair is refused as a whole, before anything is written, when
 // a member cannot be applied.
 SelectionStop DecideBeforeWriting(const SelectionReadings& r) {
-    if (r.pair.isPair && !r.pair.ok) return SelectionStop::PairRefused;
+    if (r.entry.pair.isPair && !r.entry.pair.ok) return SelectionStop::PairRefused;
     if (r.settings.unreadable) return SelectionStop::SettingsUnreadable;
     return SelectionStop::None;
 }
@@ -176,8 +174,8 @@ SelectionOutcome CarryOutSelection(const std::wstring& pluginDir, const std::wst
             out.savedSetLength += entry.size() + 1;
     }
 
-    ApplyOutcome applied = ApplyThemeColors(pluginDir, lightColorsFile, displayName, wincmdIniPath,
-                                            settings.autoColorFilters, L"", L"deu");
+    ApplyOutcome applied =
+        ApplyThemeColors(pluginDir, lightColorsFile, r.entry, wincmdIniPath, settings.autoColorFilters);
     out.warnings = std::move(applied.warnings);
     out.applied = applied.applied;
     out.failure = applied.failure;
@@ -197,18 +195,18 @@ SelectionOutcome CarryOutSelection(const std::wstring& pluginDir, const std::wst
 void LogSelection(const std::wstring& displayName, const std::wstring& pluginIniPath, const SelectionReadings& r,
                   const SelectionOutcome& out) {
     const PluginSettings& settings = r.settings;
-    if (r.pair.isPair) {
-        if (!r.pair.ok) {
-            DebugLogW(L"", r.pair.problem);
-            DebugLogW(L"FEHLER: Theme-Paar NICHT angewendet, nichts geschrieben: ", displayName);
+    if (r.entry.pair.isPair) {
+        if (!r.entry.pair.ok) {
+            DebugLogW(L"", r.entry.pair.problem);
+            LogFailure(L"Theme-Paar NICHT angewendet, nichts geschrieben: ", displayName);
             return;
         }
-        DebugLogW(L"Theme-Paar: hell = ", r.pair.members.light + L", dunkel = " + r.pair.members.dark +
-                                              L"; TC zeigt jetzt " + (r.hostDark ? L"dunkel: " : L"hell: ") +
-                                              ShownPairMember(r.pair.members, r.hostDark));
+        DebugLogW(L"Theme-Paar: hell = ", r.entry.pair.members.light + L", dunkel = " + r.entry.pair.members.dark +
+                                              L"; TC zeigt jetzt " + (r.entry.hostDark ? L"dunkel: " : L"hell: ") +
+                                              ShownPairMember(r.entry.pair.members, r.entry.hostDark));
     }
     if (out.stop == SelectionStop::SettingsUnreadable) {
-        DebugLogW(L"FEHLER: Einstellungsdatei nicht lesbar - Theme NICHT angewendet, nichts geschrieben: ",
+        LogFailure(L"Einstellungsdatei nicht lesbar - Theme NICHT angewendet, nichts geschrieben: ",
                   pluginIniPath);
         return;
     }
@@ -216,8 +214,8 @@ void LogSelection(const std::wstring& displayName, const std::wstring& pluginIni
               out.redirect.empty() ? std::wstring(L"(leer)") : out.redirect);
     if (out.stop == SelectionStop::NoColorFile) {
         // Nothing is written without its backup: the colours stay as they are.
-        DebugLog("FEHLER: Farbdatei von TC nicht sicher erreichbar (Sicherung oder Umzug fehlgeschlagen) - Theme "
-                 "NICHT angewendet, nichts an TCs Farben geaendert.");
+        LogFailure(L"Farbdatei von TC nicht sicher erreichbar (Sicherung oder Umzug fehlgeschlagen) - Theme "
+                   L"NICHT angewendet, nichts an TCs Farben geaendert.");
         return;
     }
     switch (out.oldFilters) {
@@ -232,7 +230,7 @@ void LogSelection(const std::wstring& displayName, const std::wstring& pluginIni
             break;
         case OldFilterSave::Failed:
             if (out.stop == SelectionStop::OldFiltersNotSaved) {
-                DebugLogW(L"FEHLER: Alter Filterstand NICHT gesichert - Theme NICHT angewendet (sonst gingen die "
+                LogFailure(L"Alter Filterstand NICHT gesichert - Theme NICHT angewendet (sonst gingen die "
                           L"Filteraenderungen verloren): ",
                           settings.activeTheme);
                 return;
@@ -247,8 +245,8 @@ void LogSelection(const std::wstring& displayName, const std::wstring& pluginIni
                  "Restore moeglich)",
                  out.savedSetLength != 0 ? "ETWAS" : "NICHTS", static_cast<unsigned long>(out.savedSetLength));
     }
-    DebugLog("Dunkelmodus beim Schreiben: TC DarkMode=%d -> Basisfarben-Ziel: %s", r.hostDark ? 1 : 0,
-             r.hostDark ? "[ColorsDark] (umgeleitete Datei, falls vorhanden)" : "[Colors]");
+    DebugLog("Dunkelmodus beim Schreiben: TC DarkMode=%d -> Basisfarben-Ziel: %s", r.entry.hostDark ? 1 : 0,
+             r.entry.hostDark ? "[ColorsDark] (umgeleitete Datei, falls vorhanden)" : "[Colors]");
     if (settings.autoColorFilters && out.applied)
         DebugLogW(L"DIAGNOSE - Endungs-Ueberschreibung [ExtensionCategories]: ", out.extensionDiagnostic);
     if (out.colorWriteFailed) {
@@ -258,19 +256,19 @@ void LogSelection(const std::wstring& displayName, const std::wstring& pluginIni
     }
     const int warningCount = static_cast<int>(out.warnings.size());
     if (!out.applied) {
-        DebugLog("FEHLER: Theme NICHT angewendet - die Farben von TC sind nicht (vollstaendig) geaendert, das "
-                 "bisherige Theme bleibt eingetragen. Warnungen: %d",
-                 warningCount);
+        LogFailure(L"Theme NICHT angewendet - die Farben von TC sind nicht (vollstaendig) geaendert, das "
+                   L"bisherige Theme bleibt eingetragen. Warnungen: ",
+                   std::to_wstring(warningCount));
         if (out.failure != ApplyFailure::None) DebugLogW(L"Grund: ", ApplyFailureText(out.failure));
     } else if (!out.activeRecorded) {
-        DebugLog("FEHLER: Farben geschrieben, aber ActiveTheme NICHT gespeichert - beim naechsten Start wird das "
-                 "bisherige Theme wieder angewendet.");
+        LogFailure(L"Farben geschrieben, aber ActiveTheme NICHT gespeichert - beim naechsten Start wird das "
+                   L"bisherige Theme wieder angewendet.");
     } else if (!out.titled) {
-        DebugLog("FEHLER: Farben geschrieben, aber der Titel (TitleExtraText) NICHT - er folgt beim naechsten "
-                 "Start. Warnungen: %d",
-                 warningCount);
+        LogFailure(L"Farben geschrieben, aber der Titel (TitleExtraText) NICHT - er folgt beim naechsten "
+                   L"Start. Warnungen: ",
+                   std::to_wstring(warningCount));
     } else {
-        DebugLog("Farben angewendet. Warnungen: %d", warningCount);
+        DebugLog("%s Warnungen: %d", kLogColorsApplied, warningCount);
     }
     LogThemeWarnings(out.warnings);
     if (out.applied) {
@@ -351,13 +349,13 @@ void LogThemeWarnings(const std::vector<InvalidEntry>& warnings) {
 }
 
 void LogFileFailures() {
-    for (const std::wstring& failure : GetFileFailures()) DebugLogW(L"FEHLER: ", failure);
+    for (const std::wstring& failure : GetFileFailures()) LogFailure(failure.c_str());
     ClearFileFailures();
 }
 
 void LogUnknownHostIni() {
-    DebugLog("FEHLER: TC-Konfigurationsdatei unbekannt - weder COMMANDER_INI noch COMMANDER_PATH ist gesetzt. Es wird "
-             "nichts an TCs Dateien geschrieben.");
+    LogFailure(L"TC-Konfigurationsdatei unbekannt - weder COMMANDER_INI noch COMMANDER_PATH ist gesetzt. Es wird "
+               L"nichts an TCs Dateien geschrieben.");
 }
 
 void LogRejectedEntryName(const char* exportName, const std::wstring& name) {

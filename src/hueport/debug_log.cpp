@@ -52,6 +52,11 @@ void DebugLogW(const wchar_t* prefix, const std::wstring& value) {
     DebugLog("%s", (ToAnsi(prefix ? prefix : L"") + ToAnsi(value)).c_str());
 }
 
+void LogFailure(const wchar_t* what, const std::wstring& value) {
+    if (!g_debugLoggingEnabled) return;
+    DebugLog("%s%s", kLogFailure, (ToAnsi(what ? what : L"") + ToAnsi(value)).c_str());
+}
+
 std::string ToAnsi(const std::wstring& w) {
     if (w.empty()) return std::string();
     // No best-fit look-alikes: a fullwidth solidus must not turn into "/".

@@ -27,6 +27,15 @@ void DebugLog(const char* fmt, ...)
 
 // prefix and value as one line; percent signs in either are written as they are.
 void DebugLogW(const wchar_t* prefix, const std::wstring& value);
+
+// How the lines begin that hold the log to what happened (the tests read
+// them through these): each failure is a line of its own starting with
+// kLogFailure; a command claims its colours written only when they are.
+constexpr char kLogFailure[] = "FEHLER: ";
+constexpr char kLogColorsApplied[] = "Farben angewendet.";
+constexpr char kLogColorsRestored[] = "Great Reset durchgefuehrt - Farben aus Sicherung wiederhergestellt.";
+// One failure line: kLogFailure, then what and value.
+void LogFailure(const wchar_t* what, const std::wstring& value = std::wstring());
 // One line of the scheme import (the listing hands them over).
 void LogImportLine(const std::wstring& line);
 

@@ -334,11 +334,11 @@ ThemeDetailsView BuildThemeDetailsView(const std::wstring& pluginDir, const std:
         view.pairLine = L"Pair: light " + pair.members.light + L", dark " + pair.members.dark + L"  \u2022  showing " +
                         shownName + (hostDark ? L" (dark mode)" : L" (light mode)");
     }
-    view.loaded = LoadTheme(pluginDir, shownName, L"", L"deu");
+    view.loaded = LoadTheme(pluginDir, shownName);
     if (pair.ok) {
         const std::wstring& otherName =
             shownName == pair.members.dark ? pair.members.light : pair.members.dark;
-        view.otherBackground = LoadTheme(pluginDir, otherName, L"", L"deu").colors.background;
+        view.otherBackground = LoadTheme(pluginDir, otherName).colors.background;
         view.hasOtherBackground = true;
     }
     // A name that cannot stand as a file name has no settings file: its

@@ -2,8 +2,10 @@
 // Both keep the plug-in number and the progress callback for the file
 // hand-off, then run the start-up sequence: the core start-up (once per
 // process) surrounded by diagnostics in the debug log. Apart from the core
-// start-up, the colour-file resolution of the diagnostics and what loading
-// and listing the themes do to the pool, nothing here changes a file.
+// start-up and what loading the shown theme does to the pool, nothing here
+// changes a file: the diagnostics report the colour file and the pool as
+// the core start-up resolved and listed them, or look them up without
+// changing anything where it did not.
 #include "hueport/init_exports.h"
 
 #include <cstdio>
@@ -82,9 +84,6 @@ int FsInitCommon(int /*PluginNr*/) {
         DebugLogW(L"ActiveTheme: ", state.activeTheme);
     }
 
-    // Runs before the core start-up: when this resolution moves the light
-    // colour section, the core start-up finds the redirect already in place.
-    std::wstring targetFileForLog;
     if (wincmdIniPath.empty()) LogUnknownHostIni();
     if (!state.activeTheme.empty() && !wincmdIniPath.empty()) {
         // A light/dark pair has no colours of its own: the member the host
@@ -92,13 +91,32 @@ int FsInitCommon(int /*PluginNr*/) {
         const ThemePairCheck pair = CheckThemePair(pluginDir, state.activeTheme);
         const std::wstring previewName =
             pair.ok ? ShownPairMember(pair.members, HostShowsDarkColors(wincmdIniPath)) : state.activeTheme;
-        const LoadedTheme preview = LoadTheme(pluginDir, previewName, L"", L"deu");
+        const LoadedTheme preview = LoadTheme(pluginDir, previewName);
         const COLORREF bg = preview.colors.background;
         DebugLog("Theme-Hintergrund L=%.1f%% (informativ - Ziel ist immer [Colors], kein Dunkelmodus-Sonderfall mehr)",
                  100.0 * RgbToHsl(bg).l);
         DebugLog("Berechneter Hintergrund: #%02X%02X%02X", GetRValue(bg), GetGValue(bg), GetBValue(bg));
+    }
 
-        targetFileForLog = ResolveTcColorsFile(wincmdIniPath, false);
+    // Without an active theme nothing of the host's is changed, so there is
+    // nothing the reset would have to restore and the warning would not be
+    // true (a redirect the user made has no backup before the first change).
+    if (!state.activeTheme.empty() && !wincmdIniPath.empty() && !CheckBackupSafetyNetIntact(wincmdIniPath)) {
+        DebugLog("WARNUNG: wincmd.ini hat eine Farbumleitung (RedirectSection=), aber wincmd.ini.bak-kolorix fehlt - "
+                 "'! Reset' kann die Farben aktuell NICHT wiederherstellen.");
+    }
+
+    const StartupOutcome startup = InitializeKolorix(pluginDir, pluginIniPath, wincmdIniPath, LogImportLine);
+    const std::vector<InvalidEntry>& warnings = startup.warnings;
+
+    // The colour file the theme goes to: as the core start-up resolved it,
+    // else (nothing applied at this start) where the colours are now,
+    // looked up without moving anything.
+    std::wstring targetFileForLog;
+    if (!state.activeTheme.empty() && !wincmdIniPath.empty()) {
+        targetFileForLog = startup.colorsFileResolved               ? startup.colorsFile
+                           : !state.colorIniPathOverride.empty() ? state.colorIniPathOverride
+                                                                  : LocateTcColorsFile(wincmdIniPath, false);
         DebugLogW(L"Zieldatei: ", targetFileForLog.empty() ? std::wstring(L"(nicht sicher erreichbar)") : targetFileForLog);
         const std::wstring targetBackupCheck = targetFileForLog + kKolorixBackupSuffix;
         if (targetFileForLog.empty()) {
@@ -111,16 +129,6 @@ int FsInitCommon(int /*PluginNr*/) {
                       targetBackupCheck);
         }
     }
-
-    // Without an active theme nothing of the host's is changed, so there is
-    // nothing the reset would have to restore and the warning would not be
-    // true (a redirect the user made has no backup before the first change).
-    if (!state.activeTheme.empty() && !wincmdIniPath.empty() && !CheckBackupSafetyNetIntact(wincmdIniPath)) {
-        DebugLog("WARNUNG: wincmd.ini hat eine Farbumleitung (RedirectSection=), aber wincmd.ini.bak-kolorix fehlt - "
-                 "'! Reset' kann die Farben aktuell NICHT wiederherstellen.");
-    }
-
-    const std::vector<InvalidEntry> warnings = InitializeKolorix(pluginDir, pluginIniPath, wincmdIniPath, L"", L"deu", LogImportLine);
 
     DebugLog("Kolorix Funktionsstand: %d Endungs-Kategorien verfuegbar (muss 16 sein).",
              static_cast<int>(GetAllExtCategories().size()));
@@ -135,8 +143,9 @@ int FsInitCommon(int /*PluginNr*/) {
     }
 
     // The listing draws every icon it can; what is still missing here could
-    // not be written.
-    const std::vector<ThemeListEntry> themes = ListAvailableThemes(pluginDir, LogImportLine);
+    // not be written. The core start-up's listing stands, where it made one.
+    const std::vector<ThemeListEntry> themes =
+        startup.listed ? startup.themes : ListAvailableThemes(pluginDir, LogImportLine);
     DebugLog("Icon-Check: %d Theme(s) im Pool.", static_cast<int>(themes.size()));
     for (const ThemeListEntry& theme : themes) {
         const bool present = KolorixFileExists(GetThumbnailIconPath(pluginDir, theme.displayName));

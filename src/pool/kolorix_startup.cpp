@@ -27,26 +27,33 @@ bool ThemeFileReadable(const std::wstring& path) {
 
 }  // namespace
 
-std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const std::wstring& pluginIniPath,
-                                            const std::wstring& wincmdIniPath, const std::wstring& langFilePath,
-                                            const std::wstring& languageSection, ImportLogFn importLog) {
+StartupOutcome InitializeKolorix(const std::wstring& pluginDir, const std::wstring& pluginIniPath,
+                                 const std::wstring& wincmdIniPath, ImportLogFn importLog) {
+    StartupOutcome out;
     // A second caller does not wait for the first: the start-up has run, or
     // is running, in this process.
-    if (InterlockedCompareExchange(&g_kolorixInitDone, 1, 0) != 0) return {};
+    if (InterlockedCompareExchange(&g_kolorixInitDone, 1, 0) != 0) return out;
 
     const PluginSettings state = ReadPluginSettings(pluginIniPath);
     // Defaults in place of the user's settings could apply a theme instead
     // of a requested reset: nothing is done at this start.
     if (state.unreadable) {
         NoteFileFailure(L"Einstellungsdatei nicht lesbar - beim Start nichts angewendet", pluginIniPath, 0);
-        return {};
+        return out;
     }
+
+    // Prepares icons and per-theme files; the diagnostics report from this
+    // listing instead of making another.
+    auto listPool = [&] {
+        out.themes = ListAvailableThemes(pluginDir, importLog);
+        out.listed = true;
+    };
 
     // Without the host's configuration file nothing of the host's is known
     // or written; the pool is prepared all the same.
     if (wincmdIniPath.empty()) {
-        ListAvailableThemes(pluginDir, importLog);
-        return {};
+        listPool();
+        return out;
     }
 
     if (state.greatResetRequested) {
@@ -54,7 +61,7 @@ std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const
         if (PerformGreatReset(wincmdIniPath, pluginIniPath) != GreatResetResult::Failed &&
             !WriteProfileValue(pluginIniPath, kPluginIniSection, SettingRowOf(Setting::GreatReset).key, L"0"))
             NoteFileFailure(L"GreatReset=0 nicht geschrieben", pluginIniPath, GetLastError());
-        return {};
+        return out;
     }
 
     ApplyPendingResetIfRequested(pluginIniPath, pluginDir, state);
@@ -67,37 +74,41 @@ std::vector<InvalidEntry> InitializeKolorix(const std::wstring& pluginDir, const
         NoteFileFailure(L"Theme-Datei des aktiven Themes fehlt oder ist nicht lesbar - nichts geschrieben, das Theme "
                         L"bleibt aktiv",
                         GetThemeFilePath(pluginDir, state.activeTheme), GetLastError());
-        ListAvailableThemes(pluginDir, importLog);
-        return {};
+        listPool();
+        return out;
     }
 
-    std::wstring lightColorsFile;
+    // The one step of the start-up that may move the host's light colour
+    // section into a colour file of its own (behind the backups), and only
+    // when a theme is to be applied there.
     if (!state.activeTheme.empty()) {
-        lightColorsFile = ResolveLightColorsFile(wincmdIniPath, state.colorIniPathOverride);
+        out.colorsFile = ResolveLightColorsFile(wincmdIniPath, state.colorIniPathOverride);
+        out.colorsFileResolved = true;
     }
+    const std::wstring& lightColorsFile = out.colorsFile;
 
-    ListAvailableThemes(pluginDir, importLog);  // prepares icons and per-theme files
+    listPool();
 
     // Without a known, safe colour file (its backup could not be made) the
     // host's files stay as they are; the failure is noted.
-    if (state.activeTheme.empty() || lightColorsFile.empty()) return {};
-
+    if (state.activeTheme.empty() || lightColorsFile.empty()) return out;
 
     // The host already shows this theme; with hand-made filters, whatever
     // the user changed in the host since it was applied is what the theme's
     // saved set must hold now, or the restore below would undo those edits
     // at every start.
-    if (!state.autoColorFilters && !lightColorsFile.empty()) {
+    if (!state.autoColorFilters) {
         const std::wstring activeIniPath = GetActiveIniPath(pluginDir, state.activeTheme);
         if (!activeIniPath.empty()) {
             EnsureActiveIniExists(pluginDir, state.activeTheme);
-            if (!MirrorColorFilters(lightColorsFile, false, activeIniPath)) return {};
+            if (!MirrorColorFilters(lightColorsFile, false, activeIniPath)) return out;
         }
     }
 
     ApplyOutcome outcome = ApplyThemeColors(pluginDir, lightColorsFile, state.activeTheme, wincmdIniPath,
-                                            state.autoColorFilters, langFilePath, languageSection);
+                                            state.autoColorFilters);
     // The title names the theme only once its colours are there.
     if (outcome.applied) SetTcTitleBarTheme(wincmdIniPath, state.activeTheme);
-    return std::move(outcome.warnings);
+    out.warnings = std::move(outcome.warnings);
+    return out;
 }

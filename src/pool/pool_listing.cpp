@@ -153,7 +153,7 @@ void PrepareNewTheme(const std::wstring& pluginDir, NewThemeWork& item, ThemeLis
     if (themePath.empty() || !TryReadFileAsUtf8(themePath, text)) {
         item.iconMissing = false;
         std::vector<InvalidEntry> ignored;
-        entry.isDark = ClassifyIsDark(ParseTermColors(std::wstring(), LangStrings(), ignored).background);
+        entry.isDark = ClassifyIsDark(ParseTermColors(std::wstring(), ignored).background);
         return;
     }
     // The search has told what exists: under Wine every look-up of a missing
@@ -165,7 +165,7 @@ void PrepareNewTheme(const std::wstring& pluginDir, NewThemeWork& item, ThemeLis
         const std::wstring iniPath = GetActiveIniPath(pluginDir, displayName);
         freshSettings = !iniPath.empty() && CreateActiveIni(iniPath);
     }
-    const LoadedTheme theme = LoadThemeWithSettings(pluginDir, displayName, L"", L"deu", freshSettings, &text);
+    const LoadedTheme theme = LoadThemeWithSettings(pluginDir, displayName, freshSettings, &text);
     entry.isDark = theme.isDark;
     if (!item.iconMissing) return;
     // A light/dark pair's icon shows both members. Only a file without any
@@ -226,7 +226,7 @@ void PrepareNewThemes(const std::wstring& pluginDir, std::vector<NewThemeWork>& 
         if (!canvas) canvas.reset(new IconCanvas());
         const IconWrite mode = item.iconBroken ? IconWrite::kReplace : IconWrite::kNewOnly;
         if (!DrawThemePairIcon(*canvas, pluginDir, entry.displayName, mode, &item.themeTime)) {
-            const LoadedTheme theme = LoadThemeWithSettings(pluginDir, entry.displayName, L"", L"deu", false);
+            const LoadedTheme theme = LoadThemeWithSettings(pluginDir, entry.displayName, false);
             WriteThumbnailIcon(*canvas, pluginDir, entry.displayName, theme.colors, mode, &item.themeTime);
         }
     }

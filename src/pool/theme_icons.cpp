@@ -313,8 +313,8 @@ bool DrawThemePairIcon(IconCanvas& canvas, const std::wstring& pluginDir, const 
     // being copied): its fallback colours would stand in the icon until the
     // pair's file changes. The listing that can read both draws it. The
     // members' colours as they are applied (with their brightness steps).
-    const LoadedTheme light = LoadTheme(pluginDir, check.members.light, L"", L"deu");
-    const LoadedTheme dark = LoadTheme(pluginDir, check.members.dark, L"", L"deu");
+    const LoadedTheme light = LoadTheme(pluginDir, check.members.light);
+    const LoadedTheme dark = LoadTheme(pluginDir, check.members.dark);
     if (light.unreadable || dark.unreadable) return true;
     WritePairThumbnailIcon(canvas, pluginDir, displayName, light.colors, dark.colors, mode, pairFileTime);
     return true;

@@ -221,7 +221,7 @@ TEST_F(BadThemeFiles, AreListedAppliedAndShownWithTwentyColoursEach) {
         // What LoadTheme reads from the pool file.
         {
             auto g = dog.Watch("LoadTheme " + label);
-            const LoadedTheme loaded = LoadTheme(pluginDir, f.name, L"", L"deu");
+            const LoadedTheme loaded = LoadTheme(pluginDir, f.name);
             bool same = true;
             for (const TermColorField& field : GetTermColorFields())
                 same = same && loaded.colors.*field.member == expected.at(field.jsonKey);

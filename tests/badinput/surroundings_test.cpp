@@ -304,7 +304,7 @@ TEST_F(BadSurroundings, ActiveFolderBlockedByAFile) {
     Palette harbor;
     {
         std::vector<InvalidEntry> none;
-        const TermColors c = ParseTermColors(cmdtest::ThemeJson(L"#1E1E2E", L"#CDD6F4"), LangStrings(), none);
+        const TermColors c = ParseTermColors(cmdtest::ThemeJson(L"#1E1E2E", L"#CDD6F4"), none);
         for (const TermColorField& f : GetTermColorFields()) harbor[f.jsonKey] = c.*f.member;
     }
     EXPECT_EQ(shot.picture.empty() ? L"no picture" : WrongSwatches(shot.picture, 107, harbor), L"");

@@ -196,3 +196,42 @@ TEST_F(Init, FailedBackupIsReported) {
     EXPECT_FALSE(testhost::FileExists(ColorIni() + L".bak-kolorix"));
     EXPECT_TRUE(AnyStartsWith(LogLines(), L"WARNUNG: Eine Sicherung (.bak-kolorix) ist fehlgeschlagen! GetLastError="));
 }
+
+// The start-up moves the host's colour section into a colour file of its own
+// only where it applies a theme there: not when the colours go to the file
+// the user named instead, and not when the active theme cannot be applied.
+// The log names the file the colours really went to.
+TEST_F(Init, TheColourSectionMovesOnlyWhereTheStartUpAppliesATheme) {
+    struct Case {
+        const char* name;
+        const wchar_t* activeTheme;
+        bool useOverride;
+        bool applied;  // the theme's background is in the user's own colour file
+    } cases[] = {
+        {"user's own colour file", L"Harbor", true, true},
+        {"active theme file missing", L"Ghost", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring own = hostDir + L"\\mine.ini";
+        testhost::WriteAnsiIni(env.wincmdIni(), testhost::SampleWincmdIni(false));
+        testhost::WriteAnsiIni(own, L"[Colors]\nBackColor=255\n");
+        DeleteFileW((own + L".bak-kolorix").c_str());
+        DeleteFileW((env.wincmdIni() + L".bak-kolorix").c_str());
+        DeleteFileW(LogFile().c_str());
+        const std::vector<std::wstring> hostColors = Section(env.wincmdIni(), L"Colors");
+        ASSERT_FALSE(hostColors.empty());
+        SetSetting(L"ActiveTheme", c.activeTheme);
+        SetSetting(L"ColorIniPathOverride", c.useOverride ? own.c_str() : L"");
+        LoadAndInit();
+
+        EXPECT_EQ(Section(env.wincmdIni(), L"Colors"), hostColors) << "the host's colour section was moved";
+        EXPECT_FALSE(testhost::FileExists(ColorIni()));
+        // Applied, the title text goes into the configuration file, behind its backup.
+        EXPECT_EQ(testhost::FileExists(env.wincmdIni() + L".bak-kolorix"), c.applied);
+        EXPECT_EQ(Value(own, L"Colors", L"BackColor"), c.applied ? HostColor(L"#1E1E2E") : L"255");
+        if (c.useOverride) {
+            EXPECT_TRUE(Contains(LogLines(), L"Zieldatei: " + own));
+        }
+    }
+}

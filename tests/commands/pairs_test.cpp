@@ -6,6 +6,7 @@
 // the listing draws a split icon, and the reset gives both sets back.
 #include <cmath>
 #include "commands_fixture.h"
+#include "fault_injection.h"
 #include "core/ext_categories.h"
 #include "pool/theme_icons.h"
 #include "core/readable_colors.h"
@@ -30,7 +31,7 @@ protected:
 
     TermColors Colors(const wchar_t* theme) const {
         std::vector<InvalidEntry> invalid;
-        return ParseTermColors(ReadJsonFileAsUtf8(ThemeFile(theme)), LangStrings(), invalid);
+        return ParseTermColors(ReadJsonFileAsUtf8(ThemeFile(theme)), invalid);
     }
     void SetHostDark(bool dark) {
         FlushProfileCache(env.wincmdIni());
@@ -107,6 +108,36 @@ TEST_P(PairsInEitherMode, OpeningFillsBothColourSetsAndTakesTheFiltersFromTheSho
 
 INSTANTIATE_TEST_SUITE_P(HostMode, PairsInEitherMode, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });
+
+// A selection reads the entry's file and the host's dark mode once each:
+// the application takes what the selection read (a pair is applied all the
+// same, in either mode).
+TEST_F(Pairs, ASelectionReadsTheEntrysFileAndTheDarkModeOnce) {
+    UseRedirectedHost(false);
+    for (const bool dark : {false, true}) {
+        for (const wchar_t* entry : {kPair, kDark}) {
+            SCOPED_TRACE(testhost::WideToUtf8(entry) + (dark ? " (host dark)" : " (host light)"));
+            SetHostDark(dark);
+            Load();
+            testhost::RouteFileImports(plugin->module());
+            ASSERT_EQ(initW(7, testhost::RecordProgressW, nullptr, nullptr), 0);
+            testhost::StartFileCalls(0);
+            ASSERT_EQ(Open(entry), FS_EXEC_OK);
+            const std::vector<testhost::FileCall> calls = testhost::StopFileCalls();
+            size_t entryOpens = 0;
+            size_t darkModeReads = 0;
+            for (const testhost::FileCall& call : calls) {
+                if (call.function == "CreateFileW" && _wcsicmp(call.path.c_str(), ThemeFile(entry).c_str()) == 0)
+                    ++entryOpens;
+                if (call.function.rfind("GetPrivateProfile", 0) == 0 && call.detail == L"[Configuration] DarkMode")
+                    ++darkModeReads;
+            }
+            EXPECT_EQ(entryOpens, 1u);
+            EXPECT_EQ(darkModeReads, 1u);
+            if (entry == kPair) ExpectPairApplied(dark);
+        }
+    }
+}
 
 // The host started in the other mode gets filters made from that mode's
 // member; a second open after a reload writes the same again.
@@ -270,8 +301,8 @@ TEST_F(Pairs, TheSplitIconFollowsItsMembers) {
     // The icon a first drawing makes of the members' colours as applied.
     const auto fresh = [&] {
         IconCanvas canvas;
-        const TermColors light = LoadTheme(pluginDir, kLight, L"", L"deu").colors;
-        const TermColors dark = LoadTheme(pluginDir, kDark, L"", L"deu").colors;
+        const TermColors light = LoadTheme(pluginDir, kLight).colors;
+        const TermColors dark = LoadTheme(pluginDir, kDark).colors;
         std::vector<std::vector<uint8_t>> images;
         for (int size : kIconSizes) images.push_back(RenderPairIconPixelsAtSize(canvas, light, dark, kPair, size));
         std::string bytes;

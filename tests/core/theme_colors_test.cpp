@@ -7,8 +7,6 @@
 #include "testhost.h"
 
 namespace {
-const LangStrings kNoTable;
-
 std::wstring AllKeysJson(const wchar_t* value = L"#102030") {
     std::wstring json = L"{\n";
     for (const auto& f : GetTermColorFields()) json += L"  \"" + std::wstring(f.jsonKey) + L"\": \"" + value + L"\",\n";
@@ -101,7 +99,7 @@ TEST(ThemeColors, ParseTermColorsWarnings) {
     json.replace(json.find(L"\"#102030\"", json.find(L"\"blue\"")), 9, L"\"#102030 \"");
 
     std::vector<InvalidEntry> invalid = {{L"keep", L"me", L"first"}};
-    const TermColors t = ParseTermColors(json, kNoTable, invalid);
+    const TermColors t = ParseTermColors(json, invalid);
     ASSERT_EQ(invalid.size(), 4u);
     EXPECT_EQ(invalid[0].key, L"keep");
     // Field-table order: cursorColor (row 4) before red (6) before blue (9).
@@ -130,20 +128,20 @@ TEST(ThemeColors, MagentaStandsForPurpleWhereItIsMissing) {
     rename(L"purple", L"magenta", L"#AA00AA");
     rename(L"brightPurple", L"brightMagenta", L"#FF55FF");
     std::vector<InvalidEntry> invalid;
-    TermColors t = ParseTermColors(json, kNoTable, invalid);
+    TermColors t = ParseTermColors(json, invalid);
     EXPECT_TRUE(invalid.empty());
     EXPECT_EQ(t.purple, RGB(0xAA, 0, 0xAA));
     EXPECT_EQ(t.brightPurple, RGB(0xFF, 0x55, 0xFF));
 
     // Where both stand, "purple" counts.
     json.insert(json.find(L"\"magenta\""), L"\"purple\": \"#112233\",\n  ");
-    t = ParseTermColors(json, kNoTable, invalid);
+    t = ParseTermColors(json, invalid);
     EXPECT_EQ(t.purple, RGB(0x11, 0x22, 0x33));
 }
 
 TEST(ThemeColors, EmptyTextGivesTheFallbackPalette) {
     std::vector<InvalidEntry> invalid;
-    const TermColors t = ParseTermColors(L"", kNoTable, invalid);
+    const TermColors t = ParseTermColors(L"", invalid);
     ASSERT_EQ(invalid.size(), 20u);
     for (size_t i = 0; i < 20; ++i) {
         const auto& f = GetTermColorFields()[i];
@@ -159,20 +157,11 @@ TEST(ThemeColors, EmptyTextGivesTheFallbackPalette) {
     EXPECT_EQ(GetFactoryFallbackFor(L"Background"), RGB(0x80, 0x80, 0x80));
 }
 
-TEST(ThemeColors, TranslatedReasons) {
-    const LangStrings lang = {{L"KolorixKeyNotFound", L"key not found"}, {L"KolorixValueMissing", L"(missing)"}};
-    std::vector<InvalidEntry> invalid;
-    ParseTermColors(L"{}", lang, invalid);
-    ASSERT_EQ(invalid.size(), 20u);
-    EXPECT_EQ(invalid[0].reason, L"key not found");
-    EXPECT_EQ(invalid[0].rawValue, L"(missing)");
-}
-
 TEST(ThemeColors, NullBackgroundIsReportedAsItsOwnValue) {
     // Not as the next quoted text, which is the next key's name.
     const std::wstring json = L"{\"background\": null, \"foreground\": \"#ABCDEF\"}";
     std::vector<InvalidEntry> invalid;
-    const TermColors t = ParseTermColors(json, kNoTable, invalid);
+    const TermColors t = ParseTermColors(json, invalid);
     EXPECT_EQ(invalid.front().key, L"background");
     EXPECT_EQ(invalid.front().rawValue, L"null");
     EXPECT_EQ(invalid.front().reason, L"kein #RRGGBB-Format");
@@ -251,7 +240,7 @@ TEST(ThemeColors, RealCorpusReadsWithoutWarnings) {
     int files = 0;
     do {
         std::vector<InvalidEntry> invalid;
-        ParseTermColors(ReadJsonFileAsUtf8(dir + L"\\" + fd.cFileName), kNoTable, invalid);
+        ParseTermColors(ReadJsonFileAsUtf8(dir + L"\\" + fd.cFileName), invalid);
         EXPECT_TRUE(invalid.empty()) << testhost::WideToUtf8(fd.cFileName) << ": "
                                      << testhost::WideToUtf8(invalid.empty() ? L"" : invalid[0].key);
         ++files;
@@ -277,7 +266,7 @@ TEST(ThemeColors, RealCorpusReadsWithoutWarnings) {
         ASSERT_TRUE(ParseHexColorStrict(raw, fromText));
         EXPECT_EQ(fromText, k.color) << testhost::WideToUtf8(k.file);
         std::vector<InvalidEntry> invalid;
-        const TermColors t = ParseTermColors(text, kNoTable, invalid);
+        const TermColors t = ParseTermColors(text, invalid);
         for (const auto& f : GetTermColorFields()) {
             if (wcscmp(f.jsonKey, k.key) == 0) {
                 EXPECT_EQ(t.*f.member, k.color);
@@ -305,7 +294,7 @@ TEST(ThemeColors, ShippedSampleThemesAreCompleteAndReadable) {
             continue;
         }
         std::vector<InvalidEntry> invalid;
-        const TermColors t = ParseTermColors(text, kNoTable, invalid);
+        const TermColors t = ParseTermColors(text, invalid);
         EXPECT_TRUE(invalid.empty()) << testhost::WideToUtf8(fd.cFileName);
         if (!CheckContrastOk(t)) lowContrast.push_back(testhost::WideToUtf8(fd.cFileName));
         if (ClassifyIsDark(t.background)) ++dark;
@@ -325,7 +314,7 @@ TEST(ThemeColors, ShippedSampleThemesAreCompleteAndReadable) {
     for (const auto& m : members) {
         std::vector<InvalidEntry> invalid;
         const TermColors t = ParseTermColors(
-            ReadJsonFileAsUtf8(std::wstring(HUE_THEMES_DIR) + L"\\" + m.name + L".json"), kNoTable, invalid);
+            ReadJsonFileAsUtf8(std::wstring(HUE_THEMES_DIR) + L"\\" + m.name + L".json"), invalid);
         EXPECT_TRUE(invalid.empty()) << testhost::WideToUtf8(m.name);
         EXPECT_EQ(ClassifyIsDark(t.background), m.dark) << testhost::WideToUtf8(m.name);
     }

@@ -33,6 +33,8 @@
 
 #include "core/ext_categories.h"
 #include "fault_injection.h"
+#include "huelens/viewer_log.h"
+#include "hueport/debug_log.h"
 
 namespace {
 
@@ -349,13 +351,14 @@ public:
         const std::vector<std::wstring> log = NewLogLines();
         bool failure = false;
         std::wstring claim;
+        const std::wstring failureStart = testhost::AnsiToWide(kLogFailure);
+        const std::wstring restored = testhost::AnsiToWide(kLogColorsRestored);
+        const std::wstring applied = testhost::AnsiToWide(kLogColorsApplied);
         for (const std::wstring& line : log) {
-            if (line.rfind(L"FEHLER", 0) == 0) failure = true;
+            if (line.rfind(failureStart, 0) == 0) failure = true;
             // The import's own report of a file it could not read or move.
             if (line.rfind(L"Import: ", 0) == 0 && line.find(L"(Fehler ") != std::wstring::npos) failure = true;
-            if (line.find(L"Farben aus Sicherung wiederhergestellt") != std::wstring::npos ||
-                line.rfind(L"Farben angewendet", 0) == 0)
-                claim = line;
+            if (line.rfind(restored, 0) == 0 || line.rfind(applied, 0) == 0) claim = line;
         }
         if (!differs) return;
         if (!claim.empty()) {
@@ -465,9 +468,9 @@ public:
             // status text is to come): what is checked here is that it does
             // not claim the save. Once it reports failures, a differing end
             // state without that report is a violation too.
-            if (log.find("Endungs-Kategorien gespeichert.") != std::string::npos) {
+            if (log.find(kLogCategoriesSaved) != std::string::npos) {
                 out.push_back("b: end state differs from the fault-free run (" + difference +
-                              "), yet the viewer log claims \"Endungs-Kategorien gespeichert.\"");
+                              "), yet the viewer log claims \"" + kLogCategoriesSaved + "\"");
             }
             return;
         }
@@ -479,9 +482,9 @@ public:
             out.push_back("b: theme file differs from the fault-free save (" + difference +
                           "), yet the viewer shows the change as saved");
         }
-        if (log.find("SaveToRealThemeFile: gespeichert.") != std::string::npos) {
-            out.push_back("b: theme file differs from the fault-free save, yet the viewer log claims "
-                          "\"SaveToRealThemeFile: gespeichert.\"");
+        if (log.find(kLogThemeSaved) != std::string::npos) {
+            out.push_back("b: theme file differs from the fault-free save, yet the viewer log claims \"" +
+                          std::string(kLogThemeSaved) + "\"");
         }
     }
 

@@ -434,7 +434,7 @@ protected:
     // No contrast repair: the filters keep the theme's colours.
     void WithoutRepair() { WriteProfileValue(pluginIni, L"Kolorix", L"MinimumContrast", L"1"); }
     std::vector<InvalidEntry> Apply(bool autoFilters = true) {
-        last = ApplyThemeColors(pluginDir, colorIni, L"Theme", wincmd, autoFilters, L"", L"deu");
+        last = ApplyThemeColors(pluginDir, colorIni, L"Theme", wincmd, autoFilters);
         EXPECT_TRUE(last.applied);
         std::vector<InvalidEntry> out;
         for (const InvalidEntry& w : last.warnings)

@@ -73,8 +73,8 @@ std::vector<InvalidEntry> ApplyInSteps(const std::wstring& pluginDir, const std:
     std::wstring listsIni = GetActiveIniPath(pluginDir, name);
     const std::wstring savedIni = GetActiveIniPath(pluginDir, name);
     if (pair.isPair) {
-        const LoadedTheme l = LoadTheme(pluginDir, pair.members.light, L"", L"deu");
-        const LoadedTheme d = LoadTheme(pluginDir, pair.members.dark, L"", L"deu");
+        const LoadedTheme l = LoadTheme(pluginDir, pair.members.light);
+        const LoadedTheme d = LoadTheme(pluginDir, pair.members.dark);
         for (const LoadedTheme* m : {&l, &d})
             for (const InvalidEntry& w : m->invalidEntries) warnings.push_back({m->displayName + L": " + w.key, w.rawValue, w.reason});
         EnsureActiveIniExists(pluginDir, name);
@@ -85,7 +85,7 @@ std::vector<InvalidEntry> ApplyInSteps(const std::wstring& pluginDir, const std:
         otherBackground = &otherBg;
         listsIni = GetActiveIniPath(pluginDir, dark ? d.displayName : l.displayName);
     } else {
-        const LoadedTheme loaded = LoadTheme(pluginDir, name, L"", L"deu");
+        const LoadedTheme loaded = LoadTheme(pluginDir, name);
         warnings = loaded.invalidEntries;
         shown = loaded.colors;
         WriteThemeColorsToTcColorsFile(loaded.colors, dark ? ResolveTcColorsFile(wincmd, true) : light, dark);
@@ -238,7 +238,7 @@ TEST(ApplyOnce, ThemesAndPairsLeaveTheBytesOfTheApplicationInSteps) {
         // files and contrast records.
         for (int round = 0; round < 2; ++round) {
             const std::vector<InvalidEntry> a =
-                ApplyThemeColors(once.pluginDir, once.light, s.theme, once.wincmd, s.autoFilters, L"", L"deu").warnings;
+                ApplyThemeColors(once.pluginDir, once.light, s.theme, once.wincmd, s.autoFilters).warnings;
             const std::vector<InvalidEntry> b = ApplyInSteps(steps.pluginDir, steps.light, s.theme, steps.wincmd,
                                                              s.autoFilters);
             ASSERT_EQ(a.size(), b.size());

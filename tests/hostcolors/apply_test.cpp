@@ -81,7 +81,7 @@ struct Host {
         hc::WriteTheme(pluginDir, L"Slate", L"#3B4252", L"#ECEFF4");
     }
     ApplyOutcome Applied(const std::wstring& light, const std::wstring& theme, bool autoFilters = true) {
-        return ApplyThemeColors(pluginDir, light, theme, ini, autoFilters, L"", L"deu");
+        return ApplyThemeColors(pluginDir, light, theme, ini, autoFilters);
     }
     std::vector<InvalidEntry> Apply(const std::wstring& light, const std::wstring& theme, bool autoFilters = true) {
         return Applied(light, theme, autoFilters).warnings;
@@ -367,7 +367,7 @@ struct StartupHost : Host {
         g_kolorixInitDone = 0;
     }
     ~StartupHost() { g_kolorixInitDone = 0; }
-    std::vector<InvalidEntry> Init() { return InitializeKolorix(pluginDir, pluginIni, ini, L"", L"deu"); }
+    std::vector<InvalidEntry> Init() { return InitializeKolorix(pluginDir, pluginIni, ini).warnings; }
 };
 }  // namespace
 

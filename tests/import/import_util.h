@@ -20,7 +20,7 @@ inline std::wstring CorpusFolder(const std::wstring& folder) {
 
 inline TermColors ThemeFileColors(const std::wstring& path, size_t* warnings = nullptr) {
     std::vector<InvalidEntry> invalid;
-    const TermColors c = ParseTermColors(ReadJsonFileAsUtf8(path), LangStrings(), invalid);
+    const TermColors c = ParseTermColors(ReadJsonFileAsUtf8(path), invalid);
     if (warnings) *warnings = invalid.size();
     return c;
 }

@@ -160,11 +160,11 @@ TEST_F(Listing, ThreeThemesWithTheirFilesDatesAndLog) {
     }
     EXPECT_FALSE(testhost::FileExists(tmp.path() + L"\\! Reset.active.ini"));
     EXPECT_FALSE(testhost::FileExists(ActiveDir(tmp.path()) + L"\\! Reset.active.ini"));
+    // "! Reset" is no file: it has no time.
+    ASSERT_EQ(l.front().name, L"! Reset");
+    EXPECT_EQ(l.front().fd.ftCreationTime.dwLowDateTime | l.front().fd.ftCreationTime.dwHighDateTime, 0u);
 
     const std::string log = Log();
-    EXPECT_NE(log.find("FillFindData: '! Reset' - ftCreationTime IST NULL/LEER (low=0, high=0)\r\n"), std::string::npos)
-        << log;
-    EXPECT_NE(log.find("FillFindData: 'Dune' - ftCreationTime gueltig gesetzt (low="), std::string::npos) << log;
     EXPECT_EQ(log.find("[Timing]"), std::string::npos);
     EXPECT_EQ(log.find("\n\n"), std::string::npos);
 
@@ -219,7 +219,7 @@ TEST_F(Listing, NamesOutsideTheCodePageEndToEnd) {
     ASSERT_EQ(ansi.size(), 3u);
     EXPECT_NE(std::find(ansi.begin(), ansi.end(), std::string(greek.size(), '?')), ansi.end());
     EXPECT_NE(std::find(ansi.begin(), ansi.end(), std::string("??")), ansi.end());
-    EXPECT_NE(Log().find("FillFindData: '" + std::string(7, '?') + "' - ftCreationTime gueltig gesetzt"), std::string::npos);
+    EXPECT_NE(Log().find("'" + std::string(7, '?') + "'"), std::string::npos);
 }
 
 TEST_F(Listing, EnumerationKeepsItsSnapshot) {
@@ -329,7 +329,7 @@ namespace {
 // brightness steps).
 std::string FreshIconBytes(const std::wstring& themePath, const std::wstring& name) {
     std::vector<InvalidEntry> warnings;
-    const TermColors colors = ParseTermColors(ReadJsonFileAsUtf8(themePath), LangStrings(), warnings);
+    const TermColors colors = ParseTermColors(ReadJsonFileAsUtf8(themePath), warnings);
     IconCanvas canvas;
     std::vector<std::vector<uint8_t>> images;
     for (int size : kIconSizes) images.push_back(RenderThemeIconPixelsAtSize(canvas, colors, name, size));

@@ -85,10 +85,10 @@ TEST_F(PoolTest, EnsureActiveIniCreatesUnicodeFileWithZeroSteps) {
 
 TEST_F(PoolTest, FontStepLightensTheEighteenFontColoursOnly) {
     AddTheme(tmp.path(), L"Harbor.json", L"#1E1E2E", L"#6C7086");
-    const LoadedTheme plain = LoadTheme(tmp.path(), L"Harbor", L"", L"deu");
+    const LoadedTheme plain = LoadTheme(tmp.path(), L"Harbor");
     ASSERT_TRUE(plain.invalidEntries.empty());
     SetSteps(L"Harbor", L"2", L"0");
-    const LoadedTheme lifted = LoadTheme(tmp.path(), L"Harbor", L"", L"deu");
+    const LoadedTheme lifted = LoadTheme(tmp.path(), L"Harbor");
     ASSERT_TRUE(lifted.invalidEntries.empty());
     EXPECT_TRUE(lifted.isDark);
     for (const auto& f : GetTermColorFields()) {
@@ -118,7 +118,7 @@ TEST_F(PoolTest, ContrastWarningKeepsTheParsedColours) {
         const std::wstring name = L"T" + std::to_wstring(n++);
         AddTheme(tmp.path(), name + L".json", c.bg, c.fg);
         SetSteps(name, c.font, c.bgStep);
-        const LoadedTheme t = LoadTheme(tmp.path(), name, L"", L"deu");
+        const LoadedTheme t = LoadTheme(tmp.path(), name);
         ASSERT_EQ(t.invalidEntries.size(), 1u);
         EXPECT_EQ(t.invalidEntries[0].key, L"FontBrightness/BackgroundBrightness");
         EXPECT_EQ(t.invalidEntries[0].rawValue, c.raw);
@@ -136,8 +136,8 @@ TEST_F(PoolTest, StepBeyondRangeActsAsTheBound) {
     AddTheme(tmp.path(), L"Three.json", L"#000000", L"#606060");
     SetSteps(L"Nine", L"9", L"0");
     SetSteps(L"Three", L"3", L"0");
-    const LoadedTheme nine = LoadTheme(tmp.path(), L"Nine", L"", L"deu");
-    const LoadedTheme three = LoadTheme(tmp.path(), L"Three", L"", L"deu");
+    const LoadedTheme nine = LoadTheme(tmp.path(), L"Nine");
+    const LoadedTheme three = LoadTheme(tmp.path(), L"Three");
     EXPECT_TRUE(nine.invalidEntries.empty());
     for (const auto& f : GetTermColorFields()) EXPECT_EQ(nine.colors.*(f.member), three.colors.*(f.member)) << f.jsonKey;
     EXPECT_EQ(nine.colors.background, RGB(0x0D, 0x0D, 0x0D));  // zero bg step still clamps
@@ -145,7 +145,7 @@ TEST_F(PoolTest, StepBeyondRangeActsAsTheBound) {
 
 TEST_F(PoolTest, MissingThemeFileGivesFallbacksAndASettingsFile) {
     CreateDirectoryW(PoolDir(tmp.path()).c_str(), nullptr);
-    const LoadedTheme t = LoadTheme(tmp.path(), L"Ghost", L"", L"deu");
+    const LoadedTheme t = LoadTheme(tmp.path(), L"Ghost");
     EXPECT_EQ(t.displayName, L"Ghost");
     ASSERT_EQ(t.invalidEntries.size(), 20u);
     for (const auto& w : t.invalidEntries) EXPECT_EQ(w.reason, L"Schluessel nicht gefunden");
@@ -162,7 +162,7 @@ TEST_F(PoolTest, NamesThatAreNotPlainTouchNothingOutsideThePool) {
     const auto before = testhost::ListFolder(tmp.path());
     for (const wchar_t* bad : {L"..\\..\\Outside", L"..\\Outside", L"../Outside", L"..", L"Z:Outside"}) {
         SCOPED_TRACE(bad);
-        const LoadedTheme t = LoadTheme(tmp.path(), bad, L"", L"deu");
+        const LoadedTheme t = LoadTheme(tmp.path(), bad);
         EXPECT_EQ(t.invalidEntries.size(), 20u);  // nothing was read
         EXPECT_EQ(t.colors.background, RGB(255, 255, 255));
     }
@@ -310,14 +310,14 @@ TEST_F(PoolTest, LargeFirstListingGivesEveryIconAsDrawnAlone) {
     for (const std::wstring& name : names) {
         SCOPED_TRACE(testhost::WideToUtf8(name));
         EXPECT_TRUE(testhost::FileExists(Ini(name)));
-        const LoadedTheme theme = LoadTheme(tmp.path(), name, L"", L"deu");
+        const LoadedTheme theme = LoadTheme(tmp.path(), name);
         ASSERT_TRUE(WriteThumbnailIcon(canvas, alone.path(), name, theme.colors, IconWrite::kNewOnly));
         EXPECT_TRUE(testhost::ReadBytes(ActiveDir(tmp.path()) + L"\\" + name + L".ico") ==
                     testhost::ReadBytes(ActiveDir(alone.path()) + L"\\" + name + L".ico"));
     }
     ASSERT_TRUE(WritePairThumbnailIcon(canvas, alone.path(), L"Both Ways",
-                                       LoadTheme(tmp.path(), L"Theme 3", L"", L"deu").colors,
-                                       LoadTheme(tmp.path(), L"Theme 4", L"", L"deu").colors, IconWrite::kNewOnly));
+                                       LoadTheme(tmp.path(), L"Theme 3").colors,
+                                       LoadTheme(tmp.path(), L"Theme 4").colors, IconWrite::kNewOnly));
     EXPECT_TRUE(testhost::ReadBytes(ActiveDir(tmp.path()) + L"\\Both Ways.ico") ==
                 testhost::ReadBytes(ActiveDir(alone.path()) + L"\\Both Ways.ico"));
 }

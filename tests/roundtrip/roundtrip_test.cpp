@@ -1258,7 +1258,7 @@ void RoundTrip::CheckUserFiltersAndKept(bool afterReset) {
 TermColors RoundTrip::ExpectedColors(const std::wstring& theme) const {
     const std::wstring json = ReadJsonFileAsUtf8(pluginDir_ + L"\\themes\\" + theme + L".json");
     std::vector<InvalidEntry> warnings;
-    const TermColors parsed = ParseTermColors(json, LangStrings(), warnings);
+    const TermColors parsed = ParseTermColors(json, warnings);
     auto it = themeModel_.find(theme);
     const int font = it != themeModel_.end() ? it->second.font : 0;
     const int bg = it != themeModel_.end() ? it->second.bg : 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/readable_colors.h"
+#include "huelens/viewer_log.h"
 #include "viewer_fixture.h"
 
 using namespace viewertest;
@@ -24,6 +25,12 @@ COLORREF SwatchColour(HWND viewer, const std::wstring& key) {
     return picture.At(p.x, p.y);
 }
 
+FILETIME LastWriteTime(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
 // The status line asks to save in the attention colour.
 bool ShowsUnsaved(HWND viewer) {
     return CountNear(testhost::CaptureWindow(viewer, true), kStatusLine, kAttention, 30) > 20;
@@ -34,7 +41,6 @@ bool ShowsUnsaved(HWND viewer) {
 class ViewerColours : public ViewerTest {};
 
 TEST_F(ViewerColours, PickedColourIsSavedIntoThePoolFileWithABackupMadeOnce) {
-    EnableLog();
     JsonEntries entries = HarborEntries();
     SetValue(entries, L"brightRed", Quoted(L"#12345"));  // malformed: five digits
     RemoveKey(entries, L"brightCyan");
@@ -67,9 +73,13 @@ TEST_F(ViewerColours, PickedColourIsSavedIntoThePoolFileWithABackupMadeOnce) {
     // The copy the host handed over is left as it is.
     EXPECT_EQ(testhost::ReadBytes(hostDir() + L"\\Harbor.hpjson"), originalBytes);
 
-    // Ctrl+S without a change writes nothing.
+    // Ctrl+S without a change writes nothing: the file keeps its time.
+    const FILETIME savedAt = LastWriteTime(PoolFile(L"Harbor"));
+    Sleep(20);
     testhost::PressKey(viewer, 'S', true);
-    EXPECT_EQ(CountOccurrences(Log(), "SaveToRealThemeFile: gespeichert."), 1u);
+    UpdateWindow(viewer);
+    const FILETIME after = LastWriteTime(PoolFile(L"Harbor"));
+    EXPECT_EQ(CompareFileTime(&savedAt, &after), 0) << "a save without a change wrote";
 
     // A second change and save: the backup still holds the first version.
     ASSERT_TRUE(PickColour(viewer, L"blue", RGB(0xAB, 0xCD, 0xEF)));
@@ -82,16 +92,12 @@ TEST_F(ViewerColours, PickedColourIsSavedIntoThePoolFileWithABackupMadeOnce) {
 
     // What the theme reader makes of the saved file.
     std::vector<InvalidEntry> invalid;
-    const TermColors saved = ParseTermColors(ReadFileAsUtf8(PoolFile(L"Harbor")), LangStrings{}, invalid);
+    const TermColors saved = ParseTermColors(ReadFileAsUtf8(PoolFile(L"Harbor")), invalid);
     EXPECT_EQ(saved.red, RGB(0x12, 0x34, 0x56));
     EXPECT_EQ(saved.blue, RGB(0xAB, 0xCD, 0xEF));
     ASSERT_EQ(invalid.size(), 2u);
     EXPECT_EQ(invalid[0].key, L"brightRed");  // still malformed, still the fallback
     EXPECT_EQ(invalid[1].key, L"brightCyan");  // still missing
-
-    const std::string log = Log();
-    EXPECT_EQ(CountOccurrences(log, "Farbe geaendert."), 2u);
-    EXPECT_EQ(CountOccurrences(log, "SaveToRealThemeFile: gespeichert."), 2u);
     Close(viewer);
 }
 
@@ -308,7 +314,6 @@ TEST_F(ViewerColours, FailedSavesLeaveTheThemeFileWholeAndTheChangePending) {
     EXPECT_TRUE(ShowsUnsaved(viewer));
     EXPECT_EQ(FolderFiles(GetThemesPoolDir(pluginDir())), (std::vector<std::wstring>{L"Harbor.json"}))
         << "a failed save left a file behind";
-    EXPECT_EQ(CountOccurrences(Log(), "SaveToRealThemeFile: gespeichert."), 0u);
 
     // The change is still pending: the next Ctrl+S saves it.
     testhost::PressKey(viewer, 'S', true);
@@ -324,7 +329,8 @@ TEST_F(ViewerColours, FailedSavesLeaveTheThemeFileWholeAndTheChangePending) {
     UpdateWindow(viewer);
     EXPECT_FALSE(testhost::FileExists(PoolFile(L"Harbor")));
     EXPECT_TRUE(ShowsUnsaved(viewer));
-    EXPECT_EQ(CountOccurrences(Log(), "SaveToRealThemeFile: keine echte Theme-Datei mehr gefunden, abgebrochen."), 1u);
+    // The log says why.
+    EXPECT_EQ(CountOccurrences(Log(), kLogThemeFileGone), 1u);
     Close(viewer);
 }
 
@@ -388,7 +394,6 @@ TEST_F(ViewerColours, ASaveChangesOnlyThePickedValueAndReadsShortFormsAndComment
 }
 
 TEST_F(ViewerColours, AMissingKeyIsAddedAndAnUnwritableOneFailsTheSave) {
-    EnableLog();
     JsonEntries withoutCursor = HarborEntries();
     RemoveKey(withoutCursor, L"cursorColor");
     const std::wstring lf = ThemeText(withoutCursor);
@@ -418,27 +423,20 @@ TEST_F(ViewerColours, AMissingKeyIsAddedAndAnUnwritableOneFailsTheSave) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testhost::WideToUtf8(c.name));
-        const size_t savesBefore = CountOccurrences(Log(), "SaveToRealThemeFile: gespeichert.");
         HWND viewer = OpenTheme(c.name, c.text);
         ASSERT_NE(viewer, nullptr);
         ASSERT_TRUE(PickColour(viewer, L"cursorColor", RGB(0x12, 0x34, 0x56)));
         testhost::PressKey(viewer, 'S', true);
         UpdateWindow(viewer);
-        const size_t saves = CountOccurrences(Log(), "SaveToRealThemeFile: gespeichert.") - savesBefore;
         if (c.saved.empty()) {
             EXPECT_EQ(testhost::ReadBytes(PoolFile(c.name)), testhost::WideToUtf8(c.text));
-            EXPECT_EQ(saves, 0u) << "a save that wrote nothing was logged as done";
             EXPECT_TRUE(ShowsUnsaved(viewer)) << "a save that wrote nothing was shown as done";
         } else {
             EXPECT_EQ(testhost::ReadBytes(PoolFile(c.name)), testhost::WideToUtf8(c.saved));
-            EXPECT_EQ(saves, 1u);
             EXPECT_FALSE(ShowsUnsaved(viewer));
         }
         Close(viewer);
     }
-    EXPECT_EQ(CountOccurrences(Log(), "SaveToRealThemeFile: geaenderte Farben lassen sich nicht in die Theme-Datei "
-                                      "schreiben"),
-              2u);
 }
 
 TEST_F(ViewerColours, TwoWindowsOnOneThemeKeepEachOthersSavedColours) {
@@ -504,7 +502,6 @@ TEST_F(ViewerColours, CustomColoursAreSharedByAllViewerWindows) {
 TEST_F(ViewerColours, CopyNamesThatAreNoPlainFileNameWriteNothing) {
     // A drive-relative copy name: its theme name would carry the drive's
     // colon into the pool. The save and the editor both leave the pool alone.
-    EnableLog();
     const std::wstring text = ThemeText(HarborEntries());
     AddPoolTheme(L"Harbor", text);
     AddCopy(L"Harbor.hpjson", text);
@@ -524,6 +521,5 @@ TEST_F(ViewerColours, CopyNamesThatAreNoPlainFileNameWriteNothing) {
     EXPECT_EQ(FolderFiles(GetThemesPoolDir(pluginDir())), std::vector<std::wstring>{L"Harbor.json"});
     EXPECT_EQ(testhost::ReadBytes(PoolFile(L"Harbor")), testhost::WideToUtf8(text));
     EXPECT_FALSE(testhost::FileExists(GetActiveDir(pluginDir())));
-    EXPECT_EQ(CountOccurrences(Log(), "SaveToRealThemeFile: keine echte Theme-Datei mehr gefunden, abgebrochen."), 1u);
     Close(viewer);
 }

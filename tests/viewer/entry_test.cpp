@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gdi_objects.h"
+#include "huelens/viewer_log.h"
 #include "viewer_fixture.h"
 
 using namespace viewertest;
@@ -102,22 +103,17 @@ TEST_F(ViewerEntry, UnreadableCopiesMakeNoWindow) {
     EXPECT_EQ(api.loadW(parent(), empty.data(), 0), nullptr);
     EXPECT_EQ(api.loadW(parent(), missing.data(), 0), nullptr);
     EXPECT_TRUE(Children(parent()).empty());
-    const std::string refused = "=== ListLoadW ===\r\n"
-                                "LoadFileIntoState: Datei leer oder nicht lesbar: (Pfad im naechsten Log)\r\n"
-                                "LoadFileIntoState fehlgeschlagen.\r\n";
-    EXPECT_EQ(Log(), refused + refused);
+    // The log says why, once for each.
+    EXPECT_EQ(CountOccurrences(Log(), kLogCopyUnreadable), 2u);
 
     // A readable copy without a parent to live in: the child window cannot
-    // be made, and the host gets null.
+    // be made, the host gets null, and the log gives the system's error.
     std::wstring good = AddCopy(L"Harbor.hpjson", ThemeText(HarborEntries()));
     EXPECT_EQ(api.loadW(nullptr, good.data(), 0), nullptr);
     const std::string log = Log();
-    ASSERT_GT(log.size(), 2 * refused.size());
-    const std::string tail = log.substr(2 * refused.size());
-    const std::string line = "=== ListLoadW ===\r\nCreateWindowExW fehlgeschlagen, GetLastError=";
-    EXPECT_EQ(tail.substr(0, line.size()), line) << tail;
-    EXPECT_NE(tail.substr(line.size(), 3), "0\r\n") << "the thread's error was not passed on";
-    EXPECT_EQ(CountOccurrences(tail, "Erfolgreich geladen."), 0u);
+    const size_t at = log.find(kLogWindowNotMade);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.substr(at + std::strlen(kLogWindowNotMade), 3), "0\r\n") << "the thread's error was not passed on";
 }
 
 TEST_F(ViewerEntry, WindowIsAVisibleChildCoveringTheParentsClientArea) {
@@ -152,7 +148,6 @@ TEST_F(ViewerEntry, WindowIsAVisibleChildCoveringTheParentsClientArea) {
 }
 
 TEST_F(ViewerEntry, NextFileRefillsTheSameWindowOrIsRefused) {
-    EnableLog();
     HWND viewer = OpenTheme(L"Harbor", ThemeText(HarborEntries()));
     ASSERT_NE(viewer, nullptr);
     JsonEntries other = HarborEntries();
@@ -178,14 +173,6 @@ TEST_F(ViewerEntry, NextFileRefillsTheSameWindowOrIsRefused) {
     testhost::PumpMessages();
     EXPECT_EQ(BackgroundSwatch(viewer), RGB(0x10, 0x20, 0x30));
     api.closeWindow(viewer);
-
-    const std::string log = Log();
-    EXPECT_EQ(CountOccurrences(log, "=== ListLoadNextW ===\r\n"), 6u);
-    EXPECT_EQ(CountOccurrences(log, "Naechste Datei passt nicht - LISTPLUGIN_ERROR, TC versucht ListLoad erneut "
-                                    "(auch mit anderen Plugins).\r\n"),
-              2u);
-    EXPECT_EQ(CountOccurrences(log, "LoadFileIntoState: Datei leer oder nicht lesbar: (Pfad im naechsten Log)\r\n"), 1u);
-    EXPECT_EQ(CountOccurrences(log, "=== ListCloseWindow ===\r\n"), 1u);
 }
 
 TEST_F(ViewerEntry, LogFollowsItsSwitchAtEveryNewWindow) {

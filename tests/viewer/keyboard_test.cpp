@@ -46,7 +46,7 @@ class ViewerKeyboard : public ViewerTest {
 protected:
     TermColors SavedColours(const std::wstring& name) const {
         std::vector<InvalidEntry> invalid;
-        return ParseTermColors(ReadFileAsUtf8(PoolFile(name)), LangStrings{}, invalid);
+        return ParseTermColors(ReadFileAsUtf8(PoolFile(name)), invalid);
     }
 };
 

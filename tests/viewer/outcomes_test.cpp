@@ -309,7 +309,7 @@ TEST_F(ViewerOutcomes, ReplacedColoursAreMarkedOnTheirCards) {
     // The fallback picked as the user's own colour: the card is the same
     // but for the mark.
     std::vector<InvalidEntry> invalid;
-    const COLORREF fallback = FieldColor(ParseTermColors(ThemeText(entries), LangStrings{}, invalid), L"red");
+    const COLORREF fallback = FieldColor(ParseTermColors(ThemeText(entries), invalid), L"red");
     ASSERT_TRUE(PickColour(viewer, L"red", fallback));
     UpdateWindow(viewer);
     const testhost::Picture after = testhost::CaptureWindow(viewer, true);

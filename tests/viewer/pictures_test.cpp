@@ -29,7 +29,7 @@ TEST_F(ViewerPictures, DashboardAndEditorOfARealScheme) {
     ASSERT_FALSE(dashboard.empty());
     EXPECT_TRUE(testhost::SavePicture(dashboard, testhost::ExeDir() + L"viewer-dashboard.png"));
     std::vector<InvalidEntry> invalid;
-    const TermColors colors = ParseTermColors(testhost::Utf8ToWide(bytes), LangStrings{}, invalid);
+    const TermColors colors = ParseTermColors(testhost::Utf8ToWide(bytes), invalid);
     EXPECT_TRUE(invalid.empty());
     const auto& fields = GetTermColorFields();
     // The file-type colours (after the four interface colours) as the

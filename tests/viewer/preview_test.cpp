@@ -32,7 +32,7 @@ protected:
 
 TermColors HarborColours() {
     std::vector<InvalidEntry> ignored;
-    return ParseTermColors(ThemeText(HarborEntries()), LangStrings{}, ignored);
+    return ParseTermColors(ThemeText(HarborEntries()), ignored);
 }
 
 int ScrollPosition(HWND viewer) { return GetScrollPos(viewer, SB_VERT); }

@@ -153,7 +153,7 @@ inline bool PickWithKeys(HWND viewer, WPARAM key, COLORREF colour) {
 // The colours a theme file holds now.
 inline TermColors FileColours(const std::wstring& path) {
     std::vector<InvalidEntry> invalid;
-    return ParseTermColors(ReadFileAsUtf8(path), LangStrings{}, invalid);
+    return ParseTermColors(ReadFileAsUtf8(path), invalid);
 }
 
 // Types text into an edit control, one character message each.

@@ -104,7 +104,7 @@ Placed PlaceTheme(const std::wstring& poolDir, const ForeignScheme& scheme, cons
         placedAs = name;
         if (PathExists(path)) {
             std::vector<InvalidEntry> ignored;
-            if (SameColors(ParseTermColors(ReadJsonFileAsUtf8(path), LangStrings(), ignored), scheme.colors))
+            if (SameColors(ParseTermColors(ReadJsonFileAsUtf8(path), ignored), scheme.colors))
                 return Placed::Existing;
             continue;
         }
