@@ -136,7 +136,7 @@ int wmain(int argc, wchar_t** argv) {
                             L"[ExtensionCategories]\r\nTextDocuments=*.txt;*.md\r\nArchivesCommon=\r\n");
 
         auto apply = [&](const std::wstring& theme, bool autoFilters) {
-            const ApplyOutcome outcome = ApplyThemeColors(pluginDir, light, theme, ini, autoFilters, L"", L"deu");
+            const ApplyOutcome outcome = ApplyThemeColors(pluginDir, light, theme, ini, autoFilters);
             Dump(root, outDir, ++step,
                  std::wstring(dark ? L"dark " : L"light ") + (autoFilters ? L"auto " : L"hand ") + theme, outcome);
         };

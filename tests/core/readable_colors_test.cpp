@@ -261,7 +261,7 @@ TEST(ReadableMarkColor, EverySchemeOfTheCorpusGetsReadableMarksAndCursor) {
     int schemes = 0;
     do {
         std::vector<InvalidEntry> invalid;
-        const TermColors t = ParseTermColors(ReadJsonFileAsUtf8(dir + L"\\" + fd.cFileName), LangStrings{}, invalid);
+        const TermColors t = ParseTermColors(ReadJsonFileAsUtf8(dir + L"\\" + fd.cFileName), invalid);
         ++schemes;
         SCOPED_TRACE(testing::Message() << std::string(fd.cFileName, fd.cFileName + wcslen(fd.cFileName)));
         const COLORREF mark = ReadableMarkColor(t.selectionBackground, t.background, t.foreground, 3.0);
