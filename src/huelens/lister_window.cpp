@@ -156,15 +156,22 @@ void LayOutDashboard(ListerState* state, int clientWidth) {
     const auto& fields = GetTermColorFields();
     for (size_t i = 0; i < fields.size() && i < static_cast<size_t>(kMaxCards); ++i) {
         const std::wstring name = FormatColorFieldName(fields[i].jsonKey);
-        // A file-type colour as the contrast repair applies it, marked
-        // when moved (the picker still edits the theme's own value); the
-        // mark of a fallback goes before what the colour is used for.
-        const COLORREF own = state->colors.*fields[i].member;
-        const COLORREF applied =
-            fields[i].interfaceColor ? own : ReadableColor(own, state->colors.background, state->minRatio);
+        // A file-type colour as the host will use it, marked when the
+        // contrast repair moved it (the picker still edits the theme's own
+        // value); the mark of a fallback goes before what the colour is used
+        // for.
+        COLORREF own = state->colors.*fields[i].member;
+        COLORREF applied = own;
+        bool moved = false;
+        if (!fields[i].interfaceColor) {
+            const FileTypeCardColor card = FileTypeCardColorOf(*state, fields[i]);
+            own = card.theme;
+            applied = card.applied;
+            moved = card.moved;
+        }
         const std::wstring lead = ShowsFallback(*state, i) ? L"Fallback \u2022 " : L"";
         const std::wstring uses = GetAffectedFilesLabel(fields[i].jsonKey);
-        const std::wstring mark = applied != own ? FormatContrastMoveMark(own) : std::wstring();
+        const std::wstring mark = moved ? FormatContrastMoveMark(own) : std::wstring();
         const std::wstring whole = lead + (mark.empty() ? uses : mark + L"  \u2022  " + uses);
         std::wstring usage = whole;
         // What the card had to cut is offered whole as its tooltip.
@@ -580,6 +587,6 @@ void PaintListerDashboard(HWND hwnd, HDC dc, const ListerState& state) {
     // The panel as the host would show it with the colours shown now,
     // picked ones included.
     if (page.preview.bottom > page.preview.top && state.previewLayoutValid) {
-        DrawPreviewSection(dc, fonts, state.previewLayout, {state.preview}, dpi);
+        DrawPreviewSection(dc, fonts, state.previewLayout, state.previews, dpi);
     }
 }
