@@ -178,7 +178,7 @@ std::wstring PanelPreviewOpenedCaption(bool darkMode) {
 }
 
 std::wstring PanelPreviewSwitchedCaption(bool darkMode) {
-    return darkMode ? L"Switched to dark mode while running" : L"Switched to light mode while running";
+    return darkMode ? L"Switched to dark while running" : L"Switched to light while running";
 }
 
 PreviewSectionLayout LayoutPreviewSection(const std::vector<PanelPreview>& previews,

@@ -54,8 +54,10 @@ int MinCardWidth(const ListerState& state) {
     }
     ReleaseDC(nullptr, dc);
     const int dpi = state.dpi;
-    const int swatch = std::clamp(hex + ScaleForDpi(6, dpi), ScaleForDpi(40, dpi), ScaleForDpi(74, dpi));
-    return std::max(3 * swatch, swatch + ScaleForDpi(20 + 8 + 40, dpi) + name);
+    const int least = CardSwatchWidth(0, dpi);
+    const int swatch = std::clamp(hex + ScaleForDpi(6, dpi), least, ScaleForDpi(74, dpi));
+    // Above its least width the swatch is a third of the card.
+    return std::max(swatch > least ? 3 * swatch : 0, swatch + ScaleForDpi(20 + 8 + 40, dpi) + name);
 }
 
 DashboardLayout LayoutFor(const ListerState& state, int clientWidth) {
