@@ -23,6 +23,7 @@ cp "corpus/windowsterminal/Dracula.json" "corpus/windowsterminal/Catppuccin Moch
 # The sample pair and its two members.
 cp "themes/Day and Night.json" "themes/Paper Day.json" "themes/Harbor Night.json" "$work/plugin/themes/"
 cp "corpus/windowsterminal/Catppuccin Mocha.json" "$work/Catppuccin Mocha.hpjson"
+cp "themes/Day and Night.json" "$work/Day and Night.hpjson"
 win() { echo "Z:${1//\//\\}"; }
 
 hue_session_start
@@ -36,6 +37,17 @@ for dpi in 96 144 192; do
     tool view "$plugin" "$copy" --dpi "$dpi" --editor --picture "$(win "$work/editor-$dpi.png")"
 done
 tool view "$plugin" "$copy" --dpi 144 --size 600x400 --picture "$(win "$work/viewer-600x400-144.png")"
+# Small windows (pixels of the screen, at each DPI), and the sample pair:
+# its light member, and its dark member with both of its panels.
+pair=$(win "$work/Day and Night.hpjson")
+for dpi in 96 144 192; do
+    tool view "$plugin" "$copy" --dpi "$dpi" --size 300x200 --picture "$(win "$work/viewer-300x200-$dpi.png")"
+    for size in 300x200 400x300; do
+        tool view "$plugin" "$copy" --dpi "$dpi" --size "$size" --editor --picture "$(win "$work/editor-$size-$dpi.png")"
+    done
+    tool view "$plugin" "$pair" --dpi "$dpi" --picture "$(win "$work/viewer-pair-$dpi.png")"
+done
+tool view "$plugin" "$pair" --dpi 96 --size 760x1100 --dark-member --picture "$(win "$work/viewer-pair-dark-96.png")"
 tool view "$plugin" "$copy" --dpi 96 --size 1280x720 --picture "$(win "$work/viewer-1280x720-96.png")"
 
 # The panel preview of a dark theme, a light theme and the sample pair, as
@@ -70,6 +82,7 @@ cp "$work/viewer-144.png" docs/viewer-dashboard-150.png
 cp "$work/details-grass-before-96.png" docs/details-grass-before.png
 cp "$work/details-grass-after-96.png" docs/details-grass-after.png
 cp "$work/viewer-1280x720-96.png" docs/viewer-wide.png
+cp "$work/viewer-pair-96.png" docs/viewer-pair.png
 for kind in dark light pair; do
     cp "$work/preview-$kind-144.png" "docs/preview-$kind-150.png"
 done

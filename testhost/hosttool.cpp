@@ -57,6 +57,7 @@ void Usage() {
         "                      afterwards (Wine reads it at each program start; Windows only at sign-in)\n"
         "  --size <w>x<h>      view: the viewer window's client size (default 760x680, scaled to the DPI)\n"
         "  --editor            view: switch to the extension editor first, by keyboard (Shift+Tab, Enter)\n"
+        "  --dark-member       view: a light/dark pair's dark member, by keyboard (Shift+Tab, Up, Enter)\n"
         "  --title <text>      the main window's title before the call (default: \"Two-Panel Host 1.0 - Demo\"\n"
         "                      followed by the host's title text)\n");
 }
@@ -127,6 +128,7 @@ struct Options {
     bool ansi = false;
     bool overwrite = false;
     bool editor = false;
+    bool darkMember = false;
 };
 
 bool ParseArgs(int argc, wchar_t** argv, Options& o) {
@@ -136,6 +138,8 @@ bool ParseArgs(int argc, wchar_t** argv, Options& o) {
             o.ansi = true;
         } else if (a == L"--editor") {
             o.editor = true;
+        } else if (a == L"--dark-member") {
+            o.darkMember = true;
         } else if (a == L"--overwrite") {
             o.overwrite = true;
         } else if ((a == L"--host" || a == L"--picture" || a == L"--title") && i + 1 < argc) {
@@ -345,7 +349,7 @@ int SavePreviewPicture(const std::wstring& pluginDir, const std::wstring& wincmd
 // view: the viewer plug-in in a viewer window of the host, as when the user
 // presses F3 on a theme entry (after the hand-off copy, see get).
 int ShowInViewer(const std::wstring& pluginDir, const std::wstring& file, const std::wstring& picture,
-                 const std::wstring& sizeOption, bool editor) {
+                 const std::wstring& sizeOption, bool editor, bool darkMember) {
     LoadedPlugin viewer(L"Huelens", pluginDir);
     const ListerExports api = viewer.ok() ? GetListerExports(viewer) : ListerExports{};
     if (!api.complete()) {
@@ -374,6 +378,16 @@ int ShowInViewer(const std::wstring& pluginDir, const std::wstring& file, const 
     if (!window) return 1;
     UpdateWindow(window);
     PumpMessages();
+    if (darkMember) {
+        // From the first card back to "Edit file extensions »", up to the
+        // member link, and over.
+        SetFocus(window);
+        PressKey(window, VK_TAB, false, true);
+        PressKey(window, VK_UP);
+        PressKey(window, VK_RETURN);
+        UpdateWindow(window);
+        PumpMessages();
+    }
     if (editor) {
         // From the first card back to "Edit file extensions »", and in.
         SetFocus(window);
@@ -425,7 +439,7 @@ int wmain(int argc, wchar_t** argv) {
     if (o.command == L"colors") return ShowColors(env);
     std::printf("plug-in folder: %s\nhost folder:    %s\n", U8(pluginDir).c_str(), U8(hostFolder).c_str());
 
-    if (o.command == L"view") return ShowInViewer(pluginDir, FullPath(o.args[1]), o.picture, o.size, o.editor);
+    if (o.command == L"view") return ShowInViewer(pluginDir, FullPath(o.args[1]), o.picture, o.size, o.editor, o.darkMember);
     if (o.command == L"preview") return SavePreviewPicture(pluginDir, env.wincmdIni(), o.args[1], o.args[2]);
 
     LoadedPlugin plugin(L"Hueport", pluginDir);

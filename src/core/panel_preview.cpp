@@ -49,8 +49,11 @@ bool OneMaskMatches(std::wstring mask, const std::wstring& name, bool folder) {
         mask.pop_back();
         if (mask.empty()) return true;
     }
+    // The host reads "*.*" as every name, the ones without a dot too
+    // ("Music", "draft~"), as "*" reads.
+    if (mask == L"*.*") return true;
     // "name." is a name without extension.
-    if (mask.size() > 1 && mask.back() == L'.' && mask != L"*.*") {
+    if (mask.size() > 1 && mask.back() == L'.') {
         if (name.find(L'.') != std::wstring::npos) return false;
         return WildcardMatch(mask.c_str(), mask.size() - 1, name);
     }
@@ -334,11 +337,44 @@ PanelPreview BuildPanelPreview(const TermColors& colors, const std::vector<std::
     return preview;
 }
 
+std::vector<COLORREF> AppliedCategoryColors(const AppliedColorsSection& applied,
+                                            const EffectiveColorFilters& effective) {
+    std::vector<COLORREF> colors(GetAllExtCategories().size(), CLR_INVALID);
+    const std::vector<WrittenFilter> generated = FiltersNumbered(applied.entries, applied.generatedNumbers);
+    // Generated behind the user's filters, the table's rows are the last
+    // filters in their order (two categories may hold the same masks);
+    // filters by hand the record found are known by their masks.
+    const bool inOrder = generated.size() == effective.entries.size();
+    for (size_t i = 0; i < generated.size(); ++i) {
+        const ExtPattern* row =
+            inOrder && effective.entries[i].pattern == generated[i].pattern ? &effective.entries[i] : nullptr;
+        for (size_t k = 0; !row && k < effective.entries.size(); ++k) {
+            if (effective.entries[k].pattern == generated[i].pattern) row = &effective.entries[k];
+        }
+        unsigned long value = 0;
+        if (!row || !ParseHostColorValue(generated[i].color, value)) continue;
+        COLORREF& color = colors[static_cast<size_t>(row->category)];
+        if (color == CLR_INVALID) color = static_cast<COLORREF>(value & 0xFFFFFF);
+    }
+    return colors;
+}
+
 PanelPreview PreviewThemeColors(const ApplyReadings& readings, const AppliedLook& look,
                                 const ExtCategoryOverrides& overrides, const std::vector<std::wstring>& savedSet) {
     const EffectiveColorFilters effective = BuildEffectiveColorFilters(overrides);
     const AppliedColorsSection applied = BuildAppliedColorsSection(readings, look, effective, savedSet);
-    return BuildPanelPreview(ShownColors(look, readings.hostDark), applied.entries, effective);
+    PanelPreview preview = BuildPanelPreview(ShownColors(look, readings.hostDark), applied.entries, effective);
+    preview.categoryColors = AppliedCategoryColors(applied, effective);
+    return preview;
+}
+
+PanelPreview PreviewAfterLiveSwitch(const ApplyReadings& readings, const AppliedLook& look,
+                                    const ExtCategoryOverrides& overrides, const std::vector<std::wstring>& savedSet) {
+    const EffectiveColorFilters effective = BuildEffectiveColorFilters(overrides);
+    const AppliedColorsSection applied = BuildAppliedColorsSection(readings, look, effective, savedSet);
+    PanelPreview preview = BuildPanelPreview(ShownColors(look, !readings.hostDark), applied.entries, effective);
+    preview.categoryColors = AppliedCategoryColors(applied, effective);
+    return preview;
 }
 
 ApplyReadings ReadApplyReadings(const std::wstring& pluginDir, const std::wstring& wincmdIniPath) {

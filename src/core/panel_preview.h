@@ -32,14 +32,20 @@ struct PanelPreview {
     COLORREF cursorColor = 0;      // CursorColor
     COLORREF cursorText = 0;       // CursorText
     std::vector<PanelPreviewRow> rows;
+    // The colour each category's files take in this panel (index =
+    // ExtCategory): that of the category's first generated filter in the
+    // section written; CLR_INVALID where none of its filters is written (an
+    // emptied list, filters by hand the record does not know). Filled by
+    // PreviewThemeColors and PreviewAfterLiveSwitch.
+    std::vector<COLORREF> categoryColors;
 };
 
 // ---- Host masks ---------------------------------------------------------------
 
 // Whether a host mask list matches a file or folder name: masks separated by
 // ";" or blanks (a mask in double quotes may hold blanks), "*" any run of
-// characters, "?" exactly one, letter case ignored; a mask ending in "."
-// matches a name without extension; a mask ending in "\" only folders;
+// characters, "?" exactly one, letter case ignored; "*.*" every name, with
+// or without a dot; a mask ending in "." matches a name without extension; a mask ending in "\" only folders;
 // masks after "|" exclude; ">Directories" (the host's saved search of that
 // name) every folder.
 bool HostMasksMatch(const std::wstring& masks, const std::wstring& name, bool folder);
@@ -67,6 +73,20 @@ PanelPreview BuildPanelPreview(const TermColors& colors, const std::vector<std::
 // (readings.hostDark).
 PanelPreview PreviewThemeColors(const ApplyReadings& readings, const AppliedLook& look,
                                 const ExtCategoryOverrides& overrides, const std::vector<std::wstring>& savedSet);
+
+// A pair applied with the host in one mode (readings.hostDark; overrides
+// and savedSet those that application takes) and the host switched to the
+// other mode while it runs (the system follows Windows at sunset): the host
+// draws the other mode's base colours with the filters written for the
+// member it showed, since the filters exist once, in "Colors". A start in
+// the new mode applies the pair again (PreviewThemeColors of that mode).
+PanelPreview PreviewAfterLiveSwitch(const ApplyReadings& readings, const AppliedLook& look,
+                                    const ExtCategoryOverrides& overrides, const std::vector<std::wstring>& savedSet);
+
+// The colour of each category's files under an applied section (see
+// PanelPreview::categoryColors).
+std::vector<COLORREF> AppliedCategoryColors(const AppliedColorsSection& applied,
+                                            const EffectiveColorFilters& effective);
 
 // What an application would read besides the theme, read now without
 // writing or moving anything: the host's "Colors" section where the host

@@ -6,7 +6,10 @@
 #include "dashboard/palette.h"
 
 namespace {
-constexpr int kMinSwatchWidth = 40;
+// The least swatch holds a hex code whole in the small font: "#DDDDDD",
+// the widest, is about 59 pixels at 96 DPI, and the code keeps a margin of
+// 3 at each side.
+constexpr int kMinSwatchWidth = 66;
 constexpr int kMaxSwatchWidth = 74;
 constexpr int kCardPadding = 10;
 constexpr int kSwatchInsetY = 6;

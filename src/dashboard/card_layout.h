@@ -26,7 +26,7 @@ struct ColorCardLayout {
     RECT rightTextRect{};
 };
 
-// Card width / 3, kept between 40 and 74 (at 96 DPI).
+// Card width / 3, kept between 66 (a hex code's width) and 74 (at 96 DPI).
 int CardSwatchWidth(int cardWidth, int dpi = kDefaultDpi);
 // 200 with a subtitle, 135 with a contrast text, else 10 (at 96 DPI). The
 // name comes first: when it needs more room than is left beside the

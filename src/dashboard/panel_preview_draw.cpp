@@ -173,6 +173,14 @@ std::wstring PanelPreviewCaption(const std::wstring& member, bool darkMode) {
     return member + (darkMode ? L"  \u2022  dark mode" : L"  \u2022  light mode");
 }
 
+std::wstring PanelPreviewOpenedCaption(bool darkMode) {
+    return darkMode ? L"Opened or started in dark mode" : L"Opened or started in light mode";
+}
+
+std::wstring PanelPreviewSwitchedCaption(bool darkMode) {
+    return darkMode ? L"Switched to dark while running" : L"Switched to light while running";
+}
+
 PreviewSectionLayout LayoutPreviewSection(const std::vector<PanelPreview>& previews,
                                           const std::vector<std::wstring>& captions, const std::wstring& note,
                                           int left, int top, int right, int dpi) {

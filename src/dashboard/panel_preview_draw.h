@@ -61,6 +61,11 @@ struct PreviewSectionLayout {
 extern const wchar_t kPanelPreviewTitle[];
 // "Paper Day  •  light mode": the member and the mode its preview shows.
 std::wstring PanelPreviewCaption(const std::wstring& member, bool darkMode);
+// A pair member's two panels in the viewer: its mode once the pair is opened
+// (or the host started) in that mode, and after the host switched into it
+// while running, when the filters are still the other member's.
+std::wstring PanelPreviewOpenedCaption(bool darkMode);
+std::wstring PanelPreviewSwitchedCaption(bool darkMode);
 
 // The section from `top` between left and right. Captions go over the panels
 // (none for a single theme). Without previews the section holds `note`.

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/ext_categories.h"
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
 #include "core/lang_config.h"
 #include "core/plugin_paths.h"
 #include "core/plugin_settings.h"
+#include "core/readable_colors.h"
 #include "core/theme_pool.h"
 #include "huelens/lister_state.h"
 #include "huelens/theme_text.h"
@@ -46,12 +48,20 @@ bool SameNames(const PanelPreview& a, const PanelPreview& b) {
     return true;
 }
 
+bool SameNames(const std::vector<PanelPreview>& a, const std::vector<PanelPreview>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!SameNames(a[i], b[i])) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void ReadPreviewInputs(ListerState& state) {
     state.previewReady = false;
     state.previewLayoutValid = false;
-    state.preview = PanelPreview();
+    state.previews.clear();
     if (!state.brokenPair.empty()) return;
     const std::wstring pluginDir = GetPluginDir();
     state.previewReadings = ReadApplyReadings(pluginDir, GetWincmdIniPath());
@@ -60,7 +70,7 @@ void ReadPreviewInputs(ListerState& state) {
     // their extension lists.
     const std::wstring entry = ResolveThemeNameFromTempPath(state.filePath);
     state.hasOtherMember = false;
-    state.previewCaption.clear();
+    state.previewCaptions.clear();
     if (state.isPair) {
         // The pair as applied with the host in the mode of the member shown,
         // its filters readable on the other member's background too.
@@ -74,7 +84,9 @@ void ReadPreviewInputs(ListerState& state) {
         ReadSteps(other, otherFont, otherBg);
         state.otherColors = WithSteps(otherColors, otherFont, otherBg);
         state.hasOtherMember = true;
-        state.previewCaption = PanelPreviewCaption(shown, state.showingDark);
+        state.previewCaptions = {PanelPreviewOpenedCaption(state.showingDark),
+                                 PanelPreviewSwitchedCaption(state.showingDark)};
+        state.switchSources = ReadThemeFilterSources(pluginDir, other, entry, state.previewReadings.autoColorFilters);
     }
     state.previewSources =
         ReadThemeFilterSources(pluginDir, shown, entry, state.previewReadings.autoColorFilters);
@@ -82,36 +94,68 @@ void ReadPreviewInputs(ListerState& state) {
     CurrentPreview(state);
 }
 
-const PanelPreview& CurrentPreview(ListerState& state) {
-    if (state.previewReady && SameColors(state.previewColors, state.colors)) return state.preview;
+const std::vector<PanelPreview>& CurrentPreview(ListerState& state) {
+    if (state.previewReady && SameColors(state.previewColors, state.colors)) return state.previews;
     const TermColors shown = WithSteps(state.colors, state.fontStep, state.bgStep);
     const AppliedLook look = !state.hasOtherMember ? ThemeLook(shown)
                              : state.showingDark   ? PairLook(state.otherColors, shown)
                                                    : PairLook(shown, state.otherColors);
-    PanelPreview made = PreviewThemeColors(state.previewReadings, look, state.previewSources.overrides,
-                                           state.previewSources.savedSet);
+    std::vector<PanelPreview> made;
+    made.push_back(PreviewThemeColors(state.previewReadings, look, state.previewSources.overrides,
+                                      state.previewSources.savedSet));
+    if (state.hasOtherMember) {
+        // The pair applied in the other member's mode, then the host
+        // switched while running: this mode's panel with that member's
+        // filters, until the next start.
+        ApplyReadings appliedInOther = state.previewReadings;
+        appliedInOther.hostDark = !state.showingDark;
+        made.push_back(PreviewAfterLiveSwitch(appliedInOther, look, state.switchSources.overrides,
+                                              state.switchSources.savedSet));
+    }
     // A picked colour changes colours only; a colour that moves a sample to
     // another filter does not change its name: the layout stays.
-    if (!SameNames(made, state.preview)) state.previewLayoutValid = false;
-    state.preview = std::move(made);
+    if (!SameNames(made, state.previews)) state.previewLayoutValid = false;
+    state.previews = std::move(made);
     state.previewColors = state.colors;
     state.previewReady = true;
-    return state.preview;
+    return state.previews;
+}
+
+FileTypeCardColor FileTypeCardColorOf(const ListerState& state, const TermColorField& field) {
+    const TermColors shown = WithSteps(state.colors, state.fontStep, state.bgStep);
+    FileTypeCardColor out;
+    out.theme = shown.*field.member;
+    const COLORREF repaired = state.hasOtherMember ? ReadableOnBothBackgrounds(out.theme, shown.background,
+                                                                               state.otherColors.background,
+                                                                               state.minRatio)
+                                                   : ReadableColor(out.theme, shown.background, state.minRatio);
+    out.applied = repaired;
+    if (state.previewReady && !state.previews.empty()) {
+        const std::vector<COLORREF>& written = state.previews.front().categoryColors;
+        for (ExtCategory category : GetAllExtCategories()) {
+            const size_t index = static_cast<size_t>(category);
+            if (ExtCategoryColorMember(category) != field.member || index >= written.size()) continue;
+            if (written[index] != CLR_INVALID) out.applied = written[index];
+            break;
+        }
+    }
+    // A colour of the user's saved set is not the theme's moved: only the
+    // repair's own move is marked.
+    out.moved = out.applied != out.theme && out.applied == repaired;
+    return out;
 }
 
 int PreviewHeightFor(const ListerState& state) {
     if (!state.brokenPair.empty() || !state.previewReady) return 0;
-    return PreviewSectionHeight({state.preview}, !state.previewCaption.empty(), state.dpi);
+    return PreviewSectionHeight(state.previews, !state.previewCaptions.empty(), state.dpi);
 }
 
 const PreviewSectionLayout& PreviewLayoutFor(ListerState& state, const RECT& area) {
     if (state.previewLayoutValid && EqualRect(&state.previewLayoutArea, &area) && state.previewLayoutDpi == state.dpi) {
         return state.previewLayout;
     }
-    std::vector<std::wstring> captions;
-    if (!state.previewCaption.empty()) captions.push_back(state.previewCaption);
-    state.previewLayout =
-        LayoutPreviewSection({state.preview}, captions, std::wstring(), area.left, area.top, area.right, state.dpi);
+    state.previewLayout = LayoutPreviewSection(state.previews, state.previewCaptions, std::wstring(), area.left,
+                                               area.top, area.right, state.dpi);
     state.previewLayoutArea = area;
     state.previewLayoutDpi = state.dpi;
     state.previewLayoutValid = true;

@@ -97,14 +97,24 @@ struct ListerState {
     // preview is made again from it whenever the colours change.
     ApplyReadings previewReadings;
     ThemeFilterSources previewSources;
+    // A pair: the other member's lists (the filters written when the pair
+    // is applied in the other mode), with the pair's saved set.
+    ThemeFilterSources switchSources;
     int fontStep = 0;              // the theme's brightness steps, as an application uses them
     int bgStep = 0;
     bool hasOtherMember = false;   // a pair: the other member's colours, as applied
     TermColors otherColors;
-    std::wstring previewCaption;   // a pair: the member and the host's mode it shows
+    // A pair: what each panel shows (the member's mode once the pair is
+    // opened or the host started in it, and after a switch into it while
+    // the host runs).
+    std::vector<std::wstring> previewCaptions;
     bool previewReady = false;
-    TermColors previewColors;      // the colours `preview` was made from
-    PanelPreview preview;
+    TermColors previewColors;      // the colours `previews` were made from
+    // The first is what applying the theme (a pair in the mode of the
+    // member shown) leaves; the cards show its file-type colours. A pair
+    // has a second: the host switched into that mode after the pair was
+    // applied in the other one.
+    std::vector<PanelPreview> previews;
     // Laid out for the place the page gives it (page coordinates) at a
     // DPI; again when either changes or the lines' names do.
     PreviewSectionLayout previewLayout;
@@ -135,8 +145,20 @@ std::wstring GetAffectedFilesLabel(const std::wstring& jsonKey);
 // and steps, a pair's other background) and makes the preview. Writes
 // nothing.
 void ReadPreviewInputs(ListerState& state);
-// The preview for the colours shown now (made again only when they changed).
-const PanelPreview& CurrentPreview(ListerState& state);
+// The previews for the colours shown now (made again only when they
+// changed); empty for a broken pair.
+const std::vector<PanelPreview>& CurrentPreview(ListerState& state);
+// A file-type card's colour as the host will use it: the colour the
+// section an application writes gives the card's category (the first
+// preview's, from the same steps: brightness steps, the user's filters, a
+// pair's other background), or where none of its filters is written the
+// theme's colour as the contrast repair would move it.
+struct FileTypeCardColor {
+    COLORREF applied = 0;
+    COLORREF theme = 0;   // the theme's colour before the repair (brightness steps taken)
+    bool moved = false;   // the repair moved it: the card names `theme`
+};
+FileTypeCardColor FileTypeCardColorOf(const ListerState& state, const TermColorField& field);
 // The preview's section height at the state's DPI (0 for a broken pair).
 int PreviewHeightFor(const ListerState& state);
 // The section laid out at `area` (from LayoutDashboard); kept while the

@@ -54,8 +54,10 @@ int MinCardWidth(const ListerState& state) {
     }
     ReleaseDC(nullptr, dc);
     const int dpi = state.dpi;
-    const int swatch = std::clamp(hex + ScaleForDpi(6, dpi), ScaleForDpi(40, dpi), ScaleForDpi(74, dpi));
-    return std::max(3 * swatch, swatch + ScaleForDpi(20 + 8 + 40, dpi) + name);
+    const int least = CardSwatchWidth(0, dpi);
+    const int swatch = std::clamp(hex + ScaleForDpi(6, dpi), least, ScaleForDpi(74, dpi));
+    // Above its least width the swatch is a third of the card.
+    return std::max(swatch > least ? 3 * swatch : 0, swatch + ScaleForDpi(20 + 8 + 40, dpi) + name);
 }
 
 DashboardLayout LayoutFor(const ListerState& state, int clientWidth) {
@@ -156,15 +158,22 @@ void LayOutDashboard(ListerState* state, int clientWidth) {
     const auto& fields = GetTermColorFields();
     for (size_t i = 0; i < fields.size() && i < static_cast<size_t>(kMaxCards); ++i) {
         const std::wstring name = FormatColorFieldName(fields[i].jsonKey);
-        // A file-type colour as the contrast repair applies it, marked
-        // when moved (the picker still edits the theme's own value); the
-        // mark of a fallback goes before what the colour is used for.
-        const COLORREF own = state->colors.*fields[i].member;
-        const COLORREF applied =
-            fields[i].interfaceColor ? own : ReadableColor(own, state->colors.background, state->minRatio);
+        // A file-type colour as the host will use it, marked when the
+        // contrast repair moved it (the picker still edits the theme's own
+        // value); the mark of a fallback goes before what the colour is used
+        // for.
+        COLORREF own = state->colors.*fields[i].member;
+        COLORREF applied = own;
+        bool moved = false;
+        if (!fields[i].interfaceColor) {
+            const FileTypeCardColor card = FileTypeCardColorOf(*state, fields[i]);
+            own = card.theme;
+            applied = card.applied;
+            moved = card.moved;
+        }
         const std::wstring lead = ShowsFallback(*state, i) ? L"Fallback \u2022 " : L"";
         const std::wstring uses = GetAffectedFilesLabel(fields[i].jsonKey);
-        const std::wstring mark = applied != own ? FormatContrastMoveMark(own) : std::wstring();
+        const std::wstring mark = moved ? FormatContrastMoveMark(own) : std::wstring();
         const std::wstring whole = lead + (mark.empty() ? uses : mark + L"  \u2022  " + uses);
         std::wstring usage = whole;
         // What the card had to cut is offered whole as its tooltip.
@@ -580,6 +589,6 @@ void PaintListerDashboard(HWND hwnd, HDC dc, const ListerState& state) {
     // The panel as the host would show it with the colours shown now,
     // picked ones included.
     if (page.preview.bottom > page.preview.top && state.previewLayoutValid) {
-        DrawPreviewSection(dc, fonts, state.previewLayout, {state.preview}, dpi);
+        DrawPreviewSection(dc, fonts, state.previewLayout, state.previews, dpi);
     }
 }

@@ -16,11 +16,11 @@ void ExpectRect(const RECT& r, int left, int top, int right, int bottom, const c
     EXPECT_EQ(r.bottom, bottom) << what;
 }
 
-TEST(CardLayout, SwatchIsAThirdOfTheCardBetween40And74) {
+TEST(CardLayout, SwatchIsAThirdOfTheCardBetween66And74) {
     struct Case {
         int cardWidth;
         int swatch;
-    } cases[] = {{0, 40}, {90, 40}, {122, 40}, {150, 50}, {180, 60}, {222, 74}, {225, 74}, {300, 74}, {355, 74}};
+    } cases[] = {{0, 66}, {90, 66}, {150, 66}, {200, 66}, {210, 70}, {222, 74}, {225, 74}, {300, 74}, {355, 74}};
     for (const Case& c : cases) EXPECT_EQ(CardSwatchWidth(c.cardWidth), c.swatch) << c.cardWidth;
 }
 
@@ -35,7 +35,7 @@ TEST(CardLayout, RightReserveShrinksSoTheNameKeeps30Pixels) {
         {355, true, false, 200},
         {355, true, true, 200},  // a subtitle wins over the contrast text
         {355, false, false, 10},
-        {150, false, true, 50},  // 150 - (50 + 20) - 30
+        {150, false, true, 34},  // 150 - (66 + 20) - 30
         {90, false, true, 10},   // never below 10
         {90, false, false, 10},
         {300, true, false, 176},  // 300 - (74 + 20) - 30

@@ -225,13 +225,13 @@ TEST(DpiLayout, CardMeasuresScaleAndNamesTakeRoomFromTheRightText) {
         {96, 355, true, 0, 74, 200},     // the viewer's card as it was
         {96, 355, true, 80, 74, 181},    // "Background" takes what it needs
         {96, 355, true, 40, 74, 200},    // a short name leaves the reserve alone
-        {96, 175, true, 80, 58, 40},     // the right text keeps room for its ellipsis
+        {96, 175, true, 80, 66, 40},     // the right text keeps room for its ellipsis
         {96, 355, false, 60, 74, 135},   // the details card as it was
         {120, 355, false, 60, 93, 169},  // 74 and 135 at 120 DPI
         {144, 533, false, 90, 111, 203},
         {144, 343, true, 120, 111, 82},
         {192, 710, true, 160, 148, 362},
-        {192, 300, true, 160, 100, 80},  // never below 40 (scaled)
+        {192, 300, true, 160, 132, 68},  // never below 66 (scaled); the name keeps 60
     };
     for (const Case& c : cases) {
         const int swatch = CardSwatchWidth(c.cardWidth, c.dpi);

@@ -2,6 +2,7 @@
 // each category, the rows a preview lists and their colours.
 #include <gtest/gtest.h>
 #include "core/panel_preview.h"
+#include "core/readable_colors.h"
 #include "filters_test_util.h"
 
 namespace {
@@ -39,6 +40,17 @@ TEST(PanelPreviewMasks, FollowTheHostsRules) {
         {L"| *.bak", L"old.bak", false, false},                // only exclusions: everything else
         {L"| *.bak", L"old.txt", false, true},
         {L"*.m3u*", L"list.m3u8", false, true},
+        {L"*.*", L"Music", true, true},                        // "*.*" is every name, a dot or not
+        {L"*.*", L"draft~", false, true},
+        {L"*.*", L"logs.tar.gz", false, true},
+        {L"*.*|*.exe *.zip", L"Music", true, true},            // every name but the excluded
+        {L"*.*|*.exe *.zip", L"draft~", false, true},
+        {L"*.*|*.exe *.zip", L"setup.exe", false, false},
+        {L"*.*|*.exe *.zip", L"backup.zip", false, false},
+        {L"*.*\\", L"Music", true, true},                     // every folder
+        {L"*.*\\", L"notes.txt", false, false},
+        {L"*.*=", L"draft~", false, false},                     // "*.*" within a longer mask keeps its dot
+        {L"*.*=", L"a.b=", false, true},
         {L"", L"anything", false, false},
     };
     for (const MaskCase& c : cases) {
@@ -136,3 +148,30 @@ TEST(PanelPreview, ListsFoldersFirstAndTakesTheUsersFilterBeforeTheGenerated) {
 }
 
 }  // namespace
+
+// Each category's colour as the section written gives it: the generated
+// filter's colour after the repair; none for a list the user emptied.
+TEST(PanelPreview, GivesEachCategoryTheColourOfItsWrittenFilter) {
+    TermColors colors = filterstest::DistinctColors();
+    colors.background = RGB(0xF4, 0xF0, 0xE8);
+    colors.black = RGB(0xEE, 0xEE, 0xEE);  // unreadable on the background: moved
+    ExtCategoryOverrides overrides;
+    overrides[ExtCategory::ArchivesLegacy] = {};
+    ApplyReadings readings;
+    readings.colorsSection = {L"ColorFilter1=*.*|*.exe", L"ColorFilter1Color=255"};
+    const PanelPreview preview = PreviewThemeColors(readings, ThemeLook(colors), overrides, {});
+    ASSERT_EQ(preview.categoryColors.size(), 16u);
+    EXPECT_EQ(preview.categoryColors[static_cast<size_t>(ExtCategory::ArchivesLegacy)], CLR_INVALID);
+    const COLORREF moved = preview.categoryColors[static_cast<size_t>(ExtCategory::BackupVersionMarkers)];
+    EXPECT_EQ(moved, ReadableColor(colors.black, colors.background, kDefaultMinimumContrast));
+    EXPECT_NE(moved, colors.black);
+    // The user's filter takes the files first (main.cpp is red), not the
+    // category's colour.
+    EXPECT_EQ(preview.categoryColors[static_cast<size_t>(ExtCategory::SourceCode)],
+              ReadableColor(colors.green, colors.background, kDefaultMinimumContrast));
+    for (const PanelPreviewRow& row : preview.rows) {
+        if (row.name == L"main.cpp") {
+            EXPECT_EQ(row.text, RGB(0xFF, 0, 0));
+        }
+    }
+}

@@ -15,14 +15,14 @@
 
 namespace viewertest {
 
-// The section of `expected` drawn at `area` (page coordinates, as the
-// dashboard's layout gives it) onto the page colour.
-inline testhost::Picture DrawExpectedSection(const PanelPreview& expected, const std::wstring& caption,
-                                             const RECT& area, int dpi, RECT& section) {
-    const std::vector<std::wstring> captions = caption.empty() ? std::vector<std::wstring>{}
-                                                               : std::vector<std::wstring>{caption};
+// The section of `expected` (one panel each, under its caption) drawn at
+// `area` (page coordinates, as the dashboard's layout gives it) onto the
+// page colour.
+inline testhost::Picture DrawExpectedSection(const std::vector<PanelPreview>& expected,
+                                             const std::vector<std::wstring>& captions, const RECT& area, int dpi,
+                                             RECT& section) {
     const PreviewSectionLayout layout =
-        LayoutPreviewSection({expected}, captions, std::wstring(), area.left, area.top, area.right, dpi);
+        LayoutPreviewSection(expected, captions, std::wstring(), area.left, area.top, area.right, dpi);
     section = RECT{area.left, area.top, area.right, layout.bottom};
     testhost::Picture picture;
     picture.width = section.right;
@@ -40,7 +40,7 @@ inline testhost::Picture DrawExpectedSection(const PanelPreview& expected, const
     HGDIOBJ old = SelectObject(dc, bitmap);
     FillPage(dc, RECT{0, 0, picture.width, picture.height});
     const PageFonts fonts = CreatePageFontsForDpi(16, dpi);
-    DrawPreviewSection(dc, fonts, layout, {expected}, dpi);
+    DrawPreviewSection(dc, fonts, layout, expected, dpi);
     DeletePageFonts(fonts);
     GdiFlush();
     const uint32_t* px = static_cast<const uint32_t*>(bits);
@@ -54,10 +54,10 @@ inline testhost::Picture DrawExpectedSection(const PanelPreview& expected, const
 
 // Pixels of the window's picture (scrolled down by scrollY) that differ
 // from the expected section; -1 when the section is not wholly in view.
-inline int PreviewPixelsOff(const testhost::Picture& window, const PanelPreview& expected,
-                            const std::wstring& caption, const RECT& area, int scrollY, int dpi) {
+inline int PreviewPixelsOff(const testhost::Picture& window, const std::vector<PanelPreview>& expected,
+                            const std::vector<std::wstring>& captions, const RECT& area, int scrollY, int dpi) {
     RECT section{};
-    const testhost::Picture reference = DrawExpectedSection(expected, caption, area, dpi, section);
+    const testhost::Picture reference = DrawExpectedSection(expected, captions, area, dpi, section);
     if (section.top - scrollY < 0 || section.bottom - scrollY > window.height || section.right > window.width) return -1;
     int off = 0;
     for (int y = section.top; y < section.bottom; ++y) {
@@ -66,6 +66,14 @@ inline int PreviewPixelsOff(const testhost::Picture& window, const PanelPreview&
         }
     }
     return off;
+}
+
+// One panel, under a caption when one is given.
+inline int PreviewPixelsOff(const testhost::Picture& window, const PanelPreview& expected,
+                            const std::wstring& caption, const RECT& area, int scrollY, int dpi) {
+    const std::vector<std::wstring> captions =
+        caption.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{caption};
+    return PreviewPixelsOff(window, std::vector<PanelPreview>{expected}, captions, area, scrollY, dpi);
 }
 
 }  // namespace viewertest

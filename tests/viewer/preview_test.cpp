@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/applied_colors.h"
+#include "host_env.h"
 #include "huelens/viewer_layout.h"
 #include "preview_check.h"
 #include "viewer_fixture.h"
@@ -122,5 +123,44 @@ TEST_F(ViewerPreview, FollowsTheExtensionListsOnceTheEditorSavesThem) {
     const RECT area = PreviewArea(L"Harbor", picture.width, 96);
     EXPECT_EQ(PreviewPixelsOff(picture, after, L"", area, 0, 96), 0);
     EXPECT_GT(PreviewPixelsOff(picture, before, L"", area, 0, 96), 0);
+    Close(viewer);
+}
+
+// The host reads "*.*" as every name: a filter of the user's for every name
+// but programs and zip files colours the folder and the name without a dot
+// too, in the window's panel.
+TEST_F(ViewerPreview, AFilterForEveryNameColoursFoldersAndNamesWithoutADot) {
+    testhost::TempDir hostRoot;
+    testhost::HostEnvironment env(hostRoot / L"host");
+    constexpr COLORREF kOrange = RGB(0xFF, 0x80, 0x00);
+    std::wstring ini = testhost::SampleWincmdIni();
+    const std::wstring userFilters = L"ColorFilter1=*.mine;\nColorFilter1Color=1001\n";
+    ini.replace(ini.find(userFilters), userFilters.size(),
+                L"ColorFilter1=*.*|*.exe *.zip\nColorFilter1Color=" + std::to_wstring(kOrange) + L"\n");
+    ASSERT_TRUE(testhost::WriteAnsiIni(env.wincmdIni(), ini));
+
+    HWND viewer = OpenTheme(L"Harbor", ThemeText(HarborEntries()));
+    ASSERT_NE(viewer, nullptr);
+    UpdateWindow(viewer);
+    const testhost::Picture picture = testhost::CaptureWindow(viewer, true);
+    const PanelPreview expected = PoolPreview(pluginDir(), L"Harbor").at(0);
+    const RECT area = PreviewArea(L"Harbor", picture.width, 96);
+    const PreviewSectionLayout section =
+        LayoutPreviewSection({expected}, {}, L"", area.left, area.top, area.right, 96);
+    ASSERT_EQ(section.panels.size(), 1u);
+    int seen = 0;
+    for (size_t i = 0; i < expected.rows.size(); ++i) {
+        const PanelPreviewRow& row = expected.rows[i];
+        const RECT name = section.panels[0].lines[i].name.box;
+        const bool excluded = row.name == L"setup.exe" || row.name == L"backup.zip";
+        if (row.cursor || row.marked || row.name == L"..") continue;
+        if (row.name == L"Music" || row.name == L"draft~") ++seen;
+        if (excluded) {
+            EXPECT_EQ(CountNear(picture, name, kOrange, 30), 0) << testhost::WideToUtf8(row.name);
+        } else {
+            EXPECT_GT(CountNear(picture, name, kOrange, 30), 0) << testhost::WideToUtf8(row.name);
+        }
+    }
+    EXPECT_EQ(seen, 2);
     Close(viewer);
 }
