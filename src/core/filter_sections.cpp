@@ -13,14 +13,6 @@ constexpr size_t kFilterKeyPrefixLength = 11;
 
 const wchar_t kColorSuffix[] = L"Color";
 
-constexpr size_t kColorSuffixLength = 5;
-
-// The host reads its keys without regard to letter case, so every step here
-// does too.
-bool SameKeyText(const std::wstring& a, size_t pos, size_t count, const wchar_t* b) {
-    return CompareStringOrdinal(a.c_str() + pos, static_cast<int>(count), b, -1, TRUE) == CSTR_EQUAL;
-}
-
 bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 // The filters of a section by number, in number order: masks and colours as
@@ -61,7 +53,9 @@ std::vector<SectionFilter> ReadSectionFilters(const std::vector<std::wstring>& s
 }  // namespace
 
 bool ParseColorFilterKey(const std::wstring& key, std::wstring& number, bool& isColorEntry) {
-    if (key.size() <= kFilterKeyPrefixLength || !SameKeyText(key, 0, kFilterKeyPrefixLength, kFilterKeyPrefix))
+    // The host reads its keys without regard to letter case, so every step
+    // here does too.
+    if (key.size() <= kFilterKeyPrefixLength || !StartsWithIgnoringCase(key, kFilterKeyPrefix))
         return false;
     size_t pos = kFilterKeyPrefixLength;
     while (pos < key.size() && IsAsciiDigit(key[pos])) ++pos;
@@ -151,8 +145,7 @@ std::map<std::wstring, std::wstring, FilterNumberLess> PatternsByNumber(const st
 }
 
 bool EndsWithColorSuffix(const std::wstring& key) {
-    return key.size() >= kColorSuffixLength &&
-           SameKeyText(key, key.size() - kColorSuffixLength, kColorSuffixLength, kColorSuffix);
+    return EndsWithIgnoringCase(key, kColorSuffix);
 }
 
 std::wstring ColorFilterKey(const std::wstring& number, bool colorEntry) {

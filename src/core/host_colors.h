@@ -79,11 +79,6 @@ bool HostFileBackupLost(const std::wstring& path);
 // takes a fresh one. False when it could not be renamed.
 bool RetireHostFileBackup(const std::wstring& path);
 
-// Whether a file (not a folder) exists at path, in `exists`; false when that
-// cannot be told (the look-up failed for another reason than a missing file).
-bool ProbeFileExists(const std::wstring& path, bool& exists);
-// Whether a file (not a folder) exists at path.
-bool KolorixFileExists(const std::wstring& path);
 // True when both paths name the same file (compared as full paths, letter
 // case ignored).
 bool IsSameFilePath(const std::wstring& a, const std::wstring& b);

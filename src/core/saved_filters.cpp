@@ -19,7 +19,7 @@ std::vector<std::wstring> SelectMirroredEntries(const std::vector<std::wstring>&
     for (const std::wstring& entry : sectionEntries) {
         // A redirect copied into the theme's file would send a later restore
         // to another file.
-        if (SameTextIgnoringCase(SplitProfileEntry(entry).key, L"RedirectSection")) continue;
+        if (SameProfileKey(SplitProfileEntry(entry).key, L"RedirectSection")) continue;
         copied.push_back(entry);
     }
     return copied;
@@ -70,7 +70,7 @@ std::optional<std::vector<std::wstring>> MergeSavedColorEntries(const std::vecto
     }
     for (const ProfileEntry& saved : toRestore) {
         auto it = merged.begin();
-        while (it != merged.end() && !SameTextIgnoringCase(TrimWs(it->key), TrimWs(saved.key))) ++it;
+        while (it != merged.end() && !SameProfileKey(it->key, saved.key)) ++it;
         if (it != merged.end())
             it->value = saved.value;
         else

@@ -75,7 +75,7 @@ ApplyFailure LoadPair(const std::wstring& pluginDir, const std::wstring& lightCo
     if (!check.isPair) return ApplyFailure::None;
     isPair = true;
     if (!check.ok) {
-        warnings.push_back({L"Theme-Paar", displayName, check.problem});
+        warnings.push_back({L"Theme-Paar", displayName, PairFaultLogText(displayName, check.fault)});
         return ApplyFailure::PairRefused;
     }
     const LoadedTheme light = LoadTheme(pluginDir, check.members.light, langFilePath, languageSection);
