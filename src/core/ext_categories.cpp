@@ -213,7 +213,8 @@ std::vector<std::wstring> SplitMasks(const std::wstring& text) {
     while (true) {
         const size_t sep = text.find(L';', start);
         std::wstring mask =
-            TrimWs(std::wstring_view(text).substr(start, sep == std::wstring::npos ? std::wstring::npos : sep - start));
+            TrimWs(std::wstring_view(text).substr(start, sep == std::wstring::npos ? std::wstring::npos : sep - start),
+                   kBlanks);
         if (!mask.empty()) masks.push_back(std::move(mask));
         if (sep == std::wstring::npos) break;
         start = sep + 1;
@@ -224,7 +225,7 @@ std::vector<std::wstring> SplitMasks(const std::wstring& text) {
 }  // namespace
 
 std::wstring ValidateAndNormalizeExtensionToken(const std::wstring& rawToken) {
-    const std::wstring token = TrimWs(rawToken);
+    const std::wstring token = TrimWs(rawToken, kBlanks);
     if (token.empty()) return std::wstring();
     if (IsQuoted(token)) return token.substr(1, token.size() - 2);
     if (IsBareExtension(token)) return L"*." + token;
@@ -236,7 +237,7 @@ std::wstring ExtensionTokenText(const std::wstring& mask) {
     // Quoted wherever the token rule would read the mask as another one: a
     // name without a dot would become an extension, a mask in quotes would
     // lose them, blanks at its ends would be trimmed.
-    const bool quote = IsBareExtension(mask) || IsQuoted(mask) || TrimWs(mask).size() != mask.size();
+    const bool quote = IsBareExtension(mask) || IsQuoted(mask) || TrimWs(mask, kBlanks).size() != mask.size();
     return quote ? L"\"" + mask + L"\"" : mask;
 }
 

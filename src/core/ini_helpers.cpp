@@ -4,7 +4,7 @@
 #include "core/text_rules.h"
 
 std::wstring TrimIniInlineComment(const std::wstring& raw) {
-    return TrimWs(std::wstring_view(raw).substr(0, raw.find(L';')));
+    return TrimWs(std::wstring_view(raw).substr(0, raw.find(L';')), kBlanks);
 }
 
 namespace {

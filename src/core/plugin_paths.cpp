@@ -54,7 +54,7 @@ std::wstring PluginDirOf(const std::wstring& pluginIniPath) {
 bool WriteActiveTheme(const std::wstring& pluginIniPath, const std::wstring& displayName) {
     auto isQuote = [](wchar_t c) { return c == L'"' || c == L'\''; };
     const bool trimmedOnRead =
-        TrimWs(displayName) != displayName ||
+        TrimWs(displayName, kBlanks) != displayName ||
         (displayName.size() >= 2 && isQuote(displayName.front()) && displayName.front() == displayName.back());
     // A settings file created by a profile write would be ANSI and lose a
     // theme name outside the code page.

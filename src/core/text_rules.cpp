@@ -68,10 +68,8 @@ std::wstring JoinTokens(const std::vector<std::wstring>& tokens, const wchar_t* 
     return out;
 }
 
-std::wstring TrimWs(std::wstring_view s) {
-    const auto isWs = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; };
-    size_t b = 0, e = s.size();
-    while (b < e && isWs(s[b])) ++b;
-    while (e > b && isWs(s[e - 1])) --e;
-    return std::wstring(s.substr(b, e - b));
+std::wstring TrimWs(std::wstring_view s, std::wstring_view set) {
+    const size_t b = s.find_first_not_of(set);
+    if (b == std::wstring_view::npos) return std::wstring();
+    return std::wstring(s.substr(b, s.find_last_not_of(set) - b + 1));
 }

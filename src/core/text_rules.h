@@ -22,8 +22,12 @@ bool EndsWithIgnoringCase(std::wstring_view text, std::wstring_view suffix);
 // texts are equal).
 std::wstring FoldCase(std::wstring text);
 
-// Without leading/trailing space, tab, CR and LF.
-std::wstring TrimWs(std::wstring_view s);
+// The one trim: s without leading and trailing characters of the set. Lines
+// and keys lose white space (space, tab, CR, LF); values and masks lose
+// blanks (space, tab) and keep a CR or LF that is part of them.
+constexpr std::wstring_view kWhiteSpace = L" \t\r\n";
+constexpr std::wstring_view kBlanks = L" \t";
+std::wstring TrimWs(std::wstring_view s, std::wstring_view set = kWhiteSpace);
 
 // A key as it stands in a section's line ("Key", " key ", from "key = v")
 // names the key wanted when it does for the host: blanks around it and
