@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include "core/file_failures.h"
+#include "core/file_io.h"
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
 #include "core/text_rules.h"
@@ -32,16 +33,6 @@ bool IsBaseColorKey(const std::wstring& key) {
     }
     return false;
 }
-
-namespace {
-
-std::wstring TrimBlanks(const std::wstring& s) {
-    const size_t first = s.find_first_not_of(L" \t");
-    if (first == std::wstring::npos) return std::wstring();
-    return s.substr(first, s.find_last_not_of(L" \t") - first + 1);
-}
-
-}  // namespace
 
 bool WriteThemeColorsToTcColorsFile(const TermColors& colors, const std::wstring& tcColorsFile, bool darkSection) {
     const wchar_t* section = darkSection ? L"ColorsDark" : L"Colors";
@@ -108,5 +99,5 @@ bool CheckBackupSafetyNetIntact(const std::wstring& wincmdIniPath) {
     // redirect here, and then asks for the backup.
     const std::wstring redirect = ReadProfileString(wincmdIniPath, L"Colors", L"RedirectSection", L"", 260);
     if (redirect.empty()) return true;
-    return KolorixFileExists(wincmdIniPath + kKolorixBackupSuffix);
+    return IsExistingFile(wincmdIniPath + kKolorixBackupSuffix);
 }

@@ -11,6 +11,7 @@
 #include "core/saved_filters.h"
 #include "core/filter_contrast.h"
 #include "core/file_failures.h"
+#include "core/file_io.h"
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
 #include "core/plugin_paths.h"
@@ -27,7 +28,7 @@ bool ParseTrimmedFilterKey(const std::wstring& rawKey, std::wstring& number, boo
 }
 
 bool IsRedirectEntry(const std::wstring& entry) {
-    return FoldCase(TrimWs(SplitProfileEntry(entry).key)) == L"REDIRECTSECTION";
+    return SameProfileKey(SplitProfileEntry(entry).key, L"RedirectSection");
 }
 
 // n + 1 for a decimal digit string.
@@ -47,7 +48,7 @@ std::wstring NextNumber(std::wstring n) {
 bool FindEntryValue(const std::vector<std::wstring>& section, const std::wstring& key, std::wstring& value) {
     for (const std::wstring& entry : section) {
         const ProfileEntry e = SplitProfileEntry(entry);
-        if (e.hasEquals && FoldCase(TrimWs(e.key)) == FoldCase(key)) {
+        if (e.hasEquals && SameProfileKey(e.key, key)) {
             value = e.value;
             return true;
         }
@@ -62,15 +63,15 @@ std::vector<std::wstring> CarryUserColorSettings(const std::vector<std::wstring>
     for (const std::wstring& entry : restoredSection) {
         if (IsRedirectEntry(entry)) return restoredSection;
     }
-    std::map<std::wstring, size_t> settingAt;  // upper-case key -> place in userSettings
+    std::map<std::wstring, size_t> settingAt;  // ProfileKeyId -> place in userSettings
     for (size_t i = 0; i < userSettings.size(); ++i)
-        settingAt.emplace(FoldCase(TrimWs(SplitProfileEntry(userSettings[i]).key)), i);
+        settingAt.emplace(ProfileKeyId(SplitProfileEntry(userSettings[i]).key), i);
     std::vector<std::wstring> out;
     out.reserve(restoredSection.size() + userSettings.size());
     std::set<size_t> placed;
     for (const std::wstring& entry : restoredSection) {
         const ProfileEntry e = SplitProfileEntry(entry);
-        auto at = e.hasEquals ? settingAt.find(FoldCase(TrimWs(e.key))) : settingAt.end();
+        auto at = e.hasEquals ? settingAt.find(ProfileKeyId(e.key)) : settingAt.end();
         // Only the first entry of a key is the one the host reads.
         if (at == settingAt.end() || !placed.insert(at->second).second) {
             out.push_back(entry);
@@ -213,32 +214,13 @@ bool OnlyColorsChanged(const std::wstring& file, const std::wstring& backup, boo
     return true;
 }
 
-std::string ReadWholeFile(const std::wstring& path, bool& ok) {
-    ok = false;
-    std::string bytes;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return bytes;
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(h, &size) && size.QuadPart < (LONGLONG{1} << 30)) {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-        DWORD got = 0;
-        ok = bytes.empty() ||
-             (ReadFile(h, &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size());
-    }
-    CloseHandle(h);
-    return bytes;
-}
-
 // The backup's bytes over the file: written beside it and moved over it, so
 // the file is never left half-written.
 bool PutBackWholeFile(const std::wstring& file, const std::wstring& backup) {
-    const std::wstring temp = file + L".hueport-tmp";
-    if (!CopyFileW(backup.c_str(), temp.c_str(), FALSE)) return false;
-    if (!MoveFileExW(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = GetLastError();
-        DeleteFileW(temp.c_str());
-        SetLastError(error);
+    const WholeFile saved = ReadWholeFile(backup);
+    const FileWriteResult written = saved.ok ? ReplaceWholeFile(file, saved.bytes) : FileWriteResult();
+    if (!saved.ok || !written.ok()) {
+        SetLastError(saved.ok ? written.error : saved.error);
         return false;
     }
     FlushProfileCache(file);
@@ -288,11 +270,11 @@ bool ReadResetFile(const std::wstring& file, const std::wstring& wincmdIniPath, 
         f.onlyColorsChanged = OnlyColorsChanged(file, backup, bad);
         if (!ReadOk(file, bad)) return false;
         if (f.onlyColorsChanged) {
-            bool okNow = false;
-            const std::string now = ReadWholeFile(file, okNow);
-            const std::string then = ReadWholeFile(backup, f.backupBytesReadable);
-            f.backupBytesError = f.backupBytesReadable ? 0 : GetLastError();
-            f.sameBytes = okNow && f.backupBytesReadable && now == then;
+            const WholeFile now = ReadWholeFile(file);
+            const WholeFile then = ReadWholeFile(backup);
+            f.backupBytesReadable = then.ok;
+            f.backupBytesError = then.error;
+            f.sameBytes = now.ok && then.ok && now.bytes == then.bytes;
         }
     }
     r.files.push_back(f);
@@ -394,7 +376,7 @@ bool ReadForReset(const std::wstring& wincmdIniPath, const std::wstring& pluginI
 void LeaveActiveTheme(const std::wstring& pluginIniPath, const ResetReadings& r) {
     if (r.activeTheme.empty()) return;
     const std::wstring activeIni = GetActiveIniPath(PluginDirOf(pluginIniPath), r.activeTheme);
-    if (!activeIni.empty() && KolorixFileExists(activeIni)) SaveColorFilterCopy(r.lightSection, activeIni);
+    if (!activeIni.empty() && IsExistingFile(activeIni)) SaveColorFilterCopy(r.lightSection, activeIni);
 }
 
 bool FilesOfResetWritable(const ResetPlan& plan, const std::wstring& wincmdIniPath,
@@ -453,11 +435,11 @@ bool WriteResetPlan(const ResetPlan& plan, const std::wstring& wincmdIniPath, bo
 bool ReadBackResetPlan(const ResetPlan& plan, const std::wstring& wincmdIniPath) {
     bool bad = false;  // set by each read below, looked at right after it
     for (const std::wstring& file : plan.copies) {
-        bool okNow = false, okBackup = false;
-        const std::string now = ReadWholeFile(file, okNow);
-        const std::string then = ReadWholeFile(file + kKolorixBackupSuffix, okBackup);
-        if (!okNow || !okBackup || now != then) {
-            NoteFileFailure(L"Farbdatei nach dem Zurueckholen nicht gleich ihrer Sicherung", file, GetLastError());
+        const WholeFile now = ReadWholeFile(file);
+        const WholeFile then = ReadWholeFile(file + kKolorixBackupSuffix);
+        if (!now.ok || !then.ok || now.bytes != then.bytes) {
+            NoteFileFailure(L"Farbdatei nach dem Zurueckholen nicht gleich ihrer Sicherung", file,
+                            !now.ok ? now.error : then.error);
             return false;
         }
     }

@@ -149,8 +149,6 @@ const PatternRow kPatternRows[] = {
         {L">Directories", ExtCategory::Folders},
 };
 
-bool IsTrimmedChar(wchar_t c) { return c == L' ' || c == L'\t'; }
-
 }  // namespace
 
 const wchar_t* ExtCategoryToKeyName(ExtCategory cat) {
@@ -214,12 +212,10 @@ std::vector<std::wstring> SplitMasks(const std::wstring& text) {
     size_t start = 0;
     while (true) {
         const size_t sep = text.find(L';', start);
-        std::wstring piece = text.substr(start, sep == std::wstring::npos ? std::wstring::npos : sep - start);
-        size_t begin = 0;
-        size_t end = piece.size();
-        while (begin < end && IsTrimmedChar(piece[begin])) ++begin;
-        while (end > begin && IsTrimmedChar(piece[end - 1])) --end;
-        if (begin < end) masks.push_back(piece.substr(begin, end - begin));
+        std::wstring mask =
+            TrimWs(std::wstring_view(text).substr(start, sep == std::wstring::npos ? std::wstring::npos : sep - start),
+                   kBlanks);
+        if (!mask.empty()) masks.push_back(std::move(mask));
         if (sep == std::wstring::npos) break;
         start = sep + 1;
     }
@@ -229,12 +225,8 @@ std::vector<std::wstring> SplitMasks(const std::wstring& text) {
 }  // namespace
 
 std::wstring ValidateAndNormalizeExtensionToken(const std::wstring& rawToken) {
-    size_t begin = 0;
-    size_t end = rawToken.size();
-    while (begin < end && IsTrimmedChar(rawToken[begin])) ++begin;
-    while (end > begin && IsTrimmedChar(rawToken[end - 1])) --end;
-    if (begin == end) return std::wstring();
-    std::wstring token = rawToken.substr(begin, end - begin);
+    const std::wstring token = TrimWs(rawToken, kBlanks);
+    if (token.empty()) return std::wstring();
     if (IsQuoted(token)) return token.substr(1, token.size() - 2);
     if (IsBareExtension(token)) return L"*." + token;
     return token;
@@ -245,8 +237,7 @@ std::wstring ExtensionTokenText(const std::wstring& mask) {
     // Quoted wherever the token rule would read the mask as another one: a
     // name without a dot would become an extension, a mask in quotes would
     // lose them, blanks at its ends would be trimmed.
-    const bool quote = IsBareExtension(mask) || IsQuoted(mask) || IsTrimmedChar(mask.front()) ||
-                       IsTrimmedChar(mask.back());
+    const bool quote = IsBareExtension(mask) || IsQuoted(mask) || TrimWs(mask, kBlanks).size() != mask.size();
     return quote ? L"\"" + mask + L"\"" : mask;
 }
 

@@ -73,7 +73,7 @@ GeneratedFilterRecord ReadGeneratedFilters(const std::wstring& pluginIniPath, bo
     for (const std::wstring& entry : entries) {
         const ProfileEntry e = SplitProfileEntry(entry);
         if (!e.hasEquals) continue;
-        if (SameTextIgnoringCase(TrimWs(e.key), L"Count")) {
+        if (SameProfileKey(e.key, L"Count")) {
             record.known = record.stored = true;
             continue;
         }
@@ -281,10 +281,10 @@ std::vector<std::wstring> CollectUserColorSettings(const std::vector<std::wstrin
         if (!e.hasEquals) continue;
         const std::wstring key = TrimWs(e.key);
         if (key.empty() || IsBaseColorKey(key) || IsOwnColorFilterKey(key) ||
-            SameTextIgnoringCase(key, L"RedirectSection"))
+            SameProfileKey(key, L"RedirectSection"))
             continue;
         // The host reads the first entry of a key, in any letter case.
-        if (!keys.insert(FoldCase(key)).second) continue;
+        if (!keys.insert(ProfileKeyId(key)).second) continue;
         const MovedColor* moved = FindMovedColor(records, L"key:" + e.key, e.value);
         settings.push_back(moved ? e.key + L"=" + moved->ownValue : entry);
     }

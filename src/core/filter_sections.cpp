@@ -16,22 +16,16 @@ const wchar_t kColorSuffix[] = L"Color";
 
 constexpr size_t kColorSuffixLength = 5;
 
-// The host reads its keys without regard to letter case, so every step here
-// does too.
-bool SameKeyText(std::wstring_view a, const wchar_t* b) {
-    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b, -1, TRUE) == CSTR_EQUAL;
-}
-
 bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 bool ParseFilterKey(std::wstring_view key, std::wstring& number, bool& isColorEntry) {
-    if (key.size() <= kFilterKeyPrefixLength || !SameKeyText(key.substr(0, kFilterKeyPrefixLength), kFilterKeyPrefix))
+    if (key.size() <= kFilterKeyPrefixLength || !SameTextIgnoringCase(key.substr(0, kFilterKeyPrefixLength), kFilterKeyPrefix))
         return false;
     size_t pos = kFilterKeyPrefixLength;
     while (pos < key.size() && IsAsciiDigit(key[pos])) ++pos;
     if (pos == kFilterKeyPrefixLength) return false;
     const std::wstring_view rest = key.substr(pos);
-    if (!rest.empty() && !SameKeyText(rest, kColorSuffix)) return false;
+    if (!rest.empty() && !SameTextIgnoringCase(rest, kColorSuffix)) return false;
     size_t firstSignificant = kFilterKeyPrefixLength;
     while (firstSignificant + 1 < pos && key[firstSignificant] == L'0') ++firstSignificant;
     number.assign(key.substr(firstSignificant, pos - firstSignificant));
@@ -197,8 +191,7 @@ std::map<std::wstring, std::wstring, FilterNumberLess> PatternsByNumber(const st
 }
 
 bool EndsWithColorSuffix(const std::wstring& key) {
-    return key.size() >= kColorSuffixLength &&
-           SameKeyText(std::wstring_view(key).substr(key.size() - kColorSuffixLength), kColorSuffix);
+    return EndsWithIgnoringCase(key, kColorSuffix);
 }
 
 std::wstring ColorFilterKey(const std::wstring& number, bool colorEntry) {

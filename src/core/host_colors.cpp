@@ -2,7 +2,9 @@
 
 #include <vector>
 #include "core/file_failures.h"
+#include "core/file_io.h"
 #include "core/ini_helpers.h"
+#include "core/text_rules.h"
 
 DWORD g_lastBackupError = 0;
 std::wstring g_hostBackupRecordFile;
@@ -51,7 +53,7 @@ std::wstring RootOf(const std::wstring& path) {
 const wchar_t* SectionName(bool darkSection) { return darkSection ? L"ColorsDark" : L"Colors"; }
 
 bool IsExistingButUnreadable(const std::wstring& path) {
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    if (!IsPathTaken(path)) return false;
     // The sharing the profile service itself asks for.
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -88,20 +90,12 @@ bool FitsAnsiCodePage(const std::vector<std::wstring>& entries) {
 // over it, so the file is never left half-written. A file that starts with
 // any byte-order mark is left alone.
 bool ConvertAnsiProfileFileToUnicode(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size{};
-    std::string bytes;
-    bool ok = GetFileSizeEx(h, &size) && size.QuadPart < (LONGLONG{1} << 30);
-    if (ok) {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-        DWORD got = 0;
-        ok = bytes.empty() || (ReadFile(h, &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr) &&
-                               got == bytes.size());
+    const WholeFile file = ReadWholeFile(path, ReadSharing::ReadersOnly);
+    if (!file.ok) {
+        SetLastError(file.error);
+        return false;
     }
-    CloseHandle(h);
-    if (!ok) return false;
+    const std::string& bytes = file.bytes;
     const bool hasBom = (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
                          static_cast<unsigned char>(bytes[1]) == 0xFE) ||
                         (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
@@ -115,17 +109,11 @@ bool ConvertAnsiProfileFileToUnicode(const std::wstring& path) {
         text.resize(static_cast<size_t>(n));
         MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], n);
     }
-    const std::wstring temp = path + L".hueport-tmp";
-    h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    static const unsigned char kBom[2] = {0xFF, 0xFE};
-    DWORD written = 0;
-    ok = WriteFile(h, kBom, 2, &written, nullptr) && written == 2;
-    const DWORD textBytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (ok && textBytes > 0) ok = WriteFile(h, text.data(), textBytes, &written, nullptr) && written == textBytes;
-    CloseHandle(h);
-    if (!ok || !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(temp.c_str());
+    std::string unicode("\xFF\xFE", 2);
+    unicode.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    const FileWriteResult written = ReplaceWholeFile(path, unicode);
+    if (!written.ok()) {
+        SetLastError(written.error);
         return false;
     }
     FlushProfileCache(path);
@@ -267,38 +255,7 @@ bool ForgetRecordedHostBackups(const std::vector<std::wstring>& paths) {
 }
 
 bool HostFileBackupLost(const std::wstring& path) {
-    return !KolorixFileExists(path + kKolorixBackupSuffix) && IsRecorded(RecordedPaths(g_hostBackupRecordFile), path);
-}
-
-bool ProbeFileExists(const std::wstring& path, bool& exists) {
-    const DWORD attrs = GetFileAttributesW(path.c_str());
-    if (attrs != INVALID_FILE_ATTRIBUTES) {
-        exists = !(attrs & FILE_ATTRIBUTE_DIRECTORY);
-        return true;
-    }
-    const DWORD error = GetLastError();
-    exists = false;
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
-}
-
-bool ProbeFileWritable(const std::wstring& path, DWORD& error) {
-    error = 0;
-    const DWORD attrs = GetFileAttributesW(path.c_str());
-    if (attrs == INVALID_FILE_ATTRIBUTES) return true;
-    // Windows refuses to write a read-only file; checked here because not
-    // every file system layer enforces the attribute on open.
-    if (attrs & FILE_ATTRIBUTE_READONLY) {
-        error = ERROR_ACCESS_DENIED;
-        return false;
-    }
-    const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        error = GetLastError();
-        return false;
-    }
-    CloseHandle(h);
-    return true;
+    return !IsExistingFile(path + kKolorixBackupSuffix) && IsRecorded(RecordedPaths(g_hostBackupRecordFile), path);
 }
 
 bool BackupHostFileOnce(const std::wstring& path) {
@@ -330,20 +287,15 @@ bool BackupHostFileOnce(const std::wstring& path) {
 
 bool RetireHostFileBackup(const std::wstring& path) {
     const std::wstring backup = path + kKolorixBackupSuffix;
-    if (!KolorixFileExists(backup)) return false;
+    if (!IsExistingFile(backup)) return false;
     for (int n = 1; n < 100000; ++n) {
         const std::wstring numbered = backup + L"." + std::to_wstring(n);
-        if (GetFileAttributesW(numbered.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+        if (IsPathTaken(numbered)) continue;
         // Without the replace flag: an older numbered backup is never overwritten.
         if (MoveFileExW(backup.c_str(), numbered.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
         if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) return false;
     }
     return false;
-}
-
-bool KolorixFileExists(const std::wstring& path) {
-    DWORD attrs = GetFileAttributesW(path.c_str());
-    return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool IsSameFilePath(const std::wstring& a, const std::wstring& b) {
@@ -354,8 +306,7 @@ bool IsSameFilePath(const std::wstring& a, const std::wstring& b) {
         return std::wstring(buf.data(), n);
     };
     const std::wstring fa = full(a), fb = full(b);
-    return CompareStringOrdinal(fa.c_str(), static_cast<int>(fa.size()), fb.c_str(), static_cast<int>(fb.size()),
-                                TRUE) == CSTR_EQUAL;
+    return SameTextIgnoringCase(fa, fb);
 }
 
 std::wstring GetWincmdIniPath() {

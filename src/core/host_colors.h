@@ -79,17 +79,6 @@ bool HostFileBackupLost(const std::wstring& path);
 // takes a fresh one. False when it could not be renamed.
 bool RetireHostFileBackup(const std::wstring& path);
 
-// Whether a file (not a folder) exists at path, in `exists`; false when that
-// cannot be told (the look-up failed for another reason than a missing file).
-bool ProbeFileExists(const std::wstring& path, bool& exists);
-// Whether an existing file can be written now: opened for writing while
-// others may hold it for reading too (a file another program holds without
-// sharing the write, or marked read-only, cannot). A missing file counts as
-// writable (the write creates it). False with the system's error code in
-// `error` (ERROR_ACCESS_DENIED for a read-only file).
-bool ProbeFileWritable(const std::wstring& path, DWORD& error);
-// Whether a file (not a folder) exists at path.
-bool KolorixFileExists(const std::wstring& path);
 // True when both paths name the same file (compared as full paths, letter
 // case ignored).
 bool IsSameFilePath(const std::wstring& a, const std::wstring& b);

@@ -1,13 +1,10 @@
 #include "core/ini_helpers.h"
 
 #include <windows.h>
+#include "core/text_rules.h"
 
 std::wstring TrimIniInlineComment(const std::wstring& raw) {
-    std::wstring s = raw.substr(0, raw.find(L';'));
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == L' ' || s[b] == L'\t')) ++b;
-    while (e > b && (s[e - 1] == L' ' || s[e - 1] == L'\t')) --e;
-    return s.substr(b, e - b);
+    return TrimWs(std::wstring_view(raw).substr(0, raw.find(L';')), kBlanks);
 }
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// raw cut at its first ";" and trimmed of spaces and tabs.
+// raw cut at its first ";" and trimmed of blanks (spaces and tabs).
 std::wstring TrimIniInlineComment(const std::wstring& raw);
 
 // Every read below sets unreadable (when given) to whether it could not read

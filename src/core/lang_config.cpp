@@ -1,5 +1,6 @@
 #include "core/lang_config.h"
 
+#include "core/file_io.h"
 #include "core/text_rules.h"
 
 #include <windows.h>
@@ -11,36 +12,12 @@ std::wstring ReadFileAsUtf8(const std::wstring& path, bool* unreadable) {
 }
 
 bool TryReadFileAsUtf8(const std::wstring& path, std::wstring& out, bool* unreadable) {
-    out.clear();
-    if (unreadable) *unreadable = false;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        // A file that is not there is no failure; one that is there and
-        // cannot be opened (held locked, access denied) is.
-        const DWORD error = GetLastError();
-        if (unreadable)
-            *unreadable = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_INVALID_NAME;
-        return false;
-    }
-    std::string bytes;
-    bool readOk = true;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(h, &size)) {
-        readOk = false;
-    } else if (size.QuadPart > 0 && size.QuadPart < 0x7FFFFFFF) {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-        DWORD got = 0;
-        if (!ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) {
-            got = 0;
-            readOk = false;
-        }
-        bytes.resize(got);
-    }
-    CloseHandle(h);
-    if (unreadable) *unreadable = !readOk;
-    out = DecodeUtf8Text(bytes);
-    return readOk;
+    // A file that is not there is no failure; one that is there and cannot
+    // be read (held locked, access denied) is.
+    const WholeFile file = ReadWholeFile(path);
+    if (unreadable) *unreadable = !file.ok && !file.missing;
+    out = DecodeUtf8Text(file.bytes);
+    return file.ok;
 }
 
 std::wstring DecodeUtf8Text(const std::string& bytes) {

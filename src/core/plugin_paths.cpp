@@ -1,9 +1,11 @@
 #include "core/plugin_paths.h"
 
 #include <vector>
+#include "core/file_io.h"
 #include "core/ini_helpers.h"
 #include "core/lang_config.h"
 #include "core/readable_colors.h"
+#include "core/text_rules.h"
 #include "core/theme_colors.h"
 #include "core/theme_pool.h"
 
@@ -50,12 +52,10 @@ std::wstring PluginDirOf(const std::wstring& pluginIniPath) {
 }
 
 bool WriteActiveTheme(const std::wstring& pluginIniPath, const std::wstring& displayName) {
-    auto isBlank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
     auto isQuote = [](wchar_t c) { return c == L'"' || c == L'\''; };
     const bool trimmedOnRead =
-        !displayName.empty() && (isBlank(displayName.front()) || isBlank(displayName.back()) ||
-                                 (displayName.size() >= 2 && isQuote(displayName.front()) &&
-                                  displayName.front() == displayName.back()));
+        TrimWs(displayName, kBlanks) != displayName ||
+        (displayName.size() >= 2 && isQuote(displayName.front()) && displayName.front() == displayName.back());
     // A settings file created by a profile write would be ANSI and lose a
     // theme name outside the code page.
     EnsureUnicodeProfileFile(pluginIniPath);
@@ -71,7 +71,7 @@ std::wstring ReadActiveTheme(const std::wstring& pluginIniPath, bool* unreadable
     const std::wstring uncommented = TrimIniInlineComment(written);
     if (uncommented == written) return written;
     const std::wstring themeFile = GetThemeFilePath(PluginDirOf(pluginIniPath), written);
-    if (!themeFile.empty() && GetFileAttributesW(themeFile.c_str()) != INVALID_FILE_ATTRIBUTES) return written;
+    if (IsPathTaken(themeFile)) return written;
     return uncommented;
 }
 

@@ -15,14 +15,12 @@ const wchar_t* ColorSectionName(bool darkSection) { return darkSection ? L"Color
 }  // namespace
 
 std::vector<std::wstring> SelectMirroredEntries(const ColorSection& section) {
-    static const std::wstring kRedirectKey = L"RedirectSection";
     std::vector<std::wstring> copied;
     copied.reserve(section.size());
     for (const SectionEntry& entry : section) {
         // A redirect copied into the theme's file would send a later restore
         // to another file.
-        const std::wstring_view key = entry.Key();
-        if (key.size() == kRedirectKey.size() && SameTextIgnoringCase(std::wstring(key), kRedirectKey)) continue;
+        if (SameProfileKey(std::wstring(entry.Key()), L"RedirectSection")) continue;
         copied.push_back(entry.text);
     }
     return copied;

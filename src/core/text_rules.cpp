@@ -1,14 +1,41 @@
 #include "core/text_rules.h"
 
-bool SameTextIgnoringCase(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
            CSTR_EQUAL;
 }
 
+bool StartsWithIgnoringCase(std::wstring_view text, std::wstring_view prefix) {
+    return text.size() >= prefix.size() && SameTextIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool EndsWithIgnoringCase(std::wstring_view text, std::wstring_view suffix) {
+    return text.size() >= suffix.size() && SameTextIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
 std::wstring FoldCase(std::wstring text) {
-    if (!text.empty()) CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
+    // Without LCMAP_LINGUISTIC_CASING the mapping takes the file system's
+    // upper-case table, the one CompareStringOrdinal ignores case by; the
+    // invariant locale keeps the user's language out of it.
+    if (text.empty()) return text;
+    const int size = static_cast<int>(text.size());
+    std::wstring folded(text.size(), L'\0');
+    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.data(), size, folded.data(), size, nullptr, nullptr,
+                      0) == size)
+        return folded;
+    // Never reached for a text of UTF-16 units; ASCII letters keep the rule
+    // for the names the system itself compares.
+    for (wchar_t& c : text) {
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    }
     return text;
 }
+
+bool SameProfileKey(std::wstring_view keyInLine, std::wstring_view wanted) {
+    return SameTextIgnoringCase(TrimWs(keyInLine), TrimWs(wanted));
+}
+
+std::wstring ProfileKeyId(std::wstring_view keyInLine) { return FoldCase(TrimWs(keyInLine)); }
 
 int HexDigitValue(wchar_t c) {
     if (c >= L'0' && c <= L'9') return c - L'0';
@@ -41,10 +68,8 @@ std::wstring JoinTokens(const std::vector<std::wstring>& tokens, const wchar_t* 
     return out;
 }
 
-std::wstring TrimWs(const std::wstring& s) {
-    const auto isWs = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; };
-    size_t b = 0, e = s.size();
-    while (b < e && isWs(s[b])) ++b;
-    while (e > b && isWs(s[e - 1])) --e;
-    return s.substr(b, e - b);
+std::wstring TrimWs(std::wstring_view s, std::wstring_view set) {
+    const size_t b = s.find_first_not_of(set);
+    if (b == std::wstring_view::npos) return std::wstring();
+    return std::wstring(s.substr(b, s.find_last_not_of(set) - b + 1));
 }

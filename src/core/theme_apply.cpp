@@ -59,7 +59,7 @@ ApplyFailure LoadPair(const std::wstring& pluginDir, const std::wstring& lightCo
                       const std::wstring& displayName, const ThemePairCheck& check, LookToApply& out,
                       std::vector<InvalidEntry>& warnings) {
     if (!check.ok) {
-        warnings.push_back({L"Theme-Paar", displayName, check.problem});
+        warnings.push_back({L"Theme-Paar", displayName, PairFaultLogText(displayName, check.fault)});
         return ApplyFailure::PairRefused;
     }
     const LoadedTheme light = LoadTheme(pluginDir, check.members.light);

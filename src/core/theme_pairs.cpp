@@ -1,6 +1,6 @@
 #include "core/theme_pairs.h"
 
-#include "core/host_colors.h"
+#include "core/file_io.h"
 #include "core/ini_helpers.h"
 #include "core/lang_config.h"
 #include "core/text_rules.h"
@@ -45,26 +45,28 @@ std::wstring UnescapeJsonString(const std::wstring& raw) {
     return out;
 }
 
-bool SameName(const std::wstring& a, const std::wstring& b) {
+// The first member check that fails, in the order the checks are made.
+PairFaultKind MemberFault(const std::wstring& pluginDir, const std::wstring& pairName, const std::wstring& member) {
+    if (!IsPlainFileName(member)) return PairFaultKind::NotPlainName;
     // File names: the pool's file system ignores letter case.
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
+    if (SameTextIgnoringCase(member, pairName)) return PairFaultKind::IsThePair;
+    const std::wstring path = GetThemeFilePath(pluginDir, member);
+    if (!IsExistingFile(path)) return PairFaultKind::Missing;
+    ThemePairMembers nested;
+    if (ParseThemePair(ReadJsonFileAsUtf8(path), nested)) return PairFaultKind::IsAPair;
+    return PairFaultKind::None;
 }
 
-// Empty when the member can be applied, else why not (German, for the log).
-std::wstring MemberProblem(const std::wstring& pluginDir, const std::wstring& pairName, const std::wstring& member,
-                           const wchar_t* role) {
-    const std::wstring quoted = L"\"" + member + L"\"";
-    const std::wstring who = std::wstring(role) + L" Mitglied " + quoted;
-    if (!IsPlainFileName(member))
-        return who + L" ist kein einfacher Dateiname (leer, \\, /, :, ?, *, \", <, >, | oder Steuerzeichen)";
-    if (SameName(member, pairName)) return who + L" ist das Paar selbst";
-    const std::wstring path = GetThemeFilePath(pluginDir, member);
-    if (!KolorixFileExists(path)) return who + L" fehlt im Theme-Ordner (keine Datei " + member + L".json)";
-    ThemePairMembers nested;
-    if (ParseThemePair(ReadJsonFileAsUtf8(path), nested)) return who + L" ist selbst ein Theme-Paar";
-    return std::wstring();
-}
+// The log's words for each fault; "%s" stands for the member's name.
+const struct {
+    PairFaultKind kind;
+    const wchar_t* text;
+} kPairFaultLogTexts[] = {
+    {PairFaultKind::NotPlainName, L"ist kein einfacher Dateiname (leer, \\, /, :, ?, *, \", <, >, | oder Steuerzeichen)"},
+    {PairFaultKind::IsThePair, L"ist das Paar selbst"},
+    {PairFaultKind::Missing, L"fehlt im Theme-Ordner (keine Datei %s.json)"},
+    {PairFaultKind::IsAPair, L"ist selbst ein Theme-Paar"},
+};
 
 }  // namespace
 
@@ -88,15 +90,29 @@ ThemePairCheck CheckThemePairText(const std::wstring& pluginDir, const std::wstr
     ThemePairCheck check;
     check.isPair = ParseThemePair(content, check.members);
     if (!check.isPair) return check;
-    std::wstring problem = MemberProblem(pluginDir, pairName, check.members.light, L"helles");
-    if (problem.empty()) problem = MemberProblem(pluginDir, pairName, check.members.dark, L"dunkles");
-    if (!problem.empty()) {
-        check.problem = L"Theme-Paar \"" + pairName + L"\" abgelehnt: " + problem +
-                        L" - es wird nichts geschrieben.";
-        return check;
+    for (const PairRole role : {PairRole::Light, PairRole::Dark}) {
+        const std::wstring& member = role == PairRole::Light ? check.members.light : check.members.dark;
+        const PairFaultKind kind = MemberFault(pluginDir, pairName, member);
+        if (kind != PairFaultKind::None) {
+            check.fault = PairFault{kind, role, member};
+            return check;
+        }
     }
     check.ok = true;
     return check;
+}
+
+std::wstring PairFaultLogText(const std::wstring& pairName, const PairFault& fault) {
+    for (const auto& row : kPairFaultLogTexts) {
+        if (row.kind != fault.kind) continue;
+        std::wstring problem = row.text;
+        const size_t name = problem.find(L"%s");
+        if (name != std::wstring::npos) problem.replace(name, 2, fault.member);
+        return L"Theme-Paar \"" + pairName + L"\" abgelehnt: " +
+               (fault.role == PairRole::Light ? L"helles" : L"dunkles") + L" Mitglied \"" + fault.member + L"\" " +
+               problem + L" - es wird nichts geschrieben.";
+    }
+    return std::wstring();
 }
 
 ThemePairCheck CheckThemePair(const std::wstring& pluginDir, const std::wstring& displayName) {

@@ -27,14 +27,30 @@ struct ThemePairMembers {
 bool ParseThemePair(const std::wstring& content, ThemePairMembers& out);
 
 // A pair entry of the pool, checked against the pool. A member must be a
-// plain file name, have a theme file, not be the pair itself and not be a
-// pair; a pair failing any of that is refused as a whole and changes nothing.
+// plain file name, not be the pair itself, have a theme file and not be a
+// pair (checked in that order, the light member first); a pair failing any
+// of that is refused as a whole and changes nothing.
+enum class PairFaultKind { None, NotPlainName, IsThePair, Missing, IsAPair };
+enum class PairRole { Light, Dark };
+// The first check that failed, and for which member: the log and the
+// windows each say it in their own words (PairFaultLogText here,
+// DescribeBrokenPair in the dashboard).
+struct PairFault {
+    PairFaultKind kind = PairFaultKind::None;
+    PairRole role = PairRole::Light;
+    std::wstring member;  // its name as the pair file writes it
+};
 struct ThemePairCheck {
     bool isPair = false;        // the entry's file is a pair
     bool ok = false;            // ... and both members are usable themes
     ThemePairMembers members;
-    std::wstring problem;       // German log text when !ok
+    PairFault fault;            // why not, when !ok
 };
+
+// The log's sentence for a refused pair (German), e.g. `Theme-Paar "Day and
+// Night" abgelehnt: dunkles Mitglied "Night" ist das Paar selbst - es wird
+// nichts geschrieben.`; empty for no fault.
+std::wstring PairFaultLogText(const std::wstring& pairName, const PairFault& fault);
 ThemePairCheck CheckThemePair(const std::wstring& pluginDir, const std::wstring& displayName);
 
 // The same check on a pair text already read (the viewer reads the host's

@@ -1,6 +1,7 @@
 #include "core/theme_pool.h"
 
 #include <cwchar>
+#include "core/file_io.h"
 #include "core/ini_helpers.h"
 #include "core/plugin_settings.h"
 #include "core/lang_config.h"
@@ -10,16 +11,12 @@ namespace {
 
 const wchar_t kTerminalSuffix[] = L"-windows-terminal";
 
-bool PathExists(const std::wstring& path) {
-    return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // True when this call created the file.
 bool CreateActiveIniIfMissing(const std::wstring& pluginDir, const std::wstring& displayName) {
     const std::wstring iniPath = GetActiveIniPath(pluginDir, displayName);
     if (iniPath.empty()) return false;
     // Mostly there already: one look-up instead of a folder creation too.
-    if (PathExists(iniPath)) return false;
+    if (IsPathTaken(iniPath)) return false;
     CreateDirectoryW(GetActiveDir(pluginDir).c_str(), nullptr);
     return CreateActiveIni(iniPath);
 }
@@ -36,8 +33,7 @@ bool CreateActiveIni(const std::wstring& iniPath) {
 const wchar_t* GetResetEntryName() { return L"! Reset"; }
 
 bool IsResetEntryName(const std::wstring& name) {
-    return CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), GetResetEntryName(), -1, TRUE) ==
-           CSTR_EQUAL;
+    return SameTextIgnoringCase(name, GetResetEntryName());
 }
 
 // Where a device name ends when the name's part before its first dot is one

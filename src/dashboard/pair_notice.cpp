@@ -1,44 +1,28 @@
 #include "dashboard/pair_notice.h"
 
-#include <windows.h>
-
-#include "core/host_colors.h"
-#include "core/theme_colors.h"
-#include "core/theme_pool.h"
-
 namespace {
 
-bool SameFileName(const std::wstring& a, const std::wstring& b) {
-    // The pool's file system ignores letter case.
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
-
-// Why the member cannot be shown; empty when it can. The checks and their
-// order are those the pair's loader makes.
-std::wstring MemberFault(const std::wstring& pluginDir, const std::wstring& pairName, const std::wstring& member) {
-    if (!IsPlainFileName(member)) return L"is no plain file name";
-    if (SameFileName(member, pairName)) return L"is the pair itself";
-    const std::wstring path = GetThemeFilePath(pluginDir, member);
-    if (!KolorixFileExists(path)) return L"is missing from the themes folder (no file " + member + L".json)";
-    ThemePairMembers nested;
-    if (ParseThemePair(ReadJsonFileAsUtf8(path), nested)) return L"is a pair itself, not a theme";
-    return std::wstring();
-}
+// The windows' words for each fault; "%s" stands for the member's name.
+const struct {
+    PairFaultKind kind;
+    const wchar_t* text;
+} kPairFaultWindowTexts[] = {
+    {PairFaultKind::NotPlainName, L"is no plain file name"},
+    {PairFaultKind::IsThePair, L"is the pair itself"},
+    {PairFaultKind::Missing, L"is missing from the themes folder (no file %s.json)"},
+    {PairFaultKind::IsAPair, L"is a pair itself, not a theme"},
+};
 
 }  // namespace
 
-std::wstring DescribeBrokenPair(const std::wstring& pluginDir, const std::wstring& pairName,
-                                const ThemePairMembers& members) {
-    const struct {
-        const wchar_t* role;
-        const std::wstring& name;
-    } roles[] = {{L"light", members.light}, {L"dark", members.dark}};
-    for (const auto& r : roles) {
-        const std::wstring fault = MemberFault(pluginDir, pairName, r.name);
-        if (!fault.empty()) {
-            return L"Light/dark pair: the " + std::wstring(r.role) + L" member \"" + r.name + L"\" " + fault + L".";
-        }
+std::wstring DescribeBrokenPair(const PairFault& fault) {
+    for (const auto& row : kPairFaultWindowTexts) {
+        if (row.kind != fault.kind) continue;
+        std::wstring problem = row.text;
+        const size_t name = problem.find(L"%s");
+        if (name != std::wstring::npos) problem.replace(name, 2, fault.member);
+        return std::wstring(L"Light/dark pair: the ") + (fault.role == PairRole::Light ? L"light" : L"dark") +
+               L" member \"" + fault.member + L"\" " + problem + L".";
     }
     return std::wstring();
 }

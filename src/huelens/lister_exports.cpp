@@ -88,13 +88,14 @@ bool LoadFileIntoState(ListerState* state, const std::wstring& filePath) {
     if (pair.isPair) {
         if (!pair.ok) {
             // The log is ANSI like the viewer's other lines.
-            const int size = WideCharToMultiByte(CP_ACP, 0, pair.problem.c_str(), -1, nullptr, 0, nullptr, nullptr);
+            const std::wstring logText = PairFaultLogText(ResolveThemeNameFromTempPath(filePath), pair.fault);
+            const int size = WideCharToMultiByte(CP_ACP, 0, logText.c_str(), -1, nullptr, 0, nullptr, nullptr);
             std::string problem(size > 0 ? static_cast<size_t>(size) : 1, '\0');
-            if (size > 0) WideCharToMultiByte(CP_ACP, 0, pair.problem.c_str(), -1, &problem[0], size, nullptr, nullptr);
+            if (size > 0) WideCharToMultiByte(CP_ACP, 0, logText.c_str(), -1, &problem[0], size, nullptr, nullptr);
             DebugLog("LoadFileIntoState: %s", problem.c_str());
             // The window shows that it is a pair and what is wrong with it,
             // and nothing that could be edited or saved.
-            std::wstring why = DescribeBrokenPair(GetPluginDir(), ResolveThemeNameFromTempPath(filePath), pair.members);
+            std::wstring why = DescribeBrokenPair(pair.fault);
             if (why.empty()) why = L"Light/dark pair: a member cannot be shown.";
             state->filePath = filePath;
             state->isPair = true;
@@ -348,7 +349,7 @@ void TellOtherViewersOfSave(HWND saver) {
         ListerState* state = other != saver && IsWindow(other) ? StateOf(other) : nullptr;
         if (!state || !state->brokenPair.empty()) continue;
         const std::wstring file = GetThemeFilePath(GetPluginDir(), ShownThemeName(*state));
-        if (CompareStringOrdinal(file.c_str(), -1, savedFile.c_str(), -1, TRUE) != CSTR_EQUAL) continue;
+        if (!SameTextIgnoringCase(file, savedFile)) continue;
         AdoptSavedThemeFile(*state);
         RelayoutPage(other, state);
         InvalidateRect(other, nullptr, FALSE);

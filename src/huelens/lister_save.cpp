@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_io.h"
 #include "core/lang_config.h"
 #include "core/plugin_paths.h"
 #include "core/theme_pool.h"
@@ -17,52 +18,9 @@ constexpr wchar_t kBackupSuffix[] = L".bak-huelens";
 
 // The file's bytes as they are; false when it cannot be read.
 bool ReadFileBytes(const std::wstring& path, std::string& out) {
-    const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    out.clear();
-    char buffer[16384];
-    DWORD got = 0;
-    bool ok = true;
-    while ((ok = ReadFile(h, buffer, sizeof buffer, &got, nullptr) != FALSE) && got) out.append(buffer, got);
-    CloseHandle(h);
-    return ok;
-}
-
-// Writes bytes into a new file of the pool folder and returns its path, or
-// an empty text (nothing left behind) when any step fails. The file takes
-// over the creation time of the theme file it is about to replace: the host
-// lists the themes with that date.
-std::wstring WriteTemporaryThemeFile(const std::wstring& poolDir, const std::wstring& realFile,
-                                     const std::string& bytes) {
-    wchar_t tempPath[MAX_PATH] = {};
-    if (!GetTempFileNameW(poolDir.c_str(), L"hue", 0, tempPath)) {
-        DebugLog("SaveToRealThemeFile: CreateFileW fehlgeschlagen, GetLastError=%lu", GetLastError());
-        return std::wstring();
-    }
-    HANDLE file = CreateFileW(tempPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        DebugLog("SaveToRealThemeFile: CreateFileW fehlgeschlagen, GetLastError=%lu", GetLastError());
-        DeleteFileW(tempPath);
-        return std::wstring();
-    }
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size() && FlushFileBuffers(file);
-    const DWORD error = GetLastError();
-    if (ok) {
-        WIN32_FILE_ATTRIBUTE_DATA old{};
-        if (GetFileAttributesExW(realFile.c_str(), GetFileExInfoStandard, &old)) {
-            SetFileTime(file, &old.ftCreationTime, nullptr, nullptr);
-        }
-    }
-    CloseHandle(file);
-    if (!ok) {
-        DebugLog("SaveToRealThemeFile: Schreiben fehlgeschlagen, GetLastError=%lu", error);
-        DeleteFileW(tempPath);
-        return std::wstring();
-    }
-    return tempPath;
+    WholeFile file = ReadWholeFile(path);
+    out = std::move(file.bytes);
+    return file.ok;
 }
 
 }  // namespace
@@ -190,14 +148,13 @@ bool SaveToRealThemeFile(ListerState& state) {
     // Without it the theme file is not changed: the picked colours stay
     // pending and the save can be tried again.
     const std::wstring backup = realFile + kBackupSuffix;
-    const DWORD backupAttributes = GetFileAttributesW(backup.c_str());
-    if (backupAttributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD lookupError = GetLastError();
-        if (lookupError != ERROR_FILE_NOT_FOUND && lookupError != ERROR_PATH_NOT_FOUND) {
-            DebugLog("SaveToRealThemeFile: Sicherung nicht pruefbar, GetLastError=%lu - nicht gespeichert.",
-                     lookupError);
-            return Refuse(state, L"Could not save: the backup of the theme file cannot be checked");
-        }
+    DWORD lookupError = 0;
+    const PathKind backupKind = ProbePath(backup, &lookupError);
+    if (backupKind == PathKind::Unknown) {
+        DebugLog("SaveToRealThemeFile: Sicherung nicht pruefbar, GetLastError=%lu - nicht gespeichert.", lookupError);
+        return Refuse(state, L"Could not save: the backup of the theme file cannot be checked");
+    }
+    if (backupKind == PathKind::Missing) {
         if (!CopyFileW(realFile.c_str(), backup.c_str(), TRUE)) {
             DebugLog("SaveToRealThemeFile: Sicherung fehlgeschlagen, GetLastError=%lu - nicht gespeichert.",
                      GetLastError());
@@ -212,11 +169,19 @@ bool SaveToRealThemeFile(ListerState& state) {
     }
     // Written beside the theme and moved over it in one step, so the theme
     // file holds either the old or the new text, never a cut one.
-    const std::wstring tempFile = WriteTemporaryThemeFile(GetThemesPoolDir(pluginDir), realFile, bytes);
-    if (tempFile.empty()) return Refuse(state, L"Could not save: the themes folder cannot be written");
-    if (!MoveFileExW(tempFile.c_str(), realFile.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DebugLog("SaveToRealThemeFile: MoveFileExW fehlgeschlagen, GetLastError=%lu", GetLastError());
-        DeleteFileW(tempFile.c_str());
+    // A fresh temporary name ("hue*.tmp"): the pool's listing never takes
+    // such a file for a theme or a scheme to import.
+    const FileWriteResult written = ReplaceWholeFile(realFile, bytes, L"");
+    switch (written.failed) {
+    case FileWriteStep::None: break;
+    case FileWriteStep::Temporary:
+        DebugLog("SaveToRealThemeFile: CreateFileW fehlgeschlagen, GetLastError=%lu", written.error);
+        return Refuse(state, L"Could not save: the themes folder cannot be written");
+    case FileWriteStep::Write:
+        DebugLog("SaveToRealThemeFile: Schreiben fehlgeschlagen, GetLastError=%lu", written.error);
+        return Refuse(state, L"Could not save: the themes folder cannot be written");
+    case FileWriteStep::Move:
+        DebugLog("SaveToRealThemeFile: MoveFileExW fehlgeschlagen, GetLastError=%lu", written.error);
         return Refuse(state, L"Could not save: the theme file cannot be replaced (is it open elsewhere?)");
     }
 

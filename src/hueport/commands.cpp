@@ -11,6 +11,7 @@
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
 #include "core/plugin_paths.h"
+#include "core/text_rules.h"
 #include "core/theme_apply.h"
 #include "core/theme_pairs.h"
 #include "core/theme_pool.h"
@@ -197,7 +198,7 @@ void LogSelection(const std::wstring& displayName, const std::wstring& pluginIni
     const PluginSettings& settings = r.settings;
     if (r.entry.pair.isPair) {
         if (!r.entry.pair.ok) {
-            DebugLogW(L"", r.entry.pair.problem);
+            DebugLogW(L"", PairFaultLogText(displayName, r.entry.pair.fault));
             LogFailure(L"Theme-Paar NICHT angewendet, nichts geschrieben: ", displayName);
             return;
         }
@@ -377,8 +378,8 @@ void LogExportException(const char* line) noexcept {
 extern "C" int HUE_STDCALL FsExecuteFileW(HWND MainWin, WCHAR* RemoteName, WCHAR* Verb) {
     try {
         const wchar_t* verb = Verb ? Verb : L"";
-        const bool isProperties = _wcsicmp(verb, L"properties") == 0;
-        const bool isOpen = _wcsicmp(verb, L"open") == 0;
+        const bool isProperties = SameTextIgnoringCase(verb, L"properties");
+        const bool isOpen = SameTextIgnoringCase(verb, L"open");
         if (!isProperties && !isOpen) return FS_EXEC_YOURSELF;
 
         const std::wstring displayName = DisplayNameFromRemoteName(RemoteName);

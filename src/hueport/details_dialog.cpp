@@ -324,7 +324,7 @@ ThemeDetailsView BuildThemeDetailsView(const std::wstring& pluginDir, const std:
     if (pair.isPair && !pair.ok) {
         // No fallback colours in its place: they would be rated as a theme
         // the pool does not hold.
-        view.brokenPair = DescribeBrokenPair(pluginDir, displayName, pair.members);
+        view.brokenPair = DescribeBrokenPair(pair.fault);
         if (view.brokenPair.empty()) view.brokenPair = L"Light/dark pair: a member cannot be shown.";
         return view;
     }

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <string>
 #include <type_traits>
+#include "core/file_io.h"
 #include "core/plugin_paths.h"
 #include "pool/theme_icons.h"
 #include "core/theme_pool.h"
@@ -85,7 +86,7 @@ extern "C" int HUE_STDCALL FsGetFileW(WCHAR* RemoteName, WCHAR* LocalName, int C
             return FS_FILE_NOTFOUND;
         }
         const std::wstring jsonPath = GetThemeFilePath(GetPluginDir(), name);
-        if (GetFileAttributesW(jsonPath.c_str()) == INVALID_FILE_ATTRIBUTES) return FS_FILE_NOTFOUND;
+        if (!IsPathTaken(jsonPath)) return FS_FILE_NOTFOUND;
 
         // The host's proposed file name is not used, only its folder.
         const std::wstring localPath = LocalName;
@@ -101,7 +102,7 @@ extern "C" int HUE_STDCALL FsGetFileW(WCHAR* RemoteName, WCHAR* LocalName, int C
         }
 
         const bool overwrite = (CopyFlags & FS_COPYFLAGS_OVERWRITE) != 0;
-        if (!overwrite && GetFileAttributesW(newLocalPath.c_str()) != INVALID_FILE_ATTRIBUTES) return FS_FILE_EXISTS;
+        if (!overwrite && IsPathTaken(newLocalPath)) return FS_FILE_EXISTS;
 
         ReportProgress(RemoteName, LocalName, 0);
         if (!CopyFileW(jsonPath.c_str(), newLocalPath.c_str(), FALSE)) {

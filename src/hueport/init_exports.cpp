@@ -17,6 +17,7 @@
 #include "core/base_colors.h"
 #include "core/ext_categories.h"
 #include "core/file_failures.h"
+#include "core/file_io.h"
 #include "core/host_colors.h"
 #include "core/ini_helpers.h"
 #include "core/plugin_paths.h"
@@ -120,7 +121,7 @@ int FsInitCommon(int /*PluginNr*/) {
         DebugLogW(L"Zieldatei: ", targetFileForLog.empty() ? std::wstring(L"(nicht sicher erreichbar)") : targetFileForLog);
         const std::wstring targetBackupCheck = targetFileForLog + kKolorixBackupSuffix;
         if (targetFileForLog.empty()) {
-        } else if (GetFileAttributesW(targetBackupCheck.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        } else if (!IsPathTaken(targetBackupCheck)) {
             DebugLogW(L"Keine gesonderte Zieldatei-Sicherung vorhanden (normal, wenn Hueport die Umleitung selbst neu "
                       L"angelegt hat): ",
                       targetBackupCheck);
@@ -148,7 +149,7 @@ int FsInitCommon(int /*PluginNr*/) {
         startup.listed ? startup.themes : ListAvailableThemes(pluginDir, LogImportLine);
     DebugLog("Icon-Check: %d Theme(s) im Pool.", static_cast<int>(themes.size()));
     for (const ThemeListEntry& theme : themes) {
-        const bool present = KolorixFileExists(GetThumbnailIconPath(pluginDir, theme.displayName));
+        const bool present = IsExistingFile(GetThumbnailIconPath(pluginDir, theme.displayName));
         DebugLogW(present ? L"  .ico vorhanden: " : L"  .ico FEHLT: ", theme.displayName);
     }
 

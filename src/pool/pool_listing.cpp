@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 #include "core/file_failures.h"
+#include "core/file_io.h"
 #include "core/folder_search.h"
 #include "core/lang_config.h"
 #include "core/theme_pairs.h"
@@ -16,10 +17,6 @@
 #include "pool/theme_icons.h"
 
 namespace {
-
-bool PathExists(const std::wstring& path) {
-    return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 // The whole search result first, then the work: renaming files while the
 // search is still open could let it report a renamed file a second time.
@@ -43,12 +40,7 @@ std::vector<FolderEntry> SearchPool(const std::wstring& poolDir) {
 }
 
 // What a search for "*.json" finds: the extension in any letter case.
-bool IsThemeFileName(const std::wstring& fileName) {
-    const size_t dot = fileName.rfind(L'.');
-    if (dot == std::wstring::npos) return false;
-    const std::wstring ext = fileName.substr(dot);
-    return CompareStringOrdinal(ext.c_str(), static_cast<int>(ext.size()), L".json", -1, TRUE) == CSTR_EQUAL;
-}
+bool IsThemeFileName(const std::wstring& fileName) { return EndsWithIgnoringCase(fileName, L".json"); }
 
 
 
@@ -288,7 +280,7 @@ std::vector<ThemeListEntry> ListAvailableThemes(const std::wstring& pluginDir, I
         const std::wstring shortName = ShortenedThemeName(displayName);
         if (!shortName.empty() && !IsResetEntryName(shortName)) {
             const std::wstring shortPath = GetThemeFilePath(pluginDir, shortName);
-            if (!PathExists(shortPath) &&
+            if (!IsPathTaken(shortPath) &&
                 MoveFileExW((poolDir + L"\\" + hit.name).c_str(), shortPath.c_str(), 0)) {
                 displayName = shortName;
             }

@@ -1,6 +1,7 @@
 #include "pool/theme_icons.h"
 
 #include <cstring>
+#include "core/file_io.h"
 #include "core/lang_config.h"
 #include "core/theme_pairs.h"
 #include "core/theme_pool.h"
@@ -268,7 +269,7 @@ bool EnsureThumbnailIconExists(IconCanvas& canvas, const std::wstring& pluginDir
                                const TermColors& colors) {
     const std::wstring path = GetThumbnailIconPath(pluginDir, displayName);
     if (path.empty()) return false;
-    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    if (IsPathTaken(path)) return false;
     return WriteIcon(canvas, path, displayName, colors, nullptr, IconWrite::kNewOnly);
 }
 
@@ -284,7 +285,7 @@ bool WritePairThumbnailIcon(IconCanvas& canvas, const std::wstring& pluginDir, c
                             const FILETIME* pairFileTime) {
     const std::wstring path = GetThumbnailIconPath(pluginDir, displayName);
     if (path.empty()) return false;
-    if (mode == IconWrite::kNewOnly && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    if (mode == IconWrite::kNewOnly && IsPathTaken(path)) return false;
     return WriteIcon(canvas, path, displayName, light, &dark, mode, pairFileTime);
 }
 

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include "core/formats/scheme_formats.h"
 
@@ -228,7 +229,7 @@ bool ReadXmlPlist(const std::string& bytes, std::unique_ptr<PlistNode>& root, st
         UINT line = 0;
         reader->GetLineNumber(&line);
         wchar_t code[16];
-        wsprintfW(code, L"%08lX", static_cast<unsigned long>(hr));
+        std::swprintf(code, 16, L"%08lX", static_cast<unsigned long>(hr));
         refusal = L"XML-Fehler in Zeile " + std::to_wstring(line) + L" (0x" + code + L")";
         reader->Release();
         return false;

@@ -1,6 +1,8 @@
 #include "core/formats/scheme_import.h"
+#include "core/file_io.h"
 #include "core/text_rules.h"
 
+#include <cstdio>
 #include <set>
 #include "core/theme_colors.h"
 #include "core/theme_pool.h"
@@ -31,30 +33,6 @@ void Log(ImportLogFn log, const std::wstring& line) {
 
 using FoundFile = PoolFile;
 
-// The whole file, or false with the system's error (a file another program
-// holds open without sharing is refused, not waited for).
-bool ReadWhole(const std::wstring& path, std::string& out, DWORD& error) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        error = GetLastError();
-        return false;
-    }
-    out.clear();
-    char buf[16384];
-    DWORD got = 0;
-    bool ok = true;
-    while ((ok = ReadFile(h, buf, sizeof buf, &got, nullptr) != FALSE) && got) {
-        out.append(buf, got);
-        if (out.size() > kMaxForeignFileBytes) break;  // grew since it was listed
-    }
-    error = ok ? 0 : GetLastError();
-    CloseHandle(h);
-    return ok;
-}
-
-bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 bool SameColors(const TermColors& a, const TermColors& b) {
     for (const TermColorField& f : GetTermColorFields()) {
         if (a.*f.member != b.*f.member) return false;
@@ -62,38 +40,16 @@ bool SameColors(const TermColors& a, const TermColors& b) {
     return true;
 }
 
-// A new file with these bytes, whole or not at all: written beside the
-// target under a temporary name and moved into place. The move never
-// replaces: a file that appeared meanwhile wins.
-// The system error of the last write that failed, for the log line.
-DWORD g_lastImportWriteError = 0;
-
-bool WriteNewFile(const std::wstring& path, const std::string& bytes) {
-    const std::wstring temp = path + kTempSuffix;
-    HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        g_lastImportWriteError = GetLastError();
-        return false;
-    }
-    DWORD written = 0;
-    bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-              written == bytes.size();
-    if (!ok) g_lastImportWriteError = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
-    CloseHandle(h);
-    if (ok && MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
-    if (ok) g_lastImportWriteError = GetLastError();
-    DeleteFileW(temp.c_str());
-    return false;
-}
-
 enum class Placed { Written, Existing, Failed };
 
-// <name>.json; when a theme of that name has other colours,
+// <name>.json, a new file written whole or not at all (one that appeared
+// meanwhile wins); when a theme of that name has other colours,
 // "<name> (<format>).json", then "<name> (<format>) 2.json" and so on.
 // The reset entry's name "! Reset" is taken as well: such a scheme starts at
 // "! Reset (<format>)".
+// writeError: the system's error when the theme could not be written.
 Placed PlaceTheme(const std::wstring& poolDir, const ForeignScheme& scheme, const wchar_t* format,
-                  std::wstring& placedAs) {
+                  std::wstring& placedAs, DWORD& writeError) {
     const std::wstring base = MakePlainThemeName(scheme.name);
     const std::string text = ThemeJsonText(scheme);
     for (int n = IsResetEntryName(base) ? 1 : 0; n < 100; ++n) {
@@ -102,13 +58,15 @@ Placed PlaceTheme(const std::wstring& poolDir, const ForeignScheme& scheme, cons
         if (n >= 2) name += L" " + std::to_wstring(n);
         const std::wstring path = poolDir + L"\\" + name + L".json";
         placedAs = name;
-        if (PathExists(path)) {
+        if (IsPathTaken(path)) {
             std::vector<InvalidEntry> ignored;
             if (SameColors(ParseTermColors(ReadJsonFileAsUtf8(path), ignored), scheme.colors))
                 return Placed::Existing;
             continue;
         }
-        return WriteNewFile(path, text) ? Placed::Written : Placed::Failed;
+        const FileWriteResult written = WriteNewWholeFile(path, text, kTempSuffix);
+        writeError = written.error;
+        return written.ok() ? Placed::Written : Placed::Failed;
     }
     return Placed::Failed;
 }
@@ -123,7 +81,7 @@ bool MoveOriginal(const std::wstring& poolDir, const std::wstring& fileName, std
     for (int n = 1; n < 1000; ++n) {
         movedTo = n == 1 ? fileName : stem + L" (" + std::to_wstring(n) + L")" + ext;
         const std::wstring target = folder + L"\\" + movedTo;
-        if (PathExists(target)) continue;
+        if (IsPathTaken(target)) continue;
         return MoveFileExW((poolDir + L"\\" + fileName).c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
     }
     return false;
@@ -145,7 +103,7 @@ std::string JsonEscaped(const std::string& s) {
             out += c;
         } else if (static_cast<unsigned char>(c) < 0x20) {
             char buf[8];
-            wsprintfA(buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
             out += buf;
         } else {
             out += c;
@@ -165,7 +123,7 @@ void RenameResetNamedTheme(const std::wstring& poolDir, const std::wstring& file
         const std::wstring name =
             std::wstring(GetResetEntryName()) + L" (Theme)" + (n > 1 ? L" " + std::to_wstring(n) : std::wstring());
         const std::wstring target = poolDir + L"\\" + name + L".json";
-        if (PathExists(target)) continue;
+        if (IsPathTaken(target)) continue;
         if (!MoveFileExW((poolDir + L"\\" + fileName).c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
             Log(log, L"'" + fileName + L"' nicht umbenannt (Fehler " + std::to_wstring(GetLastError()) + L"): '" +
                          GetResetEntryName() + L"' ist der Name des Eintrags zum Zuruecksetzen");
@@ -174,7 +132,7 @@ void RenameResetNamedTheme(const std::wstring& poolDir, const std::wstring& file
         const std::wstring active = poolDir + L"\\active\\";
         const std::wstring oldIni = active + StemOf(fileName) + L".active.ini";
         const std::wstring newIni = active + name + L".active.ini";
-        if (PathExists(oldIni) && !PathExists(newIni)) MoveFileExW(oldIni.c_str(), newIni.c_str(), 0);
+        if (IsPathTaken(oldIni) && !IsPathTaken(newIni)) MoveFileExW(oldIni.c_str(), newIni.c_str(), 0);
         ++counts.filesRenamed;
         Log(log, L"'" + fileName + L"' umbenannt in '" + name + L".json': '" + GetResetEntryName() +
                      L"' ist der Name des Eintrags zum Zuruecksetzen");
@@ -202,7 +160,8 @@ void ImportOne(const std::wstring& poolDir, const FoundFile& file, const SchemeF
     bool allPlaced = true;
     for (const ForeignScheme& scheme : read.schemes) {
         std::wstring placedAs;
-        const Placed placed = PlaceTheme(poolDir, scheme, format.name, placedAs);
+        DWORD writeError = 0;
+        const Placed placed = PlaceTheme(poolDir, scheme, format.name, placedAs, writeError);
         if (IsResetEntryName(MakePlainThemeName(scheme.name)) && placed != Placed::Failed) {
             Log(log, L"'" + file.name + L"': Schema '" + scheme.name + L"' heisst '" + placedAs + L"': '" +
                          GetResetEntryName() + L"' ist der Name des Eintrags zum Zuruecksetzen");
@@ -218,7 +177,7 @@ void ImportOne(const std::wstring& poolDir, const FoundFile& file, const SchemeF
             break;
         case Placed::Failed:
             allPlaced = false;
-            done += L" '" + placedAs + L"' (Fehler " + std::to_wstring(g_lastImportWriteError) + L", nicht geschrieben)";
+            done += L" '" + placedAs + L"' (Fehler " + std::to_wstring(writeError) + L", nicht geschrieben)";
             break;
         }
     }
@@ -268,7 +227,7 @@ std::string ThemeJsonText(const ForeignScheme& scheme) {
     for (const TermColorField& f : GetTermColorFields()) {
         const COLORREF c = scheme.colors.*f.member;
         char hex[8];
-        wsprintfA(hex, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+        std::snprintf(hex, sizeof hex, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
         text += ",\n  \"" + ToUtf8(f.jsonKey) + "\": \"" + hex + "\"";
     }
     return text + "\n}\n";
@@ -300,14 +259,17 @@ ImportCounts ImportForeignSchemes(const std::wstring& poolDir, const PoolSearchR
                              L" Bytes)");
                 continue;
             }
-            std::string bytes;
-            DWORD error = 0;
-            if (!ReadWhole(poolDir + L"\\" + file.name, bytes, error)) {
+            // A file another program holds open for writing is refused, not
+            // waited for (it may still be being copied).
+            const WholeFile read = ReadWholeFile(poolDir + L"\\" + file.name, ReadSharing::ReadersOnly,
+                                                 kMaxForeignFileBytes);
+            if (!read.ok) {
                 if (json) continue;
                 ++counts.filesRefused;
-                Log(log, L"'" + file.name + L"' nicht lesbar (Fehler " + std::to_wstring(error) + L")");
+                Log(log, L"'" + file.name + L"' nicht lesbar (Fehler " + std::to_wstring(read.error) + L")");
                 continue;
             }
+            const std::string& bytes = read.bytes;
             if (json && !HasSchemesArray(bytes)) continue;  // a theme like any other
             const SchemeFormat* format = FindSchemeFormat(file.name, bytes);
             if (!format) {
