@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "core/host_colors.h"
-#include "core/ini_helpers.h"
-#include "core/plugin_paths.h"
-#include "core/theme_apply.h"
-#include "core/theme_pool.h"
+#include "core/host/host_colors.h"
+#include "core/text/ini_helpers.h"
+#include "core/plugin/plugin_paths.h"
+#include "core/apply/theme_apply.h"
+#include "core/plugin/theme_pool.h"
 #include "testhost.h"
 
 namespace {

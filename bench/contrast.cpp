@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 #include "bench_util.h"
-#include "core/filter_generation.h"
-#include "core/filter_contrast.h"
-#include "core/ext_categories.h"
-#include "core/host_colors.h"
-#include "core/ini_helpers.h"
-#include "core/plugin_paths.h"
-#include "core/theme_apply.h"
-#include "core/readable_colors.h"
-#include "core/theme_colors.h"
+#include "core/filters/filter_generation.h"
+#include "core/filters/filter_contrast.h"
+#include "core/theme/ext_categories.h"
+#include "core/host/host_colors.h"
+#include "core/text/ini_helpers.h"
+#include "core/plugin/plugin_paths.h"
+#include "core/apply/theme_apply.h"
+#include "core/color/readable_colors.h"
+#include "core/theme/theme_colors.h"
 #include "testhost.h"
 
 namespace {

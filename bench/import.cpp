@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 #include <set>
-#include "core/folder_search.h"
+#include "core/text/folder_search.h"
 #include "core/formats/scheme_import.h"
-#include "core/text_rules.h"
+#include "core/text/text_rules.h"
 #include "sdk/fsplugin.h"
 #include "bench_util.h"
 #include "listing_exports.h"

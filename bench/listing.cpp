@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "core/ini_helpers.h"
-#include "core/theme_colors.h"
+#include "core/text/ini_helpers.h"
+#include "core/theme/theme_colors.h"
 #include "pool/theme_icons.h"
-#include "core/theme_pool.h"
+#include "core/plugin/theme_pool.h"
 #include "sdk/fsplugin.h"
 #include "bench_util.h"
 #include "listing_exports.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 #include "bench_util.h"
-#include "core/ext_categories.h"
-#include "core/filter_generation.h"
-#include "core/ini_helpers.h"
-#include "core/panel_preview.h"
-#include "core/theme_colors.h"
+#include "core/theme/ext_categories.h"
+#include "core/filters/filter_generation.h"
+#include "core/text/ini_helpers.h"
+#include "core/apply/panel_preview.h"
+#include "core/theme/theme_colors.h"
 #include "testhost.h"
 
 int wmain() {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/theme_pool.h"
+#include "core/plugin/theme_pool.h"
 #include "bench_util.h"
 #include "testhost.h"
 #include "viewer_host.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 #include "capture.h"
-#include "core/ini_helpers.h"
-#include "core/panel_preview.h"
-#include "core/theme_pairs.h"
+#include "core/text/ini_helpers.h"
+#include "core/apply/panel_preview.h"
+#include "core/plugin/theme_pairs.h"
 #include "dashboard/dpi.h"
 #include "dashboard/draw_kit.h"
 #include "dashboard/panel_preview_draw.h"

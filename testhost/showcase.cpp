@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "capture.h"
-#include "core/ini_helpers.h"
+#include "core/text/ini_helpers.h"
 #include "pool/theme_icons.h"
 #include "testhost.h"
 

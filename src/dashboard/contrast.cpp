@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cwchar>
 
-#include "core/theme_colors.h"
+#include "core/theme/theme_colors.h"
 #include "dashboard/palette.h"
 
 ContrastLevel RateContrast(double ratio) {

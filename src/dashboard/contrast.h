@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 #include <string>
-#include "core/readable_colors.h"
+#include "core/color/readable_colors.h"
 
 enum class ContrastLevel { Fail, AALarge, AA };
 

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <string>
 
-#include "core/theme_colors.h"  // ColorToHex
+#include "core/theme/theme_colors.h"  // ColorToHex
 #include "dashboard/card_layout.h"
 #include "dashboard/contrast.h"
 #include "dashboard/palette.h"

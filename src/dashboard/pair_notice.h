@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "core/theme_pairs.h"
+#include "core/plugin/theme_pairs.h"
 
 // One sentence for the pair check's fault, such as `Light/dark pair: the
 // dark member "Night" is missing from the themes folder (no file

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/panel_preview.h"
+#include "core/apply/panel_preview.h"
 #include "dashboard/draw_kit.h"
 
 // One line of the panel: the band it fills and its texts. The texts' colours

@@ -4,10 +4,10 @@
 #include <windows.h>
 #include <string>
 
-#include "core/ext_categories.h"
-#include "core/ini_helpers.h"
-#include "core/plugin_paths.h"
-#include "core/theme_pool.h"
+#include "core/theme/ext_categories.h"
+#include "core/text/ini_helpers.h"
+#include "core/plugin/plugin_paths.h"
+#include "core/plugin/theme_pool.h"
 #include "dashboard/draw_kit.h"
 #include "huelens/lister_state.h"
 #include "huelens/viewer_layout.h"

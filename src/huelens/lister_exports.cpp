@@ -7,11 +7,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/lang_config.h"
-#include "core/plugin_paths.h"
-#include "core/theme_pairs.h"
-#include "core/theme_pool.h"
-#include "core/text_rules.h"
+#include "core/text/text_files.h"
+#include "core/plugin/plugin_paths.h"
+#include "core/plugin/theme_pairs.h"
+#include "core/plugin/theme_pool.h"
+#include "core/text/text_rules.h"
 #include "dashboard/draw_kit.h"
 #include "dashboard/pair_notice.h"
 #include "huelens/lister_state.h"

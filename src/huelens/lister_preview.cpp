@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "core/ext_categories.h"
-#include "core/host_colors.h"
-#include "core/ini_helpers.h"
-#include "core/lang_config.h"
-#include "core/plugin_paths.h"
-#include "core/plugin_settings.h"
-#include "core/readable_colors.h"
-#include "core/theme_pool.h"
+#include "core/theme/ext_categories.h"
+#include "core/host/host_colors.h"
+#include "core/text/ini_helpers.h"
+#include "core/text/text_files.h"
+#include "core/plugin/plugin_paths.h"
+#include "core/plugin/plugin_settings.h"
+#include "core/color/readable_colors.h"
+#include "core/plugin/theme_pool.h"
 #include "huelens/lister_state.h"
 #include "huelens/theme_text.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/file_io.h"
-#include "core/lang_config.h"
-#include "core/plugin_paths.h"
-#include "core/theme_pool.h"
+#include "core/text/file_io.h"
+#include "core/text/text_files.h"
+#include "core/plugin/plugin_paths.h"
+#include "core/plugin/theme_pool.h"
 #include "huelens/lister_state.h"
 #include "huelens/theme_text.h"
 #include "huelens/viewer_log.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/panel_preview.h"
-#include "core/theme_colors.h"
-#include "core/theme_pairs.h"
+#include "core/apply/panel_preview.h"
+#include "core/theme/theme_colors.h"
+#include "core/plugin/theme_pairs.h"
 #include "dashboard/draw_kit.h"
 #include "dashboard/panel_preview_draw.h"
 #include "dashboard/scroll_page.h"

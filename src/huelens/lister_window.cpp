@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/ext_categories.h"
+#include "core/theme/ext_categories.h"
 #include "dashboard/draw_kit.h"
 #include "huelens/lister_state.h"
 #include "huelens/theme_text.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/theme_colors.h"
+#include "core/theme/theme_colors.h"
 
 // The text after the last "\" or "/" (the whole path when there is neither).
 std::wstring FileNamePart(const std::wstring& path);

@@ -2,8 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include "core/ini_helpers.h"
-#include "core/plugin_paths.h"
+#include "core/text/ini_helpers.h"
+#include "core/plugin/plugin_paths.h"
 
 #include <windows.h>
 

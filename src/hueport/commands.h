@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <string>
 #include <vector>
-#include "core/theme_colors.h"
+#include "core/theme/theme_colors.h"
 #include "sdk/fsplugin.h"
 
 // The entry name as the host passes it, without one leading backslash.

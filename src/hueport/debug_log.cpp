@@ -2,8 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include "core/ini_helpers.h"
-#include "core/plugin_settings.h"
+#include "core/text/ini_helpers.h"
+#include "core/plugin/plugin_settings.h"
 
 bool g_debugLoggingChecked = false;
 bool g_debugLoggingEnabled = false;

@@ -4,11 +4,11 @@
 #include <cwchar>
 #include <memory>
 
-#include "core/ini_helpers.h"
-#include "core/plugin_paths.h"
-#include "core/host_colors.h"
-#include "core/theme_pairs.h"
-#include "core/theme_pool.h"
+#include "core/text/ini_helpers.h"
+#include "core/plugin/plugin_paths.h"
+#include "core/host/host_colors.h"
+#include "core/plugin/theme_pairs.h"
+#include "core/plugin/theme_pool.h"
 #include "dashboard/draw_kit.h"
 #include "dashboard/pair_notice.h"
 #include "dashboard/panel_preview_draw.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/panel_preview.h"
-#include "core/readable_colors.h"
-#include "core/theme_colors.h"
+#include "core/apply/panel_preview.h"
+#include "core/color/readable_colors.h"
+#include "core/theme/theme_colors.h"
 #include "dashboard/draw_kit.h"
 #include "dashboard/panel_preview_draw.h"
 #include "dashboard/scroll_page.h"

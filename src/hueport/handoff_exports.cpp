@@ -5,10 +5,10 @@
 #include <windows.h>
 #include <string>
 #include <type_traits>
-#include "core/file_io.h"
-#include "core/plugin_paths.h"
+#include "core/text/file_io.h"
+#include "core/plugin/plugin_paths.h"
 #include "pool/theme_icons.h"
-#include "core/theme_pool.h"
+#include "core/plugin/theme_pool.h"
 #include "hueport/ansi_names.h"
 #include "hueport/commands.h"
 #include "hueport/debug_log.h"

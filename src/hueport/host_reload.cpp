@@ -1,9 +1,9 @@
 #include "hueport/host_reload.h"
 
 #include <vector>
-#include "core/ini_helpers.h"
-#include "core/plugin_settings.h"
-#include "core/theme_pairs.h"
+#include "core/text/ini_helpers.h"
+#include "core/plugin/plugin_settings.h"
+#include "core/plugin/theme_pairs.h"
 #include "hueport/debug_log.h"
 
 namespace {

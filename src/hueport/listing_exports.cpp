@@ -1,11 +1,11 @@
 #include "hueport/listing_exports.h"
 #include "hueport/commands.h"
-#include "core/file_failures.h"
+#include "core/text/file_failures.h"
 
 #include <cstring>
 #include <cwchar>
 #include <type_traits>
-#include "core/plugin_paths.h"
+#include "core/plugin/plugin_paths.h"
 #include "pool/theme_icons.h"
 #include "hueport/debug_log.h"
 #include "sdk/fsplugin.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 #include <vector>
-#include "core/theme_pool.h"
+#include "core/plugin/theme_pool.h"
 #include "pool/pool_listing.h"
 
 // One enumeration; the handle the host holds is its address.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "core/formats/scheme_import.h"
-#include "core/theme_colors.h"
+#include "core/theme/theme_colors.h"
 #include "pool/pool_listing.h"
 
 // 0 until the first InitializeKolorix of this process, 1 after; changed only

@@ -7,13 +7,13 @@
 #include <mutex>
 #include <set>
 #include <thread>
-#include "core/file_failures.h"
-#include "core/file_io.h"
-#include "core/folder_search.h"
-#include "core/lang_config.h"
-#include "core/theme_pairs.h"
-#include "core/text_rules.h"
-#include "core/theme_pool.h"
+#include "core/text/file_failures.h"
+#include "core/text/file_io.h"
+#include "core/text/folder_search.h"
+#include "core/text/text_files.h"
+#include "core/plugin/theme_pairs.h"
+#include "core/text/text_rules.h"
+#include "core/plugin/theme_pool.h"
 #include "pool/theme_icons.h"
 
 namespace {

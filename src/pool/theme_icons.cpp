@@ -1,10 +1,10 @@
 #include "pool/theme_icons.h"
 
 #include <cstring>
-#include "core/file_io.h"
-#include "core/lang_config.h"
-#include "core/theme_pairs.h"
-#include "core/theme_pool.h"
+#include "core/text/file_io.h"
+#include "core/text/text_files.h"
+#include "core/plugin/theme_pairs.h"
+#include "core/plugin/theme_pool.h"
 
 namespace {
 

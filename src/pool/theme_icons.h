@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "core/theme_colors.h"
+#include "core/theme/theme_colors.h"
 
 constexpr int NUM_SIZES = 5;
 constexpr int kIconSizes[NUM_SIZES] = {32, 48, 64, 96, 128};

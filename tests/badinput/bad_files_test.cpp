@@ -8,7 +8,7 @@
 #include <random>
 #include <set>
 
-#include "core/theme_pool.h"
+#include "core/plugin/theme_pool.h"
 
 using namespace badinput;
 

@@ -4,8 +4,8 @@
 // details dialog driven from a timer inside its modal loop, and the checks
 // of twenty colour cards on the pictures of the dialog and the viewer.
 #pragma once
-#include "core/panel_preview.h"
-#include "core/readable_colors.h"
+#include "core/apply/panel_preview.h"
+#include "core/color/readable_colors.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -20,7 +20,7 @@
 #include "../viewer/viewer_fixture.h"
 #include "capture.h"
 #include "dashboard/panel_preview_draw.h"
-#include "core/theme_colors.h"
+#include "core/theme/theme_colors.h"
 
 namespace badinput {
 

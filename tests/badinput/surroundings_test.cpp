@@ -7,7 +7,7 @@
 
 #include <regex>
 
-#include "core/theme_pool.h"
+#include "core/plugin/theme_pool.h"
 
 using namespace badinput;
 using cmdtest::AnyLineHas;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "core/ini_helpers.h"
+#include "core/text/ini_helpers.h"
 #include "host_env.h"
 #include "host_window.h"
 #include "sdk/fsplugin.h"

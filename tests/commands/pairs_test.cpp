@@ -7,11 +7,11 @@
 #include <cmath>
 #include "commands_fixture.h"
 #include "fault_injection.h"
-#include "core/ext_categories.h"
+#include "core/theme/ext_categories.h"
 #include "pool/theme_icons.h"
-#include "core/readable_colors.h"
-#include "core/theme_pairs.h"
-#include "core/theme_pool.h"
+#include "core/color/readable_colors.h"
+#include "core/plugin/theme_pairs.h"
+#include "core/plugin/theme_pool.h"
 
 using namespace cmdtest;
 

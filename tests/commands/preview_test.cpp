@@ -5,7 +5,7 @@
 // with filters by hand, and for both modes of the sample pair. Looking
 // changes no file.
 #include "commands_fixture.h"
-#include "core/panel_preview.h"
+#include "core/apply/panel_preview.h"
 
 using namespace cmdtest;
 

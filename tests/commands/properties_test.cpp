@@ -3,7 +3,7 @@
 #include "commands_fixture.h"
 
 #include "capture.h"
-#include "core/panel_preview.h"
+#include "core/apply/panel_preview.h"
 
 using namespace cmdtest;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/file_io.h"
+#include "core/text/file_io.h"
 #include "testhost.h"
 
 using testhost::TempDir;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/ini_helpers.h"
+#include "core/text/ini_helpers.h"
 #include "testhost.h"
 
 using testhost::TempDir;

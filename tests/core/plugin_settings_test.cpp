@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
-#include "core/ini_helpers.h"
-#include "core/plugin_settings.h"
-#include "core/theme_colors.h"
+#include "core/text/ini_helpers.h"
+#include "core/plugin/plugin_settings.h"
+#include "core/theme/theme_colors.h"
 #include "testhost.h"
 
 namespace {

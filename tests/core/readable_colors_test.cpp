@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/readable_colors.h"
-#include "core/theme_colors.h"
-#include "core/theme_pairs.h"
+#include "core/color/readable_colors.h"
+#include "core/theme/theme_colors.h"
+#include "core/plugin/theme_pairs.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/ini_helpers.h"
-#include "core/text_rules.h"
+#include "core/text/ini_helpers.h"
+#include "core/text/text_rules.h"
 
 // One letter-case rule, the ordinal one of the file system and the profile
 // service: non-ASCII letters fold, nothing expands, no language's special

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/theme_colors.h"
-#include "core/theme_pairs.h"
+#include "core/theme/theme_colors.h"
+#include "core/plugin/theme_pairs.h"
 #include "testhost.h"
 
 namespace {

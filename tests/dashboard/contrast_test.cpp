@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/theme_colors.h"
+#include "core/theme/theme_colors.h"
 #include "dashboard/contrast.h"
 #include "dashboard/palette.h"
 

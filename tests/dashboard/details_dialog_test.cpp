@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/ini_helpers.h"
-#include "core/theme_pool.h"
+#include "core/text/ini_helpers.h"
+#include "core/plugin/theme_pool.h"
 #include "dashboard/dpi.h"
 #include "dashboard/draw_kit.h"
 #include "gdi_objects.h"

@@ -8,7 +8,7 @@
 #include "dashboard/dpi.h"
 #include "dashboard/scroll_page.h"
 #include "fit_check.h"
-#include "core/theme_pool.h"
+#include "core/plugin/theme_pool.h"
 #include "hueport/details_dialog.h"
 #include "preview_sample.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/theme_pairs.h"
+#include "core/plugin/theme_pairs.h"
 #include "dashboard/pair_notice.h"
 #include "testhost.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/panel_preview.h"
+#include "core/apply/panel_preview.h"
 
 namespace previewtest {
 

@@ -15,7 +15,7 @@
 
 #include "../commands/commands_fixture.h"
 #include "../viewer/viewer_fixture.h"
-#include "core/lang_config.h"
+#include "core/text/text_files.h"
 #include "gdi_objects.h"
 
 namespace {

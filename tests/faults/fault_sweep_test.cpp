@@ -31,7 +31,7 @@
 #include <map>
 #include <set>
 
-#include "core/ext_categories.h"
+#include "core/theme/ext_categories.h"
 #include "fault_injection.h"
 #include "huelens/viewer_log.h"
 #include "hueport/debug_log.h"

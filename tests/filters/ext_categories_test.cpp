@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <map>
-#include "core/ext_categories.h"
-#include "core/ini_helpers.h"
+#include "core/theme/ext_categories.h"
+#include "core/text/ini_helpers.h"
 #include "filters_test_util.h"
 #include "testhost.h"
 

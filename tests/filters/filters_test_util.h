@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "core/ini_helpers.h"
-#include "core/theme_colors.h"
+#include "core/text/ini_helpers.h"
+#include "core/theme/theme_colors.h"
 
 namespace filterstest {
 

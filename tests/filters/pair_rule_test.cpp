@@ -2,9 +2,9 @@
 // filter colour readable on both of the pair's backgrounds, through the
 // section repair.
 #include <gtest/gtest.h>
-#include "core/filter_contrast.h"
-#include "core/readable_colors.h"
-#include "core/theme_pairs.h"
+#include "core/filters/filter_contrast.h"
+#include "core/color/readable_colors.h"
+#include "core/plugin/theme_pairs.h"
 
 TEST(PairText, RecognisedByLightAndDarkWithoutColourKeys) {
     struct Case {

@@ -1,8 +1,8 @@
 // The panel preview's own facts: the host's mask rules, the sample file of
 // each category, the rows a preview lists and their colours.
 #include <gtest/gtest.h>
-#include "core/panel_preview.h"
-#include "core/readable_colors.h"
+#include "core/apply/panel_preview.h"
+#include "core/color/readable_colors.h"
 #include "filters_test_util.h"
 
 namespace {

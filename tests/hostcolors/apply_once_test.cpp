@@ -7,17 +7,17 @@
 // replayed here, from the file primitives, beside the export.
 #include <gtest/gtest.h>
 
-#include "core/applied_colors.h"
-#include "core/base_colors.h"
-#include "core/filter_generation.h"
-#include "core/saved_filters.h"
-#include "core/filter_contrast.h"
-#include "core/ext_categories.h"
-#include "core/host_colors.h"
-#include "core/plugin_paths.h"
-#include "core/theme_apply.h"
-#include "core/theme_pairs.h"
-#include "core/theme_pool.h"
+#include "core/apply/applied_colors.h"
+#include "core/host/base_colors.h"
+#include "core/filters/filter_generation.h"
+#include "core/filters/saved_filters.h"
+#include "core/filters/filter_contrast.h"
+#include "core/theme/ext_categories.h"
+#include "core/host/host_colors.h"
+#include "core/plugin/plugin_paths.h"
+#include "core/apply/theme_apply.h"
+#include "core/plugin/theme_pairs.h"
+#include "core/plugin/theme_pool.h"
 #include "hostcolors_util.h"
 
 namespace {

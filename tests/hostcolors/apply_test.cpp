@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include "core/base_colors.h"
-#include "core/color_reset.h"
-#include "core/readable_colors.h"
-#include "core/ext_categories.h"
-#include "core/host_colors.h"
-#include "core/theme_apply.h"
-#include "core/theme_pool.h"
-#include "core/file_failures.h"
+#include "core/host/base_colors.h"
+#include "core/apply/color_reset.h"
+#include "core/color/readable_colors.h"
+#include "core/theme/ext_categories.h"
+#include "core/host/host_colors.h"
+#include "core/apply/theme_apply.h"
+#include "core/plugin/theme_pool.h"
+#include "core/text/file_failures.h"
 #include "pool/kolorix_startup.h"
 #include "hostcolors_util.h"
 

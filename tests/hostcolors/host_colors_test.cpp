@@ -2,7 +2,7 @@
 // a colour section into a colour file of its own.
 #include <gtest/gtest.h>
 
-#include "core/host_colors.h"
+#include "core/host/host_colors.h"
 #include "hostcolors_util.h"
 
 using testhost::ScopedEnv;

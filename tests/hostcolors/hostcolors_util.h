@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "core/ini_helpers.h"
+#include "core/text/ini_helpers.h"
 #include "testhost.h"
 
 namespace hc {

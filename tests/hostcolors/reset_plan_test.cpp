@@ -2,7 +2,7 @@
 // table of what was found and what the reset must then write.
 #include <gtest/gtest.h>
 
-#include "core/color_reset.h"
+#include "core/apply/color_reset.h"
 
 namespace {
 

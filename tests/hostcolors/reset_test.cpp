@@ -1,10 +1,10 @@
 // The great reset and the theme reset.
 #include <gtest/gtest.h>
 
-#include "core/color_reset.h"
-#include "core/host_colors.h"
-#include "core/plugin_paths.h"
-#include "core/theme_pool.h"
+#include "core/apply/color_reset.h"
+#include "core/host/host_colors.h"
+#include "core/plugin/plugin_paths.h"
+#include "core/plugin/theme_pool.h"
 #include "hostcolors_util.h"
 
 using testhost::TempDir;

@@ -3,7 +3,7 @@
 // to the viewer.
 #include <gtest/gtest.h>
 
-#include "core/ini_helpers.h"
+#include "core/text/ini_helpers.h"
 #include "host_env.h"
 #include "host_window.h"
 #include "import_util.h"

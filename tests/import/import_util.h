@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "core/formats/scheme_formats.h"
-#include "core/theme_colors.h"
+#include "core/theme/theme_colors.h"
 #include "testhost.h"
 
 namespace importtest {

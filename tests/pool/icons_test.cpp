@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <cstring>
-#include "core/theme_colors.h"
+#include "core/theme/theme_colors.h"
 #include "pool/theme_icons.h"
-#include "core/theme_pool.h"
+#include "core/plugin/theme_pool.h"
 #include "pool_fixture.h"
 
 namespace {

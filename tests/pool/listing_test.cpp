@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "core/ini_helpers.h"
-#include "core/theme_colors.h"
+#include "core/text/ini_helpers.h"
+#include "core/theme/theme_colors.h"
 #include "pool/theme_icons.h"
 #include "pool_fixture.h"
 #include "sdk/fsplugin.h"

@@ -1,6 +1,6 @@
 // The plug-in settings file's start-up subset.
 #include <gtest/gtest.h>
-#include "core/plugin_paths.h"
+#include "core/plugin/plugin_paths.h"
 #include "pool_fixture.h"
 
 TEST(StartupState, DefaultsCommentsAndFlags) {

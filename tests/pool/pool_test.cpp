@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include "core/ini_helpers.h"
-#include "core/theme_colors.h"
+#include "core/text/ini_helpers.h"
+#include "core/theme/theme_colors.h"
 #include "pool/theme_icons.h"
-#include "core/theme_pool.h"
+#include "core/plugin/theme_pool.h"
 #include "pool/pool_listing.h"
 #include "pool_fixture.h"
 

@@ -30,11 +30,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "core/ext_categories.h"
-#include "core/ini_helpers.h"
-#include "core/theme_colors.h"
-#include "core/readable_colors.h"
-#include "core/theme_pairs.h"
+#include "core/theme/ext_categories.h"
+#include "core/text/ini_helpers.h"
+#include "core/theme/theme_colors.h"
+#include "core/color/readable_colors.h"
+#include "core/plugin/theme_pairs.h"
 #include "host_env.h"
 #include "ini_text.h"
 #include "sdk/fsplugin.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "core/readable_colors.h"
+#include "core/color/readable_colors.h"
 #include "huelens/viewer_log.h"
 #include "viewer_fixture.h"
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/ext_categories.h"
-#include "core/filter_generation.h"
+#include "core/theme/ext_categories.h"
+#include "core/filters/filter_generation.h"
 #include "huelens/viewer_layout.h"
 #include "viewer_fixture.h"
 

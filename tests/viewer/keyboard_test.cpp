@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "core/lang_config.h"
+#include "core/text/text_files.h"
 #include "dashboard/dpi.h"
 #include "huelens/viewer_layout.h"
 #include "viewer_fixture.h"

@@ -7,7 +7,7 @@
 
 #include "../dashboard/fit_check.h"
 #include "../dashboard/preview_sample.h"
-#include "core/ext_categories.h"
+#include "core/theme/ext_categories.h"
 #include "huelens/viewer_layout.h"
 #include "viewer_fixture.h"
 

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "core/ext_categories.h"
+#include "core/theme/ext_categories.h"
 #include "huelens/viewer_layout.h"
 #include "viewer_fixture.h"
 

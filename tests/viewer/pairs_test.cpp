@@ -2,9 +2,9 @@
 // link to the dark member and back, and edits saved into the member shown.
 #include <gtest/gtest.h>
 
-#include "core/filter_sections.h"
-#include "core/readable_colors.h"
-#include "core/text_rules.h"
+#include "core/filters/filter_sections.h"
+#include "core/color/readable_colors.h"
+#include "core/text/text_rules.h"
 #include "host_env.h"
 #include "host_window.h"
 #include "huelens/viewer_layout.h"

@@ -2,7 +2,7 @@
 // program (viewer-dashboard.png, viewer-editor.png) for a person to look at.
 #include <gtest/gtest.h>
 
-#include "core/readable_colors.h"
+#include "core/color/readable_colors.h"
 #include "viewer_fixture.h"
 
 using namespace viewertest;

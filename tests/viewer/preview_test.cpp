@@ -6,7 +6,7 @@
 // the same colours, drawn again by the test.
 #include <gtest/gtest.h>
 
-#include "core/applied_colors.h"
+#include "core/apply/applied_colors.h"
 #include "host_env.h"
 #include "huelens/viewer_layout.h"
 #include "preview_check.h"

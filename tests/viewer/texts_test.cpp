@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-#include "core/ext_categories.h"
-#include "core/lang_config.h"
+#include "core/theme/ext_categories.h"
+#include "core/text/text_files.h"
 #include "dashboard/card_layout.h"
 #include "dashboard/draw_kit.h"
 #include "dashboard/palette.h"

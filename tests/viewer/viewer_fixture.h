@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/host_colors.h"
-#include "core/ini_helpers.h"
-#include "core/lang_config.h"
-#include "core/panel_preview.h"
-#include "core/theme_colors.h"
-#include "core/theme_pool.h"
+#include "core/host/host_colors.h"
+#include "core/text/ini_helpers.h"
+#include "core/text/text_files.h"
+#include "core/apply/panel_preview.h"
+#include "core/theme/theme_colors.h"
+#include "core/plugin/theme_pool.h"
 #include "dashboard/panel_preview_draw.h"
 #include "testhost.h"
 #include "viewer_host.h"

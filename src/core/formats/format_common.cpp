@@ -1,7 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include "core/formats/scheme_formats.h"
-#include "core/text_rules.h"
+#include "core/text/text_rules.h"
 
 namespace {
 

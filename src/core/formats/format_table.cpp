@@ -1,4 +1,4 @@
-#include "core/text_rules.h"
+#include "core/text/text_rules.h"
 #include "core/formats/scheme_formats.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "core/theme_colors.h"
+#include "core/theme/theme_colors.h"
 
 struct ForeignScheme {
     std::wstring name;  // the scheme's own name, or the file name without its extension

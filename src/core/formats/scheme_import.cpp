@@ -1,11 +1,11 @@
 #include "core/formats/scheme_import.h"
-#include "core/file_io.h"
-#include "core/text_rules.h"
+#include "core/text/file_io.h"
+#include "core/text/text_rules.h"
 
 #include <cstdio>
 #include <set>
-#include "core/theme_colors.h"
-#include "core/theme_pool.h"
+#include "core/theme/theme_colors.h"
+#include "core/plugin/theme_pool.h"
 
 namespace {
 

@@ -1,0 +1,186 @@
+#include "core/text/ini_helpers.h"
+
+#include <windows.h>
+#include "core/text/text_rules.h"
+
+std::wstring TrimIniInlineComment(const std::wstring& raw) {
+    return TrimWs(std::wstring_view(raw).substr(0, raw.find(L';')), kBlanks);
+}
+
+namespace {
+
+// A read that returns nothing is a missing file, section or key (error 0, or
+// "not found") unless the service could not read the file at all: held
+// locked by another program, access denied. Such a read must not pass for
+// an empty section that a rewrite would then write over the real one.
+void NoteReadResult(DWORD got, bool* unreadable) {
+    if (!unreadable) return;
+    if (got != 0) {
+        *unreadable = false;
+        return;
+    }
+    const DWORD error = GetLastError();
+    *unreadable = error != 0 && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
+void FlushProfileCache(const std::wstring& path) {
+    // All three null: the service forgets its cached copy of the file. It
+    // answers FALSE with no error; that is not a failure.
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, path.c_str());
+}
+
+std::vector<std::wstring> ParseSectionBuffer(const wchar_t* buffer, size_t charsStored) {
+    std::vector<std::wstring> entries;
+    size_t pos = 0;
+    while (pos < charsStored && buffer[pos] != L'\0') {
+        size_t end = pos;
+        while (end < charsStored && buffer[end] != L'\0') ++end;
+        entries.emplace_back(buffer + pos, end - pos);
+        pos = end + 1;
+    }
+    return entries;
+}
+
+std::wstring BuildSectionBuffer(const std::vector<std::wstring>& entries) {
+    std::wstring buffer;
+    for (const auto& e : entries) {
+        if (e.empty()) continue;  // an empty entry would end the list early
+        buffer += e;
+        buffer += L'\0';
+    }
+    buffer += L'\0';
+    if (entries.empty()) buffer += L'\0';
+    return buffer;
+}
+
+std::vector<std::wstring> ReadProfileSectionLimited(const std::wstring& path, const std::wstring& section,
+                                                    size_t bufferChars, bool* unreadable) {
+    if (bufferChars < 3) bufferChars = 3;  // smaller buffers are written past on some systems
+    std::wstring buffer(bufferChars, L'\0');
+    SetLastError(0);
+    const DWORD got = GetPrivateProfileSectionW(section.c_str(), buffer.data(), static_cast<DWORD>(bufferChars),
+                                                path.c_str());
+    NoteReadResult(got, unreadable);
+    return ParseSectionBuffer(buffer.data(), got);
+}
+
+std::vector<std::wstring> ReadProfileSection(const std::wstring& path, const std::wstring& section,
+                                             bool* unreadable) {
+    // A section that does not fit comes back as nSize - 2 characters with the
+    // last entry cut mid-way (and an exact fit looks the same), so read again
+    // with a larger buffer until the result stays clearly below the size.
+    // The first buffer holds a host's colour section with its filters; it is
+    // kept below the size that the heap takes straight from the system (under
+    // Wine that cost more than the read itself, at every read).
+    size_t size = 16384;
+    for (;;) {
+        std::wstring buffer(size, L'\0');
+        SetLastError(0);
+        const DWORD got = GetPrivateProfileSectionW(section.c_str(), buffer.data(), static_cast<DWORD>(size),
+                                                    path.c_str());
+        NoteReadResult(got, unreadable);
+        if (got + 2 < size) return ParseSectionBuffer(buffer.data(), got);
+        if (size >= (size_t{1} << 30)) return ParseSectionBuffer(buffer.data(), got);
+        size *= 4;
+    }
+}
+
+bool ReplaceProfileSection(const std::wstring& path, const std::wstring& section,
+                         const std::vector<std::wstring>& entries) {
+    const std::wstring buffer = BuildSectionBuffer(entries);
+    return WritePrivateProfileSectionW(section.c_str(), buffer.c_str(), path.c_str()) != FALSE;
+}
+
+bool DeleteProfileSection(const std::wstring& path, const std::wstring& section) {
+    return WritePrivateProfileSectionW(section.c_str(), nullptr, path.c_str()) != FALSE;
+}
+
+std::wstring ReadProfileString(const std::wstring& path, const std::wstring& section, const std::wstring& key,
+                               const std::wstring& defaultValue, size_t bufferChars, bool* unreadable) {
+    if (bufferChars < 2) bufferChars = 2;
+    std::wstring buffer(bufferChars, L'\0');
+    SetLastError(0);
+    const DWORD got = GetPrivateProfileStringW(section.c_str(), key.c_str(), defaultValue.c_str(), buffer.data(),
+                                               static_cast<DWORD>(bufferChars), path.c_str());
+    // A default value comes back on a failed read too: only an empty result
+    // tells the two apart through the error code.
+    NoteReadResult(got == 0 || GetLastError() == 0 ? got : 0, unreadable);
+    buffer.resize(got);
+    return buffer;
+}
+
+int ReadProfileInt(const std::wstring& path, const std::wstring& section, const std::wstring& key,
+                   int defaultValue, bool* unreadable) {
+    // The platform hands back negative numbers as their unsigned form.
+    SetLastError(0);
+    const int value = static_cast<int>(GetPrivateProfileIntW(section.c_str(), key.c_str(), defaultValue, path.c_str()));
+    NoteReadResult(0, unreadable);
+    return value;
+}
+
+bool WriteProfileValue(const std::wstring& path, const std::wstring& section, const std::wstring& key,
+                        const std::wstring& value) {
+    return WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), path.c_str()) != FALSE;
+}
+
+bool DeleteProfileKey(const std::wstring& path, const std::wstring& section, const std::wstring& key) {
+    return WritePrivateProfileStringW(section.c_str(), key.c_str(), nullptr, path.c_str()) != FALSE;
+}
+
+ProfileEntry SplitProfileEntry(const std::wstring& entry) {
+    ProfileEntry out;
+    const size_t eq = entry.find(L'=');
+    if (eq == std::wstring::npos) {
+        out.key = entry;
+        return out;
+    }
+    out.key = entry.substr(0, eq);
+    out.value = entry.substr(eq + 1);
+    out.hasEquals = true;
+    return out;
+}
+
+bool EnsureUnicodeProfileFile(const std::wstring& path) {
+    // A profile file created by a profile write is ANSI and loses every
+    // character outside the code page; one that starts with the UTF-16 LE
+    // byte-order mark stays UTF-16.
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
+    static const unsigned char kBom[2] = {0xFF, 0xFE};
+    DWORD written = 0;
+    const BOOL ok = WriteFile(h, kBom, 2, &written, nullptr) && written == 2;
+    CloseHandle(h);
+    if (!ok) DeleteFileW(path.c_str());
+    return ok != FALSE;
+}
+
+bool CreateUnicodeProfileFile(const std::wstring& path, const std::wstring& section,
+                              const std::vector<std::wstring>& entries) {
+    // The bytes the profile service writes for one section into a file that
+    // holds only the byte-order mark, in one write instead of its read, parse
+    // and rewrite (a listing creates one such file per new theme).
+    std::wstring text = L"\xFEFF[" + section + L"]\r\n";
+    for (const std::wstring& entry : entries) text += entry + L"\r\n";
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    DWORD written = 0;
+    const BOOL ok = WriteFile(h, text.data(), bytes, &written, nullptr) && written == bytes;
+    CloseHandle(h);
+    if (!ok) DeleteFileW(path.c_str());
+    return ok != FALSE;
+}
+
+std::vector<std::wstring> ReadProfileSectionNames(const std::wstring& path, bool* unreadable) {
+    size_t size = 4096;
+    for (;;) {
+        std::wstring buffer(size, L'\0');
+        SetLastError(0);
+        const DWORD got = GetPrivateProfileSectionNamesW(buffer.data(), static_cast<DWORD>(size), path.c_str());
+        NoteReadResult(got, unreadable);
+        if (got + 2 < size || size >= (size_t{1} << 26)) return ParseSectionBuffer(buffer.data(), got);
+        size *= 4;
+    }
+}
