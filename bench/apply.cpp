@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 #include "core/apply/applied_colors.h"
-#include "core/host/base_colors.h"
+#include "core/filters/base_colors.h"
 #include "core/text/text_files.h"
 #include "core/theme/theme_colors.h"
 #include "core/filters/filter_records.h"

@@ -2,7 +2,7 @@
 
 #include <cwchar>
 #include <type_traits>
-#include "core/host/base_colors.h"
+#include "core/filters/base_colors.h"
 #include "core/filters/saved_filters.h"
 #include "core/filters/filter_contrast.h"
 #include "core/apply/color_reset.h"

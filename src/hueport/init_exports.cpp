@@ -14,7 +14,7 @@
 #include <string>
 #include <type_traits>
 #include <vector>
-#include "core/host/base_colors.h"
+#include "core/filters/base_colors.h"
 #include "core/theme/ext_categories.h"
 #include "core/text/file_failures.h"
 #include "core/text/file_io.h"

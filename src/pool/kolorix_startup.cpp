@@ -3,7 +3,7 @@
 #include "core/apply/color_reset.h"
 #include "core/text/file_failures.h"
 #include "core/host/host_colors.h"
-#include "core/host/base_colors.h"
+#include "core/filters/base_colors.h"
 #include "core/filters/saved_filters.h"
 #include "core/filters/filter_contrast.h"
 #include "core/text/ini_helpers.h"

@@ -6,7 +6,7 @@
 #include "core/filters/saved_filters.h"
 #include "core/filters/filter_contrast.h"
 #include "core/text/ini_helpers.h"
-#include "core/host/base_colors.h"
+#include "core/filters/base_colors.h"
 #include "core/plugin/plugin_paths.h"
 #include "core/apply/theme_apply.h"
 #include "core/plugin/theme_pool.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/apply/applied_colors.h"
-#include "core/host/base_colors.h"
+#include "core/filters/base_colors.h"
 #include "core/filters/filter_generation.h"
 #include "core/filters/saved_filters.h"
 #include "core/filters/filter_contrast.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include "core/host/base_colors.h"
+#include "core/filters/base_colors.h"
 #include "core/apply/color_reset.h"
 #include "core/color/readable_colors.h"
 #include "core/theme/ext_categories.h"

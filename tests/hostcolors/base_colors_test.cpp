@@ -1,7 +1,7 @@
 // The six base colours, the title text and the reset's safety net.
 #include <gtest/gtest.h>
 
-#include "core/host/base_colors.h"
+#include "core/filters/base_colors.h"
 #include "hostcolors_util.h"
 
 using testhost::TempDir;

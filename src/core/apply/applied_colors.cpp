@@ -1,7 +1,7 @@
 #include "core/apply/applied_colors.h"
 
 #include <optional>
-#include "core/host/base_colors.h"
+#include "core/filters/base_colors.h"
 #include "core/color/readable_colors.h"
 #include "core/filters/saved_filters.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include "core/host/base_colors.h"
+#include "core/filters/base_colors.h"
 #include "core/filters/filter_sections.h"
 #include "core/filters/filter_records.h"
 #include "core/filters/saved_filters.h"

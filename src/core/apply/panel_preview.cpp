@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
-#include "core/host/base_colors.h"
+#include "core/filters/base_colors.h"
 #include "core/host/host_colors.h"
 #include "core/text/ini_helpers.h"
 #include "core/plugin/plugin_paths.h"

@@ -1,7 +1,7 @@
 #include "core/apply/theme_apply.h"
 
 #include "core/apply/applied_colors.h"
-#include "core/host/base_colors.h"
+#include "core/filters/base_colors.h"
 #include "core/filters/filter_sections.h"
 #include "core/filters/filter_records.h"
 #include "core/filters/filter_generation.h"

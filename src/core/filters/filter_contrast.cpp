@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
-#include "core/host/base_colors.h"
+#include "core/filters/base_colors.h"
 #include "core/filters/filter_records.h"
 #include "core/text/ini_helpers.h"
 #include "core/text/text_rules.h"

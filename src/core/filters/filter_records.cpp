@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <map>
 #include <set>
-#include "core/host/base_colors.h"
+#include "core/filters/base_colors.h"
 #include "core/text/file_failures.h"
 #include "core/text/ini_helpers.h"
 #include "core/plugin/plugin_settings.h"

@@ -1,4 +1,4 @@
-#include "core/host/base_colors.h"
+#include "core/filters/base_colors.h"
 
 #include <cwchar>
 #include "core/text/file_failures.h"
