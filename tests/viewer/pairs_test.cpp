@@ -131,8 +131,8 @@ TEST_F(ViewerPairs, ThePreviewShowsTheMemberShownInItsMode) {
     // After a switch: the mode's colours, the filters the pair wrote in
     // the other mode.
     std::vector<InvalidEntry> ignored;
-    const AppliedLook look = PairLook(ParseTermColors(ThemeText(DayEntries()), LangStrings{}, ignored),
-                                      ParseTermColors(ThemeText(HarborEntries()), LangStrings{}, ignored));
+    const AppliedLook look = PairLook(ParseTermColors(ThemeText(DayEntries()), ignored),
+                                      ParseTermColors(ThemeText(HarborEntries()), ignored));
     ApplyReadings readings = ReadApplyReadings(pluginDir(), GetWincmdIniPath());
     readings.hostDark = true;
     const PanelPreview lightAfterSwitch = PreviewAfterLiveSwitch(readings, look, {}, {});
@@ -179,7 +179,7 @@ JsonEntries PaperEntries() {
 
 COLORREF ParseColour(const JsonEntries& entries, const std::wstring& key) {
     std::vector<InvalidEntry> ignored;
-    return FieldColor(ParseTermColors(ThemeText(entries), LangStrings{}, ignored), key);
+    return FieldColor(ParseTermColors(ThemeText(entries), ignored), key);
 }
 
 // The pair applied by the file-system plug-in while the host shows its
@@ -297,7 +297,7 @@ TEST_F(ViewerAppliedPair, TheDarkPreviewShowsTheHostAfterASwitchWhileRunning) {
     const testhost::Picture picture = testhost::CaptureWindow(viewer, true);
 
     std::vector<InvalidEntry> ignored;
-    const TermColors night = ParseTermColors(ThemeText(HarborEntries()), LangStrings{}, ignored);
+    const TermColors night = ParseTermColors(ThemeText(HarborEntries()), ignored);
     const std::wstring darkIni = env_->folder() + L"\\color_dark.ini";
     FlushProfileCache(darkIni);
     ASSERT_EQ(ReadProfileString(darkIni, L"ColorsDark", L"BackColor"), std::to_wstring(night.background));

@@ -54,7 +54,7 @@ void SetBaseColorEntries(ColorSection& section, const TermColors& colors) {
     // six differ from each other: what a row appends no later row matches.
     std::vector<std::pair<size_t, std::wstring>> keys;
     for (size_t i = 0; i < section.size(); ++i) {
-        if (!section[i].isFilter) keys.emplace_back(i, TrimBlanks(std::wstring(section[i].Key())));
+        if (!section[i].isFilter) keys.emplace_back(i, TrimWs(section[i].Key(), kBlanks));
     }
     for (const BaseColorKey& row : kBaseColorKeys) {
         const std::wstring value = HostColorValueText(colors.*row.member);
