@@ -174,6 +174,7 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
         return stop(ApplyFailure::HostUnreadable);
     }
     bool unreadable = false;
+    const AppliedLook& look = subject.look;
 
     // Everything is read before anything is written. The light colour
     // section is read once (the host may have rewritten the file since we
@@ -228,10 +229,7 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
 
     // The whole section as it will be written, in one pure step (the panel
     // preview runs the same one).
-    const AppliedColorsSection applied = BuildAppliedColorsSection(readings, subject.look, effective, savedSet);
-    // The look as written (marks and cursor readable): every base colour
-    // write below takes it from here.
-    const AppliedLook& look = applied.look;
+    const AppliedColorsSection applied = BuildAppliedColorsSection(readings, look, effective, savedSet);
     const std::vector<std::wstring>& section = applied.entries;
     const GeneratedFilterRecord& generatedBefore = readings.generatedBefore;
     const std::vector<WrittenFilter> generatedNow = FiltersNumbered(applied.section, applied.generatedNumbers);
@@ -280,8 +278,8 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
     if (autoColorFilters || generatedBefore.known)
         RecordGeneratedFiltersAfterWrite(pluginIniPath, generatedBefore, generatedNow);
 
-    if (applied.repair.movedCount + applied.baseColorsMoved > 0)
-        warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(applied.repair.movedCount + applied.baseColorsMoved),
+    if (applied.repair.movedCount > 0)
+        warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(applied.repair.movedCount),
                             ContrastNoteReason(readings.minRatio, look.pair)});
 
     // The theme (or the pair) keeps the section as the host now has it: read
