@@ -28,7 +28,6 @@ const ApplyFailureRow kApplyFailureTexts[] = {
     {ApplyFailure::NoTheme, L"Name ist kein einfacher Dateiname - kein Theme"},
     {ApplyFailure::PairRefused, L"Theme-Paar abgelehnt"},
     {ApplyFailure::ThemeUnreadable, L"Theme-Datei nicht lesbar"},
-    {ApplyFailure::ThemeWithoutColours, L"Theme-Datei ohne Farben (leer oder abgeschnitten)"},
     {ApplyFailure::HostUnreadable, L"TC-Konfigurationsdatei nicht lesbar"},
     {ApplyFailure::DarkFileUnsafe, L"dunkle Farbdatei nicht sicher erreichbar (Sicherung oder Umzug fehlgeschlagen)"},
     {ApplyFailure::BaseColorsNotWritten, L"Basisfarben nicht geschrieben"},
@@ -73,7 +72,6 @@ ApplyFailure LoadPair(const std::wstring& pluginDir, const std::wstring& lightCo
                             GetThemeFilePath(pluginDir, member->displayName), 0);
             return ApplyFailure::ThemeUnreadable;
         }
-        if (member->noColours) return ApplyFailure::ThemeWithoutColours;
     }
     out.look = PairLook(light.colors, dark.colors);
     out.lightName = light.displayName;
@@ -141,7 +139,6 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
     }
     // A light/dark pair fills both colour sets from its two members.
     const bool isPair = entry.pair.isPair;
-    bool themeWithoutColours = false;
     if (isPair) {
         // The pair's own settings file keeps the pair's saved filter set, as
         // a theme's does; its members keep their extension lists.
@@ -150,7 +147,6 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
         if (pairFailure != ApplyFailure::None) return stop(pairFailure);
     } else {
         LoadedTheme loaded = LoadThemeFromText(pluginDir, displayName, entry.text, false);
-        themeWithoutColours = loaded.noColours;
         warnings = std::move(loaded.invalidEntries);
         if (lightColorsFile.empty()) return stop(ApplyFailure::NoColourFile);
         subject.look = ThemeLook(loaded.colors);
@@ -160,9 +156,6 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
     // A name that cannot stand as a file names no theme and has no settings
     // file to keep the filters in: the host's colours stay as they are.
     if (subject.savedIni.empty()) return stop(ApplyFailure::NoTheme);
-    // A file with none of the theme's colours (empty, cut short by a sync
-    // tool mid-write) would put the fallback colours over the host's.
-    if (!isPair && themeWithoutColours) return stop(ApplyFailure::ThemeWithoutColours);
 
     // A theme's base colours follow the host's dark mode, a pair fills both
     // sets; the filters always live in "Colors" of the light colour file,

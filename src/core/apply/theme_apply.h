@@ -15,7 +15,6 @@ enum class ApplyFailure {
     NoTheme,               // a name that cannot be a file: no theme, no settings file
     PairRefused,           // a pair naming a member that cannot be applied (its warning says why)
     ThemeUnreadable,       // the theme's (or a pair member's) file could not be read
-    ThemeWithoutColours,   // the theme's (or a pair member's) file gave none of its colours
     HostUnreadable,        // the host's configuration file (DarkMode) could not be read
     DarkFileUnsafe,        // the dark colour file could not be made safe (backup, move)
     BaseColorsNotWritten,  // a write of the six base colours failed

@@ -125,7 +125,6 @@ LoadedTheme LoadThemeWithSettings(const std::wstring& pluginDir, const std::wstr
         themeText ? *themeText : themePath.empty() ? std::wstring() : ReadJsonFileAsUtf8(themePath, &unreadable);
     result.unreadable = unreadable;
     const TermColors parsed = ParseTermColors(content, result.invalidEntries);
-    result.noColours = result.invalidEntries.size() == GetTermColorFields().size();
     result.isDark = ClassifyIsDark(parsed.background);
 
     const std::wstring iniPath = GetActiveIniPath(pluginDir, displayName);

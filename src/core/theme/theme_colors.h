@@ -67,9 +67,6 @@ struct LoadedTheme {
     // The theme file is there but could not be read: its colours are the
     // fallbacks, and they must not be written as the theme's.
     bool unreadable = false;
-    // The text gave none of the twenty colours (an empty file, one cut short
-    // before its first colour): all are fallbacks, none the theme's.
-    bool noColours = false;
 };
 
 // The twenty rows, in the order every loop over a theme's colours follows:
