@@ -23,18 +23,6 @@ bool ReadFileBytes(const std::wstring& path, std::string& out) {
     return file.ok;
 }
 
-}  // namespace
-
-std::wstring ShownThemeName(const ListerState& state) {
-    return state.isPair ? ShownPairMember(state.pair, state.showingDark) : ResolveThemeNameFromTempPath(state.filePath);
-}
-
-std::wstring ResolveActiveIniPathForCurrentTheme(const ListerState& state) {
-    return GetActiveIniPath(GetPluginDir(), ShownThemeName(state));
-}
-
-namespace {
-
 // The colours of a theme text as the viewer reads them.
 TermColors ColorsOfText(const std::wstring& text, std::vector<InvalidEntry>* invalid = nullptr) {
     std::vector<InvalidEntry> ignored;

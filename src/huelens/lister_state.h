@@ -178,10 +178,15 @@ void UnregisterViewer(HWND hwnd);
 // theme take what the file now holds.
 void TellOtherViewersOfSave(HWND saver);
 
-// --- saving into the pool (lister_save.cpp) ---------------------------------
+// --- the theme shown (shown_theme.cpp) --------------------------------------
 // The theme the window shows and edits: the copy's theme, or for a pair the
 // member shown.
 std::wstring ShownThemeName(const ListerState& state);
+// The shown theme's per-theme settings file; empty when the copy's name
+// yields no usable theme name.
+std::wstring ResolveActiveIniPathForCurrentTheme(const ListerState& state);
+
+// --- saving into the pool (lister_save.cpp) ---------------------------------
 // Writes the state's changed colours into the theme's file in the pool, as
 // the file is on disk now; true only when the file now holds them. Sets
 // dirty/justSaved/changedRows to match.
@@ -197,9 +202,6 @@ ColorRowSet PickedRowsSavedElsewhere(const ListerState& state);
 std::wstring ColorRowNames(ColorRowSet rows);
 // The file was saved elsewhere: rows not picked here take its values.
 void AdoptSavedThemeFile(ListerState& state);
-// The shown theme's per-theme settings file; empty when the copy's name
-// yields no usable theme name.
-std::wstring ResolveActiveIniPathForCurrentTheme(const ListerState& state);
 
 // --- extension category editor (extension_editor.cpp) -----------------------
 void EnterExtensionEditMode(HWND hwnd, ListerState* state);

@@ -9,6 +9,7 @@
 #include "core/text/ini_helpers.h"
 #include "core/plugin/plugin_paths.h"
 #include "core/apply/theme_apply.h"
+#include "core/plugin/theme_pairs.h"
 #include "core/plugin/theme_pool.h"
 #include "pool/pool_listing.h"
 
@@ -23,6 +24,17 @@ bool ThemeFileReadable(const std::wstring& path) {
     if (h == INVALID_HANDLE_VALUE) return false;
     CloseHandle(h);
     return true;
+}
+
+// A theme file that gives none of the twenty colours (empty, or cut short
+// by a sync tool mid-write before its first colour): all would be the
+// fallbacks. A pair's file names its members and holds no colours itself.
+bool ThemeFileGivesNoColour(const std::wstring& pluginDir, const std::wstring& displayName) {
+    const std::wstring text = ReadJsonFileAsUtf8(GetThemeFilePath(pluginDir, displayName));
+    if (CheckThemePairText(pluginDir, displayName, text).isPair) return false;
+    std::vector<InvalidEntry> invalid;
+    ParseTermColors(text, invalid);
+    return invalid.size() == GetTermColorFields().size();
 }
 
 }  // namespace
@@ -66,14 +78,22 @@ StartupOutcome InitializeKolorix(const std::wstring& pluginDir, const std::wstri
 
     ApplyPendingResetIfRequested(pluginIniPath, pluginDir, state);
 
-    // A theme file that is gone or cannot be read now (renamed, held locked,
-    // on a drive not yet connected) would be applied as the fallback colours
-    // over the ones the host shows: nothing is written, the theme stays
-    // active and is applied at the next start that can read it.
+    // A theme file that is gone, cannot be read now (renamed, held locked,
+    // on a drive not yet connected) or gives no colour (ThemeFileGivesNoColour)
+    // would be applied as the fallback colours over the ones the host shows:
+    // nothing is written, the theme stays active and is applied at the next
+    // start that can read it.
     if (!state.activeTheme.empty() && !ThemeFileReadable(GetThemeFilePath(pluginDir, state.activeTheme))) {
         NoteFileFailure(L"Theme-Datei des aktiven Themes fehlt oder ist nicht lesbar - nichts geschrieben, das Theme "
                         L"bleibt aktiv",
                         GetThemeFilePath(pluginDir, state.activeTheme), GetLastError());
+        listPool();
+        return out;
+    }
+    if (!state.activeTheme.empty() && ThemeFileGivesNoColour(pluginDir, state.activeTheme)) {
+        NoteFileFailure(L"Theme-Datei des aktiven Themes enthaelt keine Farben (leer oder abgeschnitten) - nichts "
+                        L"geschrieben, das Theme bleibt aktiv",
+                        GetThemeFilePath(pluginDir, state.activeTheme), 0);
         listPool();
         return out;
     }

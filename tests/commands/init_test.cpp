@@ -210,7 +210,11 @@ TEST_F(Init, TheColourSectionMovesOnlyWhereTheStartUpAppliesATheme) {
     } cases[] = {
         {"user's own colour file", L"Harbor", true, true},
         {"active theme file missing", L"Ghost", false, false},
+        // Cut to nothing (a sync tool mid-write): no colour of the theme's to
+        // write, and the fallback colours are not the theme's.
+        {"active theme file empty", L"Blank", true, false},
     };
+    testhost::WriteBytes(ThemeFile(L"Blank"), "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::wstring own = hostDir + L"\\mine.ini";
