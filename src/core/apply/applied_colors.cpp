@@ -1,6 +1,7 @@
 #include "core/apply/applied_colors.h"
 
 #include <optional>
+#include "core/color/readable_colors.h"
 #include "core/filters/base_colors.h"
 #include "core/filters/saved_filters.h"
 
@@ -20,10 +21,29 @@ const COLORREF* OtherBackground(const AppliedLook& look, bool hostDark) {
     return hostDark ? &look.light.background : &look.dark.background;
 }
 
-AppliedColorsSection BuildAppliedColorsSection(const ApplyReadings& readings, const AppliedLook& look,
+AppliedLook ReadableLook(const AppliedLook& look, double minRatio, int* moved) {
+    AppliedLook out = look;
+    int count = 0;
+    // A theme's two members are one colour set: counted once.
+    for (TermColors* member : {&out.light, &out.dark}) {
+        const COLORREF mark = ReadableMarkColor(member->selectionBackground, member->background, member->foreground,
+                                                minRatio);
+        const COLORREF cursor = ReadableColor(member->cursorColor, member->background, minRatio);
+        if (member == &out.light || look.pair)
+            count += (mark != member->selectionBackground) + (cursor != member->cursorColor);
+        member->selectionBackground = mark;
+        member->cursorColor = cursor;
+    }
+    if (moved) *moved = count;
+    return out;
+}
+
+AppliedColorsSection BuildAppliedColorsSection(const ApplyReadings& readings, const AppliedLook& givenLook,
                                                const EffectiveColorFilters& effective,
                                                const std::vector<std::wstring>& savedSet) {
     AppliedColorsSection out;
+    out.look = ReadableLook(givenLook, readings.minRatio, &out.baseColorsMoved);
+    const AppliedLook& look = out.look;
     const TermColors& colors = ShownColors(look, readings.hostDark);
     const COLORREF* otherBackground = OtherBackground(look, readings.hostDark);
     const TermColors* base = BaseColorsOfSection(look, readings.hostDark, false);

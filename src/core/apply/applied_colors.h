@@ -43,8 +43,18 @@ const TermColors& ShownColors(const AppliedLook& look, bool hostDark);
 const TermColors* BaseColorsOfSection(const AppliedLook& look, bool hostDark, bool darkSection);
 // A pair's other member's background; null for a theme.
 const COLORREF* OtherBackground(const AppliedLook& look, bool hostDark);
+// The look as the host gets it. The host draws marked names in the mark
+// colour (the theme's selectionBackground, a colour made to sit behind text)
+// and the cursor bar's text in the background colour on the cursor colour:
+// each member's mark is made readable on its own background and kept apart
+// from its text (ReadableMarkColor), its cursor colour readable against its
+// background (ReadableColor), hue kept. `moved` (when given) counts the
+// colours changed. minRatio 1 leaves the look as it is.
+AppliedLook ReadableLook(const AppliedLook& look, double minRatio, int* moved = nullptr);
 
 struct AppliedColorsSection {
+    AppliedLook look;                   // as written: marks and cursor readable (ReadableLook)
+    int baseColorsMoved = 0;            // mark and cursor colours ReadableLook changed
     std::vector<std::wstring> entries;  // the section to write
     ColorSection section;               // the same, parsed (for the records and the saved copy)
     bool rewrite = false;               // anything beyond the six base values changed

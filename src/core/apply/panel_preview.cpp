@@ -363,7 +363,7 @@ PanelPreview PreviewThemeColors(const ApplyReadings& readings, const AppliedLook
                                 const ExtCategoryOverrides& overrides, const std::vector<std::wstring>& savedSet) {
     const EffectiveColorFilters effective = BuildEffectiveColorFilters(overrides);
     const AppliedColorsSection applied = BuildAppliedColorsSection(readings, look, effective, savedSet);
-    PanelPreview preview = BuildPanelPreview(ShownColors(look, readings.hostDark), applied.entries, effective);
+    PanelPreview preview = BuildPanelPreview(ShownColors(applied.look, readings.hostDark), applied.entries, effective);
     preview.categoryColors = AppliedCategoryColors(applied, effective);
     return preview;
 }
@@ -372,7 +372,7 @@ PanelPreview PreviewAfterLiveSwitch(const ApplyReadings& readings, const Applied
                                     const ExtCategoryOverrides& overrides, const std::vector<std::wstring>& savedSet) {
     const EffectiveColorFilters effective = BuildEffectiveColorFilters(overrides);
     const AppliedColorsSection applied = BuildAppliedColorsSection(readings, look, effective, savedSet);
-    PanelPreview preview = BuildPanelPreview(ShownColors(look, !readings.hostDark), applied.entries, effective);
+    PanelPreview preview = BuildPanelPreview(ShownColors(applied.look, !readings.hostDark), applied.entries, effective);
     preview.categoryColors = AppliedCategoryColors(applied, effective);
     return preview;
 }

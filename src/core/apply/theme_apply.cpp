@@ -167,7 +167,6 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
         return stop(ApplyFailure::HostUnreadable);
     }
     bool unreadable = false;
-    const AppliedLook& look = subject.look;
 
     // Everything is read before anything is written. The light colour
     // section is read once (the host may have rewritten the file since we
@@ -222,7 +221,10 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
 
     // The whole section as it will be written, in one pure step (the panel
     // preview runs the same one).
-    const AppliedColorsSection applied = BuildAppliedColorsSection(readings, look, effective, savedSet);
+    const AppliedColorsSection applied = BuildAppliedColorsSection(readings, subject.look, effective, savedSet);
+    // The look as written (marks and cursor readable): every base colour
+    // write below takes it from here.
+    const AppliedLook& look = applied.look;
     const std::vector<std::wstring>& section = applied.entries;
     const GeneratedFilterRecord& generatedBefore = readings.generatedBefore;
     const std::vector<WrittenFilter> generatedNow = FiltersNumbered(applied.section, applied.generatedNumbers);
@@ -271,8 +273,8 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
     if (autoColorFilters || generatedBefore.known)
         RecordGeneratedFiltersAfterWrite(pluginIniPath, generatedBefore, generatedNow);
 
-    if (applied.repair.movedCount > 0)
-        warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(applied.repair.movedCount),
+    if (applied.repair.movedCount + applied.baseColorsMoved > 0)
+        warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(applied.repair.movedCount + applied.baseColorsMoved),
                             ContrastNoteReason(readings.minRatio, look.pair)});
 
     // The theme (or the pair) keeps the section as the host now has it: read
