@@ -1277,8 +1277,12 @@ void RoundTrip::CheckApplied(const std::wstring& entry) {
     if (pair != pairs_.end()) sets = {{pair->second.light, false}, {pair->second.dark, true}};
     for (const auto& [member, darkSet] : sets) {
         const TermColors mc = ExpectedColors(member);
-        const COLORREF base[] = {mc.background, mc.foreground, mc.selectionBackground, mc.cursorColor, mc.background,
-                                 mc.background};
+        // The mark and the cursor bar as the host gets them: readable on the
+        // member's own background, the mark apart from its text.
+        const COLORREF mark =
+            ReadableMarkColor(mc.selectionBackground, mc.background, mc.foreground, kDefaultMinimumContrast);
+        const COLORREF cursor = ReadableColor(mc.cursorColor, mc.background, kDefaultMinimumContrast);
+        const COLORREF base[] = {mc.background, mc.foreground, mark, cursor, mc.background, mc.background};
         const std::vector<IniItem> shownBase = Shown(w, darkSet ? L"ColorsDark" : L"Colors");
         for (size_t i = 0; i < 6; ++i) {
             ++st_.entriesChecked;
