@@ -49,10 +49,14 @@ protected:
         const std::wstring darkFile = DarkColorIni();
         EXPECT_EQ(Value(ColorIni(), L"Colors", L"BackColor"), std::to_wstring(light.background));
         EXPECT_EQ(Value(ColorIni(), L"Colors", L"ForeColor"), std::to_wstring(light.foreground));
-        EXPECT_EQ(Value(ColorIni(), L"Colors", L"MarkColor"), std::to_wstring(light.selectionBackground));
+        // The mark and the cursor bar as the host gets them (readable).
+        EXPECT_EQ(Value(ColorIni(), L"Colors", L"MarkColor"),
+                  std::to_wstring(ReadableMarkColor(light.selectionBackground, light.background, light.foreground,
+                                                    kDefaultMinimumContrast)));
         EXPECT_EQ(Value(darkFile, L"ColorsDark", L"BackColor"), std::to_wstring(dark.background));
         EXPECT_EQ(Value(darkFile, L"ColorsDark", L"ForeColor"), std::to_wstring(dark.foreground));
-        EXPECT_EQ(Value(darkFile, L"ColorsDark", L"CursorColor"), std::to_wstring(dark.cursorColor));
+        EXPECT_EQ(Value(darkFile, L"ColorsDark", L"CursorColor"),
+                  std::to_wstring(ReadableColor(dark.cursorColor, dark.background, kDefaultMinimumContrast)));
 
         const TermColors& shown = hostDark ? dark : light;
         const TermColors& other = hostDark ? light : dark;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include "core/apply/applied_colors.h"
 #include "core/filters/filter_sections.h"
 #include "core/filters/filter_generation.h"
 #include "core/filters/saved_filters.h"
@@ -442,12 +443,15 @@ protected:
         return out;
     }
     // The six base colours as the application sets them where none stood.
-    Entries Base() const {
+    // The six base entries as written: the mark and the cursor bar readable
+    // (marksMoved, when given, counts those two moved).
+    Entries Base(int* marksMoved = nullptr) const {
+        const TermColors written = ReadableLook(ThemeLook(colors), kDefaultMinimumContrast, marksMoved).light;
         Entries base;
         size_t count = 0;
         const BaseColorKey* keys = GetBaseColorKeys(count);
         for (size_t i = 0; i < count; ++i)
-            base.push_back(std::wstring(keys[i].hostKey) + L"=" + std::to_wstring(colors.*keys[i].member));
+            base.push_back(std::wstring(keys[i].hostKey) + L"=" + std::to_wstring(written.*keys[i].member));
         return base;
     }
 };
@@ -578,7 +582,9 @@ TEST_F(ColorFilterFiles, LongSectionLosesNothing) {
     // goes, and the theme keeps the section as written.
     const std::vector<InvalidEntry> warnings = Apply();
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0].rawValue, std::to_wstring(userFilters / 2 + 95));
+    int marksMoved = 0;
+    Base(&marksMoved);
+    EXPECT_EQ(warnings[0].rawValue, std::to_wstring(userFilters / 2 + 95 + marksMoved));
     const Entries written = SectionOf(colorIni, L"Colors");
     const Entries expected = Concat(Concat(Base(), Entries(expectedUser)), GeneratedTail(userFilters + 1, colors));
     ASSERT_EQ(written.size(), expected.size());

@@ -71,6 +71,7 @@ std::vector<InvalidEntry> ApplyInSteps(const std::wstring& pluginDir, const std:
     const COLORREF* otherBackground = nullptr;
     COLORREF otherBg = 0;
     std::wstring listsIni = GetActiveIniPath(pluginDir, name);
+    int marksMoved = 0;  // the mark and cursor colours made readable
     const std::wstring savedIni = GetActiveIniPath(pluginDir, name);
     if (pair.isPair) {
         const LoadedTheme l = LoadTheme(pluginDir, pair.members.light);
@@ -78,8 +79,9 @@ std::vector<InvalidEntry> ApplyInSteps(const std::wstring& pluginDir, const std:
         for (const LoadedTheme* m : {&l, &d})
             for (const InvalidEntry& w : m->invalidEntries) warnings.push_back({m->displayName + L": " + w.key, w.rawValue, w.reason});
         EnsureActiveIniExists(pluginDir, name);
-        WriteThemeColorsToTcColorsFile(l.colors, light, false);
-        WriteThemeColorsToTcColorsFile(d.colors, ResolveTcColorsFile(wincmd, true), true);
+        const AppliedLook look = ReadableLook(PairLook(l.colors, d.colors), kDefaultMinimumContrast, &marksMoved);
+        WriteThemeColorsToTcColorsFile(look.light, light, false);
+        WriteThemeColorsToTcColorsFile(look.dark, ResolveTcColorsFile(wincmd, true), true);
         shown = dark ? d.colors : l.colors;
         otherBg = dark ? l.colors.background : d.colors.background;
         otherBackground = &otherBg;
@@ -88,7 +90,8 @@ std::vector<InvalidEntry> ApplyInSteps(const std::wstring& pluginDir, const std:
         const LoadedTheme loaded = LoadTheme(pluginDir, name);
         warnings = loaded.invalidEntries;
         shown = loaded.colors;
-        WriteThemeColorsToTcColorsFile(loaded.colors, dark ? ResolveTcColorsFile(wincmd, true) : light, dark);
+        const AppliedLook look = ReadableLook(ThemeLook(loaded.colors), kDefaultMinimumContrast, &marksMoved);
+        WriteThemeColorsToTcColorsFile(look.light, dark ? ResolveTcColorsFile(wincmd, true) : light, dark);
     }
     if (autoFilters) {
         const std::vector<InvalidEntry> shared = WriteGeneratedFiltersInSteps(light, shown, listsIni, pluginIni);
@@ -98,7 +101,7 @@ std::vector<InvalidEntry> ApplyInSteps(const std::wstring& pluginDir, const std:
     }
     const std::vector<std::wstring> extras =
         BuildEffectiveColorFilters(LoadExtensionCategoryOverrides(listsIni)).ownOverridePatterns;
-    const int fixed = RepairInSteps(light, shown.background, pluginIni, extras, otherBackground);
+    const int fixed = RepairInSteps(light, shown.background, pluginIni, extras, otherBackground) + marksMoved;
     if (fixed > 0)
         warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(fixed),
                             ContrastNoteReason(kDefaultMinimumContrast, pair.isPair)});
