@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/apply/applied_colors.h"
 #include "core/theme/ext_categories.h"
 #include "dashboard/draw_kit.h"
 #include "huelens/lister_state.h"
@@ -156,6 +157,9 @@ void LayOutDashboard(ListerState* state, int clientWidth) {
             ? page.title.text
             : std::wstring();
     const auto& fields = GetTermColorFields();
+    // The interface colours as the host gets them: the mark and the cursor
+    // bar made readable on the theme's background.
+    const TermColors interfaceApplied = ReadableLook(ThemeLook(state->colors), state->minRatio).light;
     for (size_t i = 0; i < fields.size() && i < static_cast<size_t>(kMaxCards); ++i) {
         const std::wstring name = FormatColorFieldName(fields[i].jsonKey);
         // A file-type colour as the host will use it, marked when the
@@ -170,6 +174,9 @@ void LayOutDashboard(ListerState* state, int clientWidth) {
             own = card.theme;
             applied = card.applied;
             moved = card.moved;
+        } else {
+            applied = interfaceApplied.*fields[i].member;
+            moved = applied != own;
         }
         const std::wstring lead = ShowsFallback(*state, i) ? L"Fallback \u2022 " : L"";
         const std::wstring uses = GetAffectedFilesLabel(fields[i].jsonKey);

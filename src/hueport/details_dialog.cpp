@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <memory>
 
+#include "core/apply/applied_colors.h"
 #include "core/text/ini_helpers.h"
 #include "core/plugin/plugin_paths.h"
 #include "core/host/host_colors.h"
@@ -108,12 +109,15 @@ void UpdatePageLayout(HWND hDlg, ThemeDetailsView* view) {
     page.cards.clear();
     if (!page.texts.showsColors) return;
     const auto& fields = GetTermColorFields();
+    // The interface colours as the host gets them: the mark and the cursor
+    // bar made readable on this theme's background.
+    const TermColors asApplied = ReadableLook(ThemeLook(view->loaded.colors), view->minRatio).light;
     for (size_t i = 0; i < fields.size(); ++i) {
         const TermColorField& field = fields[i];
         ThemeDetailsCard card;
         const COLORREF own = view->loaded.colors.*field.member;
         card.fileType = !field.interfaceColor;
-        card.color = card.fileType ? ThemeDetailsAppliedColor(*view, own) : own;
+        card.color = card.fileType ? ThemeDetailsAppliedColor(*view, own) : asApplied.*field.member;
         // A colour the theme does not hold (a fallback) is marked so, and
         // rated against nothing: its contrast is not the theme's. A colour
         // the contrast repair moves shows the theme's own value.
