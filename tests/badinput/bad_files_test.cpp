@@ -246,13 +246,8 @@ TEST_F(BadThemeFiles, AreListedAppliedAndShownWithTwentyColoursEach) {
                     {L"CursorText", L"background"},     {L"BackColor2", L"background"}};
         bool baseOk = true;
         for (const auto& b : base) {
-            COLORREF value = expected.at(b.jsonKey);
             // The mark and the cursor bar as the host gets them (readable).
-            if (std::wstring(b.jsonKey) == L"selectionBackground")
-                value = ReadableMarkColor(value, expected.at(L"background"), expected.at(L"foreground"),
-                                          kDefaultMinimumContrast);
-            if (std::wstring(b.jsonKey) == L"cursorColor")
-                value = ReadableColor(value, expected.at(L"background"), kDefaultMinimumContrast);
+            const COLORREF value = AsTheHostGetsIt(expected, b.jsonKey, false);
             const std::wstring want = std::to_wstring(static_cast<unsigned long>(value));
             EXPECT_EQ(Value(ColorIni(), L"Colors", b.hostKey), want) << testhost::WideToUtf8(b.hostKey);
             baseOk = baseOk && Value(ColorIni(), L"Colors", b.hostKey) == want;

@@ -199,19 +199,28 @@ inline RECT CardAt(int clientWidth, int firstTop, int index) {
     return RECT{left, top, left + cardWidth, top + 43};
 }
 
-// Keys whose card swatch does not show the expected colour ("" when all
-// twenty do).
+// A palette colour as the host gets it: a file-type colour as the contrast
+// repair applies it on the palette's background, the mark readable on the
+// background and apart from the text, the cursor bar readable.
+inline COLORREF AsTheHostGetsIt(const Palette& palette, const std::wstring& key, bool fileType) {
+    const COLORREF own = palette.at(key);
+    const COLORREF background = palette.at(L"background");
+    if (fileType) return ReadableColor(own, background, kDefaultMinimumContrast);
+    if (key == L"selectionBackground")
+        return ReadableMarkColor(own, background, palette.at(L"foreground"), kDefaultMinimumContrast);
+    if (key == L"cursorColor") return ReadableColor(own, background, kDefaultMinimumContrast);
+    return own;
+}
+
+// Keys whose card swatch does not show the expected colour as the host gets
+// it ("" when all twenty do).
 inline std::wstring WrongSwatches(const testhost::Picture& picture, int firstTop, const Palette& expected) {
     std::wstring wrong;
     const auto& fields = GetTermColorFields();
     for (size_t i = 0; i < fields.size(); ++i) {
         const RECT card = CardAt(picture.width, firstTop, static_cast<int>(i));
         const POINT p = viewertest::SwatchPoint(card);
-        // The file-type colours (after the four interface colours) show as
-        // the contrast repair applies them on the palette's background.
-        const COLORREF own = expected.at(fields[i].jsonKey);
-        const COLORREF shown =
-            i >= 4 ? ReadableColor(own, expected.at(L"background"), kDefaultMinimumContrast) : own;
+        const COLORREF shown = AsTheHostGetsIt(expected, fields[i].jsonKey, i >= 4);
         if (p.y >= picture.height || picture.At(p.x, p.y) != shown) {
             wrong += std::wstring(wrong.empty() ? L"" : L", ") + fields[i].jsonKey;
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/apply/applied_colors.h"
 #include "core/text/ini_helpers.h"
 #include "core/plugin/theme_pool.h"
 #include "dashboard/dpi.h"
@@ -599,6 +600,9 @@ TEST_F(DetailsDialog, PicturesOfADarkAndALightScheme) {
         // where the background needs it), its rating in the badge colour
         // of its level, or for a moved colour the mark naming the theme's.
         const auto& fields = GetTermColorFields();
+        // The interface colours as the host gets them: the mark and the
+        // cursor bar readable.
+        const TermColors asApplied = ReadableLook(ThemeLook(view.loaded.colors), view.minRatio).light;
         int movedCards = 0;
         const std::vector<COLORREF> badges = {ContrastBadgeColor(ContrastLevel::AA),
                                               ContrastBadgeColor(ContrastLevel::AALarge),
@@ -609,7 +613,7 @@ TEST_F(DetailsDialog, PicturesOfADarkAndALightScheme) {
             const bool uiField = key == L"background" || key == L"foreground" || key == L"cursorColor" ||
                                  key == L"selectionBackground";
             const COLORREF own = view.loaded.colors.*fields[i].member;
-            const COLORREF color = uiField ? own : ThemeDetailsAppliedColor(view, own);
+            const COLORREF color = uiField ? asApplied.*fields[i].member : ThemeDetailsAppliedColor(view, own);
             EXPECT_EQ(client.At(card.left + 14, card.top + 21), color) << testhost::WideToUtf8(fields[i].jsonKey);
             EXPECT_EQ(client.At(card.left + 200, card.top + 1), kCardFill);
             const bool moved = color != own;
@@ -623,7 +627,7 @@ TEST_F(DetailsDialog, PicturesOfADarkAndALightScheme) {
                                            : ContrastBadgeColor(
                                                  RateContrast(ContrastRatio(color, view.loaded.colors.background))),
                                      moved ? std::vector<COLORREF>{kMutedText} : badges);
-            if (uiField) {
+            if (uiField && !moved) {
                 EXPECT_EQ(ink.inked, 0) << testhost::WideToUtf8(key) << " shows a rating";
             } else if (moved) {
                 EXPECT_GT(ink.inked, 60) << testhost::WideToUtf8(key) << " shows no mark";

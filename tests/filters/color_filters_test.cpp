@@ -433,7 +433,11 @@ protected:
         WriteProfileValue(wincmd, L"Configuration", L"DarkMode", L"0");
     }
     // No contrast repair: the filters keep the theme's colours.
-    void WithoutRepair() { WriteProfileValue(pluginIni, L"Kolorix", L"MinimumContrast", L"1"); }
+    double minRatio = kDefaultMinimumContrast;
+    void WithoutRepair() {
+        WriteProfileValue(pluginIni, L"Kolorix", L"MinimumContrast", L"1");
+        minRatio = 1;
+    }
     std::vector<InvalidEntry> Apply(bool autoFilters = true) {
         last = ApplyThemeColors(pluginDir, colorIni, L"Theme", wincmd, autoFilters);
         EXPECT_TRUE(last.applied);
@@ -442,11 +446,10 @@ protected:
             if (w.key != kContrastNoteKey) out.push_back(w);  // the distinct colours are no readable theme
         return out;
     }
-    // The six base colours as the application sets them where none stood.
     // The six base entries as written: the mark and the cursor bar readable
     // (marksMoved, when given, counts those two moved).
     Entries Base(int* marksMoved = nullptr) const {
-        const TermColors written = ReadableLook(ThemeLook(colors), kDefaultMinimumContrast, marksMoved).light;
+        const TermColors written = ReadableLook(ThemeLook(colors), minRatio, marksMoved).light;
         Entries base;
         size_t count = 0;
         const BaseColorKey* keys = GetBaseColorKeys(count);
@@ -542,16 +545,23 @@ TEST_F(ColorFilterFiles, ContrastRepairWritesOnlyWhenSomethingChanged) {
     std::vector<InvalidEntry> warnings = Apply(false);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].key, L"ColorFilter-Kontrast");
-    EXPECT_EQ(warnings[0].rawValue, L"1");
-    const Entries base = Base();
+    // The one filter and the theme's mark and cursor colours, which the
+    // distinct colours leave unreadable.
+    int marksMoved = 0;
+    const Entries base = Base(&marksMoved);
+    EXPECT_EQ(warnings[0].rawValue, std::to_wstring(1 + marksMoved));
     EXPECT_EQ(SectionOf(colorIni, L"Colors"),
               Concat(Entries{base[0], L"ColorFilter1=*.a;",
                              L"ColorFilter1Color=" + std::to_wstring(static_cast<unsigned long>(
                                                          ReadableColor(RGB(0, 0, 0), colors.background, 3.0))),
                              L"ColorFilter2=*.b;", L"ColorFilter2Color=16777215"},
                      Entries(base.begin() + 1, base.end())));
+    // Again: the filter reads now and stays; the theme's colours are
+    // moved as before (and noted), the file keeps its bytes.
     const std::string bytes = testhost::ReadBytes(colorIni);
-    EXPECT_TRUE(Apply(false).empty());
+    warnings = Apply(false);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rawValue, std::to_wstring(marksMoved));
     EXPECT_EQ(testhost::ReadBytes(colorIni), bytes);
 }
 

@@ -102,7 +102,12 @@ TEST(ApplyTheme, LightModeWritesBaseColoursAndFiltersIntoTheLightFile) {
     const std::vector<std::wstring> colors = hc::Section(light, L"Colors");
     EXPECT_EQ(hc::Value(light, L"Colors", L"BackColor"), Dec(RGB(0x1E, 0x1E, 0x2E)));
     EXPECT_EQ(hc::Value(light, L"Colors", L"BackColor2"), Dec(RGB(0x1E, 0x1E, 0x2E)));
-    EXPECT_EQ(hc::Value(light, L"Colors", L"MarkColor"), Dec(RGB(0x44, 0x55, 0x66)));
+    // The mark as the host gets it: the selection colour made readable on
+    // the background (#445566 reads at 2.3:1 there).
+    EXPECT_EQ(hc::Value(light, L"Colors", L"MarkColor"),
+              Dec(ReadableMarkColor(RGB(0x44, 0x55, 0x66), RGB(0x1E, 0x1E, 0x2E), RGB(0xD0, 0xD0, 0xD0),
+                                    kDefaultMinimumContrast)));
+    EXPECT_NE(hc::Value(light, L"Colors", L"MarkColor"), Dec(RGB(0x44, 0x55, 0x66)));
     EXPECT_TRUE(HasFilterLayout(colors, UserPatterns(3)));
     EXPECT_EQ(hc::WithoutKeys(NonFilterEntries(colors), kBaseKeys),
               hc::WithoutKeys(NonFilterEntries(before.at(L"colors")), kBaseKeys));
@@ -190,8 +195,9 @@ TEST(ApplyTheme, ContrastNoteOnlyWhenFilterColoursWereMoved) {
     EXPECT_EQ(warnings.back().reason,
               L"Farbfilter mit zu wenig Kontrast (unter 3:1) automatisch in der Helligkeit verschoben");
 
+    // Every colour reads: the mark too, and it stands apart from the text.
     std::wstring json = L"{\"background\": \"#000000\", \"foreground\": \"#FFFFFF\", \"cursorColor\": \"#FFFFFF\", "
-                        L"\"selectionBackground\": \"#FFFFFF\"";
+                        L"\"selectionBackground\": \"#FFB000\"";
     for (const TermColorField& f : GetTermColorFields()) {
         const std::wstring key = f.jsonKey;
         if (key != L"background" && key != L"foreground" && key != L"cursorColor" && key != L"selectionBackground")
@@ -200,6 +206,15 @@ TEST(ApplyTheme, ContrastNoteOnlyWhenFilterColoursWereMoved) {
     testhost::WriteUtf8(host.pluginDir + L"\\themes\\Clear.json", json + L"}");
     warnings = host.Apply(light, L"Clear");
     EXPECT_TRUE(warnings.empty());
+
+    // Only the mark unreadable (black on black): the note counts it.
+    std::wstring unmarked = json;
+    unmarked.replace(unmarked.find(L"#FFB000"), 7, L"#000000");
+    testhost::WriteUtf8(host.pluginDir + L"\\themes\\Unmarked.json", unmarked + L"}");
+    warnings = host.Apply(light, L"Unmarked");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].key, L"ColorFilter-Kontrast");
+    EXPECT_EQ(warnings[0].rawValue, L"1");
 }
 
 // MinimumContrast in the settings: the ratio every filter colour reaches on

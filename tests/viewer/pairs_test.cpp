@@ -2,6 +2,7 @@
 // link to the dark member and back, and edits saved into the member shown.
 #include <gtest/gtest.h>
 
+#include "core/apply/applied_colors.h"
 #include "core/filters/filter_sections.h"
 #include "core/color/readable_colors.h"
 #include "core/text/text_rules.h"
@@ -302,8 +303,11 @@ TEST_F(ViewerAppliedPair, TheDarkPreviewShowsTheHostAfterASwitchWhileRunning) {
     FlushProfileCache(darkIni);
     ASSERT_EQ(ReadProfileString(darkIni, L"ColorsDark", L"BackColor"), std::to_wstring(night.background));
     // What the host draws after the switch, from its files: the dark base
-    // colours, the filters in [Colors].
-    const PanelPreview switched = BuildPanelPreview(night, written_, BuildEffectiveColorFilters({}));
+    // colours as written (the mark and the cursor bar readable), the filters
+    // in [Colors].
+    const TermColors nightWritten = ReadableLook(ThemeLook(night), kDefaultMinimumContrast).light;
+    ASSERT_EQ(ReadProfileString(darkIni, L"ColorsDark", L"MarkColor"), std::to_wstring(nightWritten.selectionBackground));
+    const PanelPreview switched = BuildPanelPreview(nightWritten, written_, BuildEffectiveColorFilters({}));
     const PanelPreview opened = PoolPreview(pluginDir(), L"Both").at(1);
     int differ = 0;
     for (size_t i = 0; i < switched.rows.size() && i < opened.rows.size(); ++i) {

@@ -2,6 +2,7 @@
 // program (viewer-dashboard.png, viewer-editor.png) for a person to look at.
 #include <gtest/gtest.h>
 
+#include "core/apply/applied_colors.h"
 #include "core/color/readable_colors.h"
 #include "viewer_fixture.h"
 
@@ -32,13 +33,16 @@ TEST_F(ViewerPictures, DashboardAndEditorOfARealScheme) {
     const TermColors colors = ParseTermColors(testhost::Utf8ToWide(bytes), invalid);
     EXPECT_TRUE(invalid.empty());
     const auto& fields = GetTermColorFields();
-    // The file-type colours (after the four interface colours) as the
-    // contrast repair applies them.
+    // Every colour as the host gets it: the file-type colours (after the
+    // four interface colours) as the contrast repair applies them, the mark
+    // and the cursor bar readable.
+    const TermColors interfaceApplied = ReadableLook(ThemeLook(colors), kDefaultMinimumContrast).light;
     int moved = 0;
     for (size_t i = 0; i < fields.size(); ++i) {
         const POINT p = SwatchPoint(CardRect(dashboard.width, static_cast<int>(i)));
         const COLORREF own = colors.*fields[i].member;
-        const COLORREF applied = i >= 4 ? ReadableColor(own, colors.background, kDefaultMinimumContrast) : own;
+        const COLORREF applied = i >= 4 ? ReadableColor(own, colors.background, kDefaultMinimumContrast)
+                                        : interfaceApplied.*fields[i].member;
         if (applied != own) ++moved;
         EXPECT_EQ(dashboard.At(p.x, p.y), applied) << testhost::WideToUtf8(fields[i].jsonKey);
     }

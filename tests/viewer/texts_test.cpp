@@ -195,7 +195,11 @@ TEST_F(ViewerTexts, SmallWindowsShowOneColumnAndTheFocusedCardsFullText) {
         SCOPED_TRACE(dpi);
         const std::wstring name = L"Small" + std::to_wstring(dpi);
         parentWindow().SetClientSize(300, 200);
-        HWND viewer = OpenTheme(name, ThemeText(HarborEntries()));
+        // A selection colour that reads on the background as it is, so the
+        // card shows no "for contrast" mark and its text stays short.
+        JsonEntries entries = HarborEntries();
+        SetValue(entries, L"selectionBackground", Quoted(L"#7f849c"));
+        HWND viewer = OpenTheme(name, ThemeText(entries));
         ASSERT_NE(viewer, nullptr);
         MoveWindow(viewer, 0, 0, 300, 200, TRUE);
         if (dpi != 96) SendMessageW(viewer, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
@@ -229,7 +233,7 @@ TEST_F(ViewerTexts, SmallWindowsShowOneColumnAndTheFocusedCardsFullText) {
         } else {
             ASSERT_NE(tooltip, nullptr);
             EXPECT_TRUE(IsWindowVisible(tooltip));
-            EXPECT_EQ(ToolText(tooltip, viewer, 21), L"Selection #585B70: UI: selection");
+            EXPECT_EQ(ToolText(tooltip, viewer, 21), L"Selection #7F849C: UI: selection");
         }
         ASSERT_TRUE(PickWithKeys(viewer, VK_RETURN, RGB(0x44, 0x55, 0x66)));
         PressKey(viewer, 'S', true);
