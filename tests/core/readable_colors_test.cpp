@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/apply/applied_colors.h"
 #include "core/color/readable_colors.h"
 #include "core/theme/theme_colors.h"
 #include "core/plugin/theme_pairs.h"
@@ -251,8 +252,8 @@ TEST(ReadableMarkColor, ReadsOnTheBackgroundAndStaysApartFromTheText) {
     }
 }
 
-// Every scheme of the corpus: the mark and the cursor bar readable after the
-// repair, the mark apart from the text, a mark that was both left alone.
+// Every scheme of the corpus: the mark and the cursor bar readable as the
+// host gets them, the mark apart from the text, a mark that was both left alone.
 TEST(ReadableMarkColor, EverySchemeOfTheCorpusGetsReadableMarksAndCursor) {
     WIN32_FIND_DATAW fd;
     const std::wstring dir = HUE_CORPUS_DIR;
@@ -264,14 +265,16 @@ TEST(ReadableMarkColor, EverySchemeOfTheCorpusGetsReadableMarksAndCursor) {
         const TermColors t = ParseTermColors(ReadJsonFileAsUtf8(dir + L"\\" + fd.cFileName), invalid);
         ++schemes;
         SCOPED_TRACE(testing::Message() << std::string(fd.cFileName, fd.cFileName + wcslen(fd.cFileName)));
-        const COLORREF mark = ReadableMarkColor(t.selectionBackground, t.background, t.foreground, 3.0);
+        // Through the step that makes the look the host gets.
+        const TermColors applied = ReadableLook(ThemeLook(t), 3.0).light;
+        const COLORREF mark = applied.selectionBackground;
         EXPECT_GE(ContrastRatio(mark, t.background), 3.0);
         EXPECT_GE(OklabDistance(mark, t.foreground), kLeastMarkDistance);
         if (ContrastRatio(t.selectionBackground, t.background) >= 3.0 &&
             OklabDistance(t.selectionBackground, t.foreground) >= kLeastMarkDistance) {
             EXPECT_EQ(mark, t.selectionBackground);
         }
-        const COLORREF cursor = ReadableColor(t.cursorColor, t.background, 3.0);
+        const COLORREF cursor = applied.cursorColor;
         EXPECT_GE(ContrastRatio(cursor, t.background), 3.0);
         if (ContrastRatio(t.cursorColor, t.background) >= 3.0) {
             EXPECT_EQ(cursor, t.cursorColor);

@@ -204,13 +204,16 @@ double SrgbChannelToLinear(BYTE channel) { return LinearChannels()[channel]; }
 
 double RelativeLuminance(COLORREF color) { return LuminanceOf(ToLinear(color)); }
 
-// WCAG 2 contrast ratio (L1 + 0.05) / (L2 + 0.05), L1 the lighter colour.
-double ContrastRatio(COLORREF a, COLORREF b) {
-    double la = RelativeLuminance(a);
-    double lb = RelativeLuminance(b);
+namespace {
+// WCAG 2 contrast ratio (L1 + 0.05) / (L2 + 0.05), L1 the lighter
+// luminance. The searches below keep the background's luminance at hand.
+double LuminanceRatio(double la, double lb) {
     if (la < lb) std::swap(la, lb);
     return (la + 0.05) / (lb + 0.05);
 }
+}  // namespace
+
+double ContrastRatio(COLORREF a, COLORREF b) { return LuminanceRatio(RelativeLuminance(a), RelativeLuminance(b)); }
 
 OklabColor ColorToOklab(COLORREF color) { return LinearToOklab(ToLinear(color)); }
 
@@ -280,9 +283,7 @@ COLORREF ReadableMarkColor(COLORREF mark, COLORREF background, COLORREF text, do
         for (int i = 0; i <= kLightnessSteps; ++i) {
             const double L = static_cast<double>(i) / kLightnessSteps;
             const COLORREF candidate = ToColor(AtLightness(hue, L));
-            const double y = RelativeLuminance(candidate);
-            const double ratio = (std::max(y, backgroundY) + 0.05) / (std::min(y, backgroundY) + 0.05);
-            if (ratio < minRatio || OklabDistance(candidate, text) < kLeastMarkDistance) continue;
+            if (LuminanceRatio(RelativeLuminance(candidate), backgroundY) < minRatio || OklabDistance(candidate, text) < kLeastMarkDistance) continue;
             const double distance = OklabDistance(candidate, mark);
             if (!found || distance < bestDistance) {
                 found = true;
