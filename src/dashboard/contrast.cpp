@@ -37,6 +37,7 @@ std::wstring FormatContrastText(double ratio) {
 }
 
 std::wstring FormatContrastMoveMark(COLORREF own) { return L"for contrast, was " + ColorToHex(own); }
+std::wstring FormatColorBlindMoveMark(COLORREF own) { return L"for colour-blind safety, was " + ColorToHex(own); }
 
 
 std::wstring FormatColorFieldName(const std::wstring& jsonKey) {

@@ -18,6 +18,9 @@ std::wstring FormatContrastText(double ratio);
 // The mark of a file-type colour the contrast repair moves, naming the
 // theme's own value: "for contrast, was #0000A3".
 std::wstring FormatContrastMoveMark(COLORREF own);
+// The same for a colour the colour-blind step moved ("for colour-blind
+// safety, was #RRGGBB").
+std::wstring FormatColorBlindMoveMark(COLORREF own);
 
 // Display label of a theme colour key ("brightPurple" -> "Bright Magenta");
 // unknown keys come back unchanged.

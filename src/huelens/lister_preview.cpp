@@ -136,12 +136,14 @@ FileTypeCardColor FileTypeCardColorOf(const ListerState& state, const TermColorF
             const size_t index = static_cast<size_t>(category);
             if (ExtCategoryColorMember(category) != field.member || index >= written.size()) continue;
             if (written[index] != CLR_INVALID) out.applied = written[index];
+            const std::vector<bool>& apart = state.previews.front().colorBlindMoved;
+            out.colorBlind = index < apart.size() && apart[index] && written[index] != CLR_INVALID;
             break;
         }
     }
     // A colour of the user's saved set is not the theme's moved: only the
-    // repair's own move is marked.
-    out.moved = out.applied != out.theme && out.applied == repaired;
+    // repair's own move (and the colour-blind step's) is marked.
+    out.moved = out.colorBlind || (out.applied != out.theme && out.applied == repaired);
     return out;
 }
 

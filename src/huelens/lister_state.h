@@ -157,6 +157,7 @@ struct FileTypeCardColor {
     COLORREF applied = 0;
     COLORREF theme = 0;   // the theme's colour before the repair (brightness steps taken)
     bool moved = false;   // the repair moved it: the card names `theme`
+    bool colorBlind = false;  // ... the colour-blind step moved it (ColorBlindSafe)
 };
 FileTypeCardColor FileTypeCardColorOf(const ListerState& state, const TermColorField& field);
 // The preview's section height at the state's DPI (0 for a broken pair).

@@ -169,18 +169,22 @@ void LayOutDashboard(ListerState* state, int clientWidth) {
         COLORREF own = state->colors.*fields[i].member;
         COLORREF applied = own;
         bool moved = false;
+        bool colorBlind = false;
         if (!fields[i].interfaceColor) {
             const FileTypeCardColor card = FileTypeCardColorOf(*state, fields[i]);
             own = card.theme;
             applied = card.applied;
             moved = card.moved;
+            colorBlind = card.colorBlind;
         } else {
             applied = interfaceApplied.*fields[i].member;
             moved = applied != own;
         }
         const std::wstring lead = ShowsFallback(*state, i) ? L"Fallback \u2022 " : L"";
         const std::wstring uses = GetAffectedFilesLabel(fields[i].jsonKey);
-        const std::wstring mark = moved ? FormatContrastMoveMark(own) : std::wstring();
+        const std::wstring mark = !moved       ? std::wstring()
+                                  : colorBlind ? FormatColorBlindMoveMark(own)
+                                               : FormatContrastMoveMark(own);
         const std::wstring whole = lead + (mark.empty() ? uses : mark + L"  \u2022  " + uses);
         std::wstring usage = whole;
         // What the card had to cut is offered whole as its tooltip.

@@ -118,10 +118,14 @@ void UpdatePageLayout(HWND hDlg, ThemeDetailsView* view) {
         const COLORREF own = view->loaded.colors.*field.member;
         card.fileType = !field.interfaceColor;
         card.color = card.fileType ? ThemeDetailsAppliedColor(*view, own) : asApplied.*field.member;
+        // The colour-blind step's move, as the preview's section has it.
+        const bool colorBlind = card.fileType && ColorBlindMovedColor(*view, field.member, card.color);
         // A colour the theme does not hold (a fallback) is marked so, and
         // rated against nothing: its contrast is not the theme's. A colour
-        // the contrast repair moves shows the theme's own value.
+        // the contrast repair (or the colour-blind step) moves shows the
+        // theme's own value.
         card.mark = IsReplacedColor(view->loaded, field.jsonKey) ? kReplacedMark
+                    : colorBlind                                  ? FormatColorBlindMoveMark(own)
                     : card.color != own                           ? FormatContrastMoveMark(own)
                                                                   : std::wstring();
         card.box = ThemeDetailsCardRect(width, i, dpi);
@@ -303,8 +307,10 @@ ThemeDetailsTexts DescribeThemeDetails(const ThemeDetailsView& view) {
 
     // The steps as stored, also outside the range the colours use.
     wchar_t settings[256];
-    std::swprintf(settings, 256, L"Font Brightness  %d     Background Brightness  %d     Color Filters  %ls",
-                  view.fontStep, view.bgStep, view.autoColorFilters ? L"automatic" : L"manual");
+    std::swprintf(settings, 256,
+                  L"Font Brightness  %d     Background Brightness  %d     Color Filters  %ls     Color-Blind Safe  %ls",
+                  view.fontStep, view.bgStep, view.autoColorFilters ? L"automatic" : L"manual",
+                  view.colorBlindSafe ? L"on" : L"off");
     texts.settings = settings;
 
     const size_t replaced = ReplacedColorCount(view.loaded);
@@ -352,15 +358,31 @@ ThemeDetailsView BuildThemeDetailsView(const std::wstring& pluginDir, const std:
     const PluginSettings settings = ReadPluginSettings(pluginIniPath);
     view.autoColorFilters = settings.autoColorFilters;
     view.minRatio = settings.minimumContrast;
+    view.colorBlindSafe = settings.colorBlindSafe;
     // What an application would leave in the host, read and computed
     // without writing anything: the window stays read-only.
     view.previews = PreviewPoolTheme(pluginDir, GetWincmdIniPath(), displayName);
     if (pair.ok && view.previews.size() == 2) {
+        view.shownPreview = shownName == pair.members.dark ? 1 : 0;
         view.previewCaptions = {PanelPreviewCaption(pair.members.light, false),
                                 PanelPreviewCaption(pair.members.dark, true)};
     }
     if (view.previews.empty()) view.previewNote = L"No preview: the theme cannot be applied as it is.";
     return view;
+}
+
+bool ColorBlindMovedColor(const ThemeDetailsView& view, COLORREF TermColors::*member, COLORREF& color) {
+    if (view.shownPreview >= view.previews.size()) return false;
+    const PanelPreview& preview = view.previews[view.shownPreview];
+    for (ExtCategory category : GetAllExtCategories()) {
+        const size_t index = static_cast<size_t>(category);
+        if (ExtCategoryColorMember(category) != member) continue;
+        if (index >= preview.colorBlindMoved.size() || !preview.colorBlindMoved[index]) return false;
+        if (index >= preview.categoryColors.size() || preview.categoryColors[index] == CLR_INVALID) return false;
+        color = preview.categoryColors[index];
+        return true;
+    }
+    return false;
 }
 
 COLORREF ThemeDetailsAppliedColor(const ThemeDetailsView& view, COLORREF own) {

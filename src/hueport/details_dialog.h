@@ -66,6 +66,8 @@ struct ThemeDetailsView {
     // captions naming member and mode. None when the theme cannot be
     // applied; previewNote then says so.
     std::vector<PanelPreview> previews;
+    size_t shownPreview = 0;  // the preview of the member `loaded` holds
+    bool colorBlindSafe = false;
     std::vector<std::wstring> previewCaptions;
     std::wstring previewNote;
     int dpi = kDefaultDpi;  // of the dialog's monitor; the page is scaled to it
@@ -109,6 +111,9 @@ ThemeDetailsView BuildThemeDetailsView(const std::wstring& pluginDir, const std:
 // host; a colour the repair moves is marked on its card ("moved for
 // contrast from #RRGGBB", the theme's own value).
 COLORREF ThemeDetailsAppliedColor(const ThemeDetailsView& view, COLORREF own);
+// A file-type colour the colour-blind step moved (ColorBlindSafe): true and
+// `color` set to the colour written, from the shown member's preview.
+bool ColorBlindMovedColor(const ThemeDetailsView& view, COLORREF TermColors::*member, COLORREF& color);
 
 // Layout of the painted page, in client pixels (at 96 DPI; scaled to the
 // dialog's DPI).

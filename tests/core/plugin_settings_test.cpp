@@ -76,6 +76,11 @@ TEST(SettingsTable, ReadersByKind) {
         {"MinimumContrast=4.5.1\r\n", Setting::MinimumContrast, L"3", true},
         {"MinimumContrast=7.\r\n", Setting::MinimumContrast, L"7", false},
         {"FontBrightness=-2\r\n", Setting::FontBrightness, L"-2", false},
+        {"", Setting::ColorBlindSafe, L"0", false},
+        {"ColorBlindSafe=1 ; for my eyes\r\n", Setting::ColorBlindSafe, L"1", false},
+        {"ColorBlindSafe=0\r\n", Setting::ColorBlindSafe, L"0", false},
+        {"ColorBlindSafe=yes\r\n", Setting::ColorBlindSafe, L"0", true},
+        {"ColorBlindSafe=2\r\n", Setting::ColorBlindSafe, L"0", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -90,6 +95,7 @@ TEST(SettingsTable, ReadersByKind) {
             case SettingKind::Step: got = std::to_wstring(ReadSettingNumber(ini, c.setting)); break;
             case SettingKind::Text:
             case SettingKind::Path: got = ReadSettingText(ini, c.setting); break;
+            case SettingKind::Switch: got = ReadSettingSwitch(ini, c.setting, &problem) ? L"1" : L"0"; break;
             case SettingKind::Ratio: {
                 wchar_t text[32];
                 std::swprintf(text, 32, L"%g", ReadSettingRatio(ini, c.setting, &problem));

@@ -556,6 +556,42 @@ TEST_F(DetailsDialog, APairShowsTheMemberTheHostShowsWithALineNamingBoth) {
     }
 }
 
+// ColorBlindSafe=1: the settings line says so, and each file-type card the
+// colour-blind step moved shows the colour written (the preview's) with the
+// mark naming the theme's own value.
+TEST_F(DetailsDialog, ColorBlindSafeCardsShowTheColoursWritten) {
+    if (!folder.AddCorpusTheme(L"Dracula")) GTEST_SKIP() << "corpus not found";
+    ASSERT_TRUE(WriteProfileValue(folder.iniPath(), L"Kolorix", L"ColorBlindSafe", L"1"));
+    const ExpectedPage page = PageOf(folder, L"Dracula");
+    const ThemeDetailsView& view = page.view;
+    ASSERT_EQ(view.previews.size(), 1u);
+    EXPECT_NE(DescribeThemeDetails(view).settings.find(L"Color-Blind Safe  on"), std::wstring::npos);
+    testhost::Picture client;
+    const std::vector<Step> steps = {[&](HWND dialog) {
+        client = testhost::CaptureWindow(dialog, true);
+        PressKey(dialog, VK_ESCAPE);
+    }};
+    ASSERT_TRUE(RunDialog(folder, host.get(), L"Dracula", steps).opened);
+    ASSERT_EQ(client.height, page.height);
+    const PanelPreview& preview = view.previews[0];
+    const auto& fields = GetTermColorFields();
+    int moved = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].interfaceColor) continue;
+        size_t category = 0;
+        while (ExtCategoryColorMember(static_cast<ExtCategory>(category)) != fields[i].member) ++category;
+        if (!preview.colorBlindMoved[category]) continue;
+        ++moved;
+        SCOPED_TRACE(testhost::WideToUtf8(fields[i].jsonKey));
+        const RECT card = ThemeDetailsCardRect(760, i);
+        EXPECT_EQ(client.At(card.left + 14, card.top + 21), preview.categoryColors[category]);
+        EXPECT_NE(preview.categoryColors[category], ThemeDetailsAppliedColor(view, view.loaded.colors.*fields[i].member));
+        const RECT right = LayoutColorCard(card, true, false).rightTextRect;
+        EXPECT_GT(CountInk(client, right, kCardFill, kMutedText, {kMutedText}).inked, 60) << "no mark";
+    }
+    EXPECT_GT(moved, 0) << "the step moves none of Dracula's colours";
+}
+
 // Pictures of real schemes: checked pixel by pixel where the drawing is
 // exact, and saved for a person to look at. With HUE_PICTURES_DIR set they
 // are kept there (details-<scheme>.png); otherwise they go to the test's

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include "core/filters/base_colors.h"
 #include "core/apply/color_reset.h"
+#include "core/color/colorblind_colors.h"
 #include "core/color/readable_colors.h"
 #include "core/theme/ext_categories.h"
 #include "core/host/host_colors.h"
@@ -215,6 +216,104 @@ TEST(ApplyTheme, ContrastNoteOnlyWhenFilterColoursWereMoved) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].key, L"ColorFilter-Kontrast");
     EXPECT_EQ(warnings[0].rawValue, L"1");
+}
+
+// ColorBlindSafe=1: the generated filters' red and green, alike in
+// lightness and so alike to a red-green blind eye, come out far enough
+// apart, in every filter of their categories (the backup-marked copies
+// following); the user's own filters are not touched. 0, or a value that is
+// no switch (warned about), writes what the default writes; applying twice
+// writes the same as once.
+TEST(ApplyTheme, ColorBlindSafeKeepsTheCategoryColoursApart) {
+    Host host(2);
+    const std::wstring light = ResolveLightColorsFile(host.ini, L"");
+    const wchar_t* palette[][2] = {
+        {L"background", L"#1E1E2E"}, {L"foreground", L"#D0D0D0"},  {L"cursorColor", L"#FFAA00"},
+        {L"selectionBackground", L"#8090A0"}, {L"red", L"#D06050"}, {L"green", L"#80A040"},
+        {L"yellow", L"#D0B050"},     {L"blue", L"#6090E0"},         {L"purple", L"#B070D0"},
+        {L"cyan", L"#50B0B0"},       {L"white", L"#E0E0E0"},        {L"black", L"#606060"},
+        {L"brightRed", L"#F08070"},  {L"brightGreen", L"#A0C060"},  {L"brightYellow", L"#F0D070"},
+        {L"brightBlue", L"#80B0FF"}, {L"brightPurple", L"#D090F0"}, {L"brightCyan", L"#70D0D0"},
+        {L"brightWhite", L"#FFFFFF"}, {L"brightBlack", L"#808080"},
+    };
+    std::wstring json = L"{";
+    for (const auto& entry : palette)
+        json += std::wstring(json.size() > 1 ? L", " : L"") + L"\"" + entry[0] + L"\": \"" + entry[1] + L"\"";
+    testhost::WriteUtf8(host.pluginDir + L"\\themes\\Murky.json", json + L"}");
+    ASSERT_LT(RedGreenBlindDifference(RGB(0xD0, 0x60, 0x50), RGB(0x80, 0xA0, 0x40)), 10.0) << "the fixture";
+
+    // The colour of each category's filters in the written section (all of
+    // a category's filters share it: -1 where they do not).
+    auto categoryColours = [&] {
+        std::map<ExtCategory, long long> colours;
+        const std::vector<std::wstring> section = hc::Section(light, L"Colors");
+        std::map<std::wstring, std::wstring> masksOf, colourOf;
+        for (const std::wstring& e : section) {
+            const ProfileEntry p = SplitProfileEntry(e);
+            if (EndsWithColorSuffix(p.key)) colourOf[p.key.substr(0, p.key.size() - 5)] = p.value;
+            else if (IsFilterEntry(p.key)) masksOf[p.key] = p.value;
+        }
+        std::map<std::wstring, ExtCategory> categoryOf;
+        for (const ExtPattern& row : GetExtPatternTable()) categoryOf.emplace(row.pattern, row.category);
+        for (const auto& [key, masks] : masksOf) {
+            const auto row = categoryOf.find(masks);
+            if (row == categoryOf.end()) continue;  // the user's own
+            const long long colour = std::stoll(colourOf[key]);
+            auto [at, fresh] = colours.emplace(row->second, colour);
+            if (!fresh && at->second != colour) at->second = -1;
+        }
+        return colours;
+    };
+    auto applyWith = [&](const wchar_t* setting) {
+        if (setting) {
+            EXPECT_TRUE(WriteProfileValue(host.pluginIni, L"Kolorix", L"ColorBlindSafe", setting));
+        }
+        const std::vector<InvalidEntry> warnings = host.Apply(light, L"Murky");
+        std::vector<std::wstring> keys;
+        for (const InvalidEntry& w : warnings) keys.push_back(w.key);
+        return keys;
+    };
+    auto has = [](const std::vector<std::wstring>& keys, const wchar_t* key) {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    };
+
+    EXPECT_FALSE(has(applyWith(nullptr), L"ColorBlindSafe"));
+    const std::string byDefault = testhost::ReadBytes(light);
+    const std::map<ExtCategory, long long> plain = categoryColours();
+    EXPECT_FALSE(has(applyWith(L"0"), L"ColorBlindSafe"));
+    EXPECT_EQ(testhost::ReadBytes(light), byDefault);
+    EXPECT_TRUE(has(applyWith(L"yes"), L"ColorBlindSafe")) << "a value that is no switch is reported";
+    EXPECT_EQ(testhost::ReadBytes(light), byDefault);
+
+    const std::vector<std::wstring> keys = applyWith(L"1");
+    const std::map<ExtCategory, long long> apart = categoryColours();
+    for (const auto& [category, colour] : apart) EXPECT_NE(colour, -1) << "a category's filters differ";
+    const COLORREF red = static_cast<COLORREF>(apart.at(ExtCategory::VideoClean));
+    const COLORREF green = static_cast<COLORREF>(apart.at(ExtCategory::SourceCode));
+    EXPECT_NE(plain, apart);
+    EXPECT_TRUE(RedGreenBlindDifference(red, green) >= kColorBlindTarget || has(keys, L"ColorBlindSafe"));
+    EXPECT_GT(RedGreenBlindDifference(red, green),
+              RedGreenBlindDifference(static_cast<COLORREF>(plain.at(ExtCategory::VideoClean)),
+                                      static_cast<COLORREF>(plain.at(ExtCategory::SourceCode))));
+    for (ExtCategory category : {ExtCategory::VideoClean, ExtCategory::SourceCode}) {
+        EXPECT_LE(OklabDistance(static_cast<COLORREF>(apart.at(category)), static_cast<COLORREF>(plain.at(category))),
+                  kColorBlindMostMove);
+        EXPECT_GE(ContrastRatio(static_cast<COLORREF>(apart.at(category)), RGB(0x1E, 0x1E, 0x2E)), 3.0);
+    }
+    // The backup-marked video copies follow red's move.
+    if (apart.at(ExtCategory::VideoClean) != plain.at(ExtCategory::VideoClean)) {
+        EXPECT_NE(apart.at(ExtCategory::VideoBackupMarked), plain.at(ExtCategory::VideoBackupMarked));
+    }
+    // The user's own filters (first, numbered from 1) keep their colours.
+    for (int i = 1; i <= 2; ++i) {
+        const std::wstring key = L"ColorFilter" + std::to_wstring(i);
+        EXPECT_EQ(hc::Value(light, L"Colors", key), L"*.user" + std::to_wstring(i) + L";");
+        EXPECT_EQ(hc::Value(light, L"Colors", key + L"Color"), std::to_wstring(1000 + i));
+    }
+
+    const std::string once = testhost::ReadBytes(light);
+    applyWith(L"1");
+    EXPECT_EQ(testhost::ReadBytes(light), once) << "applying twice differs from once";
 }
 
 // MinimumContrast in the settings: the ratio every filter colour reaches on

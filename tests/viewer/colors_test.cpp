@@ -523,3 +523,37 @@ TEST_F(ViewerColours, CopyNamesThatAreNoPlainFileNameWriteNothing) {
     EXPECT_FALSE(testhost::FileExists(GetActiveDir(pluginDir())));
     Close(viewer);
 }
+
+// ColorBlindSafe=1 in the plug-in's settings: the cards of the colours the
+// colour-blind step moves show the colour written, marked with the theme's
+// own value.
+TEST_F(ViewerColours, ColorBlindSafeCardsShowTheColoursWrittenAndSaySo) {
+    ASSERT_TRUE(testhost::WriteBytes(pluginDir() + L"\\Hueport.ini", "[Kolorix]\r\nColorBlindSafe=1\r\n"));
+    JsonEntries entries = HarborEntries();
+    // Red and green alike in lightness: alike to a red-green blind eye.
+    SetValue(entries, L"red", Quoted(L"#d06050"));
+    SetValue(entries, L"green", Quoted(L"#80a040"));
+    HWND viewer = OpenTheme(L"Murky", ThemeText(entries));
+    ASSERT_NE(viewer, nullptr);
+    parentWindow().SetClientSize(360, 900);
+    MoveWindow(viewer, 0, 0, 360, 900, TRUE);
+    UpdateWindow(viewer);
+    const COLORREF background = RGB(0x10, 0x20, 0x30);
+    int moved = 0;
+    for (const auto& [key, own] : {std::pair<std::wstring, COLORREF>{L"red", RGB(0xD0, 0x60, 0x50)},
+                                   std::pair<std::wstring, COLORREF>{L"green", RGB(0x80, 0xA0, 0x40)}}) {
+        SCOPED_TRACE(testhost::WideToUtf8(key));
+        const COLORREF shown = SwatchColour(viewer, key);
+        if (shown == ReadableColor(own, background, kDefaultMinimumContrast)) continue;
+        ++moved;
+        EXPECT_GE(ContrastRatio(shown, background), kDefaultMinimumContrast);
+        SendMessageW(viewer, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+        const HWND tooltip = Tooltip();
+        ASSERT_NE(tooltip, nullptr);
+        const std::wstring tip = ToolText(tooltip, viewer, 1 + static_cast<UINT>(FieldIndex(key)));
+        EXPECT_NE(tip.find(L"for colour-blind safety, was " + ColorToHex(own)), std::wstring::npos)
+            << testhost::WideToUtf8(tip);
+    }
+    EXPECT_GT(moved, 0);
+    Close(viewer);
+}

@@ -1,7 +1,11 @@
 #include "core/apply/applied_colors.h"
 
+#include <cwchar>
+#include <map>
 #include <optional>
+#include "core/color/colorblind_colors.h"
 #include "core/color/readable_colors.h"
+#include "core/text/text_rules.h"
 #include "core/filters/base_colors.h"
 #include "core/filters/saved_filters.h"
 
@@ -36,6 +40,129 @@ AppliedLook ReadableLook(const AppliedLook& look, double minRatio, int* moved) {
     }
     if (moved) *moved = count;
     return out;
+}
+
+namespace {
+
+// The six categories the colour-blind step keeps apart, each with its
+// colour's key and the backup-marked category that follows its move.
+struct ColorBlindSlot {
+    ExtCategory category;
+    const wchar_t* key;
+    bool hasFollower;
+    ExtCategory follower;
+};
+const ColorBlindSlot kColorBlindSlots[6] = {
+    {ExtCategory::VideoClean, L"red", true, ExtCategory::VideoBackupMarked},
+    {ExtCategory::SourceCode, L"green", false, ExtCategory::SourceCode},
+    {ExtCategory::ArchivesCommon, L"yellow", false, ExtCategory::ArchivesCommon},
+    {ExtCategory::Assets3DShaders, L"blue", false, ExtCategory::Assets3DShaders},
+    {ExtCategory::PhotosClean, L"purple", true, ExtCategory::ImagesBackupMarked},
+    {ExtCategory::AudioClean, L"cyan", true, ExtCategory::AudioBackupMarked},
+};
+
+// The colour entry of each generated filter with the category it was made
+// for. Generated behind the user's filters, the table's rows are the last
+// filters in their order (two categories may hold the same masks); else a
+// filter is known by its masks.
+struct GeneratedColorEntry {
+    SectionEntry* entry;
+    ExtCategory category;
+};
+std::vector<GeneratedColorEntry> GeneratedColorEntries(ColorSection& section, const FilterNumberSet& generated,
+                                                       const EffectiveColorFilters& effective) {
+    const std::map<std::wstring, std::wstring, FilterNumberLess> patterns = PatternsByNumber(section);
+    std::vector<std::pair<std::wstring, const ExtPattern*>> rows;
+    const bool inOrder = generated.size() == effective.entries.size();
+    size_t index = 0;
+    for (const std::wstring& number : generated) {
+        const auto found = patterns.find(number);
+        const ExtPattern* row = nullptr;
+        if (found != patterns.end()) {
+            if (inOrder && effective.entries[index].pattern == found->second) row = &effective.entries[index];
+            for (size_t k = 0; !row && k < effective.entries.size(); ++k) {
+                if (effective.entries[k].pattern == found->second) row = &effective.entries[k];
+            }
+        }
+        rows.push_back({number, row});
+        ++index;
+    }
+    std::vector<GeneratedColorEntry> out;
+    for (SectionEntry& entry : section) {
+        if (!entry.isFilter || !entry.isColorEntry || !entry.HasEquals()) continue;
+        for (const auto& [number, row] : rows) {
+            if (row && number == entry.number) out.push_back({&entry, row->category});
+        }
+    }
+    return out;
+}
+
+COLORREF EntryColor(const SectionEntry& entry, COLORREF otherwise) {
+    unsigned long value = 0;
+    return ParseHostColorValue(entry.Value(), value) ? static_cast<COLORREF>(value & 0xFFFFFF) : otherwise;
+}
+
+// The colour-blind step on the repaired section: the six category colours
+// as written (the theme's, made readable, where a category has no filter),
+// moved apart, written back into every generated filter of their category.
+ColorBlindMoves KeepCategoriesApart(ColorSection& section, const FilterNumberSet& generated,
+                                    const EffectiveColorFilters& effective, const TermColors& colors,
+                                    const COLORREF* otherBackground, double minRatio) {
+    std::vector<GeneratedColorEntry> entries = GeneratedColorEntries(section, generated, effective);
+    auto writtenColor = [&](ExtCategory category) {
+        for (const GeneratedColorEntry& e : entries) {
+            if (e.category == category) return EntryColor(*e.entry, CLR_INVALID);
+        }
+        const COLORREF own = ResolveExtCategoryColor(category, colors);
+        return otherBackground ? ReadableOnBothBackgrounds(own, colors.background, *otherBackground, minRatio)
+                               : ReadableColor(own, colors.background, minRatio);
+    };
+    ColorBlindInput input;
+    input.backgrounds = {colors.background};
+    if (otherBackground) input.backgrounds.push_back(*otherBackground);
+    input.minRatio = minRatio;
+    for (size_t i = 0; i < 6; ++i) input.colors[i] = writtenColor(kColorBlindSlots[i].category);
+    for (COLORREF c : input.colors) {
+        if (c == CLR_INVALID) return {};  // a filter whose colour is no colour: left as it is
+    }
+    const ColorBlindResult result = ColorBlindSafeColors(input);
+
+    ColorBlindMoves moves;
+    std::map<ExtCategory, COLORREF> newColors;
+    for (size_t i = 0; i < 6; ++i) {
+        const ColorBlindSlot& slot = kColorBlindSlots[i];
+        if (result.colors[i] == input.colors[i]) continue;
+        newColors[slot.category] = result.colors[i];
+        if (!slot.hasFollower) continue;
+        const COLORREF follower = writtenColor(slot.follower);
+        if (follower == CLR_INVALID) continue;
+        const COLORREF moved =
+            FollowColorBlindMove(follower, input.colors[i], result.colors[i], input.backgrounds, minRatio);
+        if (moved != follower) newColors[slot.follower] = moved;
+    }
+    for (GeneratedColorEntry& e : entries) {
+        const auto found = newColors.find(e.category);
+        if (found == newColors.end()) continue;
+        *e.entry = ParseSectionEntry(std::wstring(e.entry->Key()) + L"=" + std::to_wstring(found->second));
+    }
+    for (const auto& [category, color] : newColors) moves.moved.push_back(category);
+    for (const ColorBlindPair& pair : result.shortPairs) {
+        moves.shortPairs.push_back({kColorBlindSlots[pair.first].key, kColorBlindSlots[pair.second].key,
+                                    pair.difference, pair.target});
+    }
+    return moves;
+}
+
+}  // namespace
+
+std::wstring ColorBlindShortPairsText(const ColorBlindMoves& moves) {
+    std::wstring text;
+    for (const ColorBlindMoves::ShortPair& pair : moves.shortPairs) {
+        wchar_t one[96];
+        std::swprintf(one, 96, L"%ls/%ls %.1f<%.1f", pair.first, pair.second, pair.difference, pair.target);
+        text += (text.empty() ? L"" : L", ") + std::wstring(one);
+    }
+    return text;
 }
 
 AppliedColorsSection BuildAppliedColorsSection(const ApplyReadings& readings, const AppliedLook& givenLook,
@@ -77,6 +204,12 @@ AppliedColorsSection BuildAppliedColorsSection(const ApplyReadings& readings, co
                                               &effective.ownOverridePatterns, otherBackground,
                                               &out.generatedNumbers, readings.minRatio);
         if (out.repair.changed) out.rewrite = true;
+    }
+    // Only the generated filters are the theme's to move: filters by hand
+    // are the user's.
+    if (readings.colorBlindSafe && readings.autoColorFilters) {
+        out.colorBlind = KeepCategoriesApart(section, out.generatedNumbers, effective, colors, otherBackground,
+                                             readings.minRatio);
     }
     out.entries = ColorSectionText(section);
     out.section = std::move(section);

@@ -12,6 +12,7 @@
 #include "core/filters/filter_records.h"
 #include "core/filters/filter_generation.h"
 #include "core/filters/filter_contrast.h"
+#include "core/theme/ext_categories.h"
 #include "core/theme/theme_colors.h"
 
 // What an application reads besides the theme itself.
@@ -20,6 +21,7 @@ struct ApplyReadings {
     bool hostDark = false;                    // the host shows "ColorsDark" (its dark mode)
     bool autoColorFilters = true;
     double minRatio = kDefaultMinimumContrast;
+    bool colorBlindSafe = false;              // the category colours kept apart for red-green blind eyes
     GeneratedFilterRecord generatedBefore;    // what the system wrote last time
     std::vector<MovedColor> movedColors;      // the contrast repair's records
 };
@@ -52,6 +54,26 @@ const COLORREF* OtherBackground(const AppliedLook& look, bool hostDark);
 // colours changed. minRatio 1 leaves the look as it is.
 AppliedLook ReadableLook(const AppliedLook& look, double minRatio, int* moved = nullptr);
 
+// What the colour-blind step did to the generated filters: the categories
+// whose colour it moved, and the pairs of the six category colours (by
+// their colour's key: "red", "green", …) it could not bring to their target.
+struct ColorBlindMoves {
+    std::vector<ExtCategory> moved;
+    struct ShortPair {
+        const wchar_t* first;
+        const wchar_t* second;
+        double difference;
+        double target;
+    };
+    std::vector<ShortPair> shortPairs;
+};
+
+// The log's note of the pairs left short: "red/green 7.3<10, …" (CIEDE2000
+// as a red-green blind eye sees them, and the pair's target).
+constexpr wchar_t kColorBlindShortReason[] =
+    L"Farbpaare fuer Rot-Gruen-Farbenblinde weiter zu aehnlich (CIEDE2000 unter dem Ziel)";
+std::wstring ColorBlindShortPairsText(const ColorBlindMoves& moves);
+
 struct AppliedColorsSection {
     AppliedLook look;                   // as written: marks and cursor readable (ReadableLook)
     int baseColorsMoved = 0;            // mark and cursor colours ReadableLook changed
@@ -60,12 +82,16 @@ struct AppliedColorsSection {
     bool rewrite = false;               // anything beyond the six base values changed
     FilterNumberSet generatedNumbers;   // the generated filters among entries
     ContrastRepair repair;              // records after the repair, moved count (no entries)
+    ColorBlindMoves colorBlind;         // with ColorBlindSafe and generated filters
 };
 
 // The section as an application writes it: the base colours (where the look
 // puts them into this section), the generated filters behind the user's own
 // or the saved set (filters by hand), the contrast repair on the shown
-// background (on both backgrounds for a pair).
+// background (on both backgrounds for a pair), then with ColorBlindSafe the
+// generated filters' six category colours kept apart for red-green blind
+// eyes (ColorBlindSafeColors; each backup-marked category follows its
+// base colour's move).
 AppliedColorsSection BuildAppliedColorsSection(const ApplyReadings& readings, const AppliedLook& look,
                                                const EffectiveColorFilters& effective,
                                                const std::vector<std::wstring>& savedSet);

@@ -359,12 +359,21 @@ std::vector<COLORREF> AppliedCategoryColors(const AppliedColorsSection& applied,
     return colors;
 }
 
+namespace {
+std::vector<bool> ColorBlindMovedCategories(const AppliedColorsSection& applied) {
+    std::vector<bool> moved(GetAllExtCategories().size(), false);
+    for (ExtCategory category : applied.colorBlind.moved) moved[static_cast<size_t>(category)] = true;
+    return moved;
+}
+}  // namespace
+
 PanelPreview PreviewThemeColors(const ApplyReadings& readings, const AppliedLook& look,
                                 const ExtCategoryOverrides& overrides, const std::vector<std::wstring>& savedSet) {
     const EffectiveColorFilters effective = BuildEffectiveColorFilters(overrides);
     const AppliedColorsSection applied = BuildAppliedColorsSection(readings, look, effective, savedSet);
     PanelPreview preview = BuildPanelPreview(ShownColors(applied.look, readings.hostDark), applied.entries, effective);
     preview.categoryColors = AppliedCategoryColors(applied, effective);
+    preview.colorBlindMoved = ColorBlindMovedCategories(applied);
     return preview;
 }
 
@@ -374,6 +383,7 @@ PanelPreview PreviewAfterLiveSwitch(const ApplyReadings& readings, const Applied
     const AppliedColorsSection applied = BuildAppliedColorsSection(readings, look, effective, savedSet);
     PanelPreview preview = BuildPanelPreview(ShownColors(applied.look, !readings.hostDark), applied.entries, effective);
     preview.categoryColors = AppliedCategoryColors(applied, effective);
+    preview.colorBlindMoved = ColorBlindMovedCategories(applied);
     return preview;
 }
 
@@ -384,6 +394,7 @@ ApplyReadings ReadApplyReadings(const std::wstring& pluginDir, const std::wstrin
     const PluginSettings state = ReadPluginSettings(pluginIniPath);
     readings.autoColorFilters = state.autoColorFilters;
     readings.minRatio = ReadMinimumContrast(pluginIniPath);
+    readings.colorBlindSafe = ReadSettingSwitch(pluginIniPath, Setting::ColorBlindSafe);
     readings.generatedBefore = ReadGeneratedFilters(pluginIniPath);
     readings.movedColors = ReadMovedColors(pluginIniPath);
     if (wincmdIniPath.empty()) return readings;

@@ -38,6 +38,9 @@ struct PanelPreview {
     // emptied list, filters by hand the record does not know). Filled by
     // PreviewThemeColors and PreviewAfterLiveSwitch.
     std::vector<COLORREF> categoryColors;
+    // The categories (index = ExtCategory) whose colour the colour-blind
+    // step moved (ColorBlindSafe): their cards say so.
+    std::vector<bool> colorBlindMoved;
 };
 
 // ---- Host masks ---------------------------------------------------------------

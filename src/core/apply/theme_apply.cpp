@@ -187,6 +187,9 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
     InvalidEntry contrastSetting;
     readings.minRatio = ReadMinimumContrast(pluginIniPath, &contrastSetting);
     if (!contrastSetting.key.empty()) warnings.push_back(contrastSetting);
+    InvalidEntry colorBlindSetting;
+    readings.colorBlindSafe = ReadSettingSwitch(pluginIniPath, Setting::ColorBlindSafe, &colorBlindSetting);
+    if (!colorBlindSetting.key.empty()) warnings.push_back(colorBlindSetting);
     // Which filters the system wrote last time: the user's own filters are
     // the others, whatever their masks.
     readings.generatedBefore = ReadGeneratedFilters(pluginIniPath, &unreadable);
@@ -276,6 +279,10 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
     if (applied.repair.movedCount + applied.baseColorsMoved > 0)
         warnings.push_back({L"ColorFilter-Kontrast", std::to_wstring(applied.repair.movedCount + applied.baseColorsMoved),
                             ContrastNoteReason(readings.minRatio, look.pair)});
+
+    if (!applied.colorBlind.shortPairs.empty()) {
+        warnings.push_back({L"ColorBlindSafe", ColorBlindShortPairsText(applied.colorBlind), kColorBlindShortReason});
+    }
 
     // The theme (or the pair) keeps the section as the host now has it: read
     // back where six value writes changed it in place.

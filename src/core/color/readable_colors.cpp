@@ -294,3 +294,25 @@ COLORREF ReadableMarkColor(COLORREF mark, COLORREF background, COLORREF text, do
     }
     return best;
 }
+
+OklchColor ColorToOklch(COLORREF color) {
+    const OklabColor lab = ColorToOklab(color);
+    OklchColor lch;
+    lch.L = lab.L;
+    lch.C = std::hypot(lab.a, lab.b);
+    if (lch.C > 0) {
+        lch.hue = std::atan2(lab.b, lab.a) * 180.0 / 3.14159265358979323846;
+        if (lch.hue < 0) lch.hue += 360.0;
+    }
+    return lch;
+}
+
+COLORREF OklchToColor(const OklchColor& lch) {
+    const double radians = lch.hue * 3.14159265358979323846 / 180.0;
+    HueLine hue;
+    hue.chroma = std::max(0.0, lch.C);
+    hue.cosHue = std::cos(radians);
+    hue.sinHue = std::sin(radians);
+    return ToColor(AtLightness(hue, std::clamp(lch.L, 0.0, 1.0)));
+}
+

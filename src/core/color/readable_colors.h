@@ -29,6 +29,18 @@ struct OklabColor {
 OklabColor ColorToOklab(COLORREF color);
 double OklabDistance(COLORREF x, COLORREF y);
 
+// OkLCh, the polar form of Oklab: lightness, chroma, hue in degrees
+// [0, 360) (0 for a grey).
+struct OklchColor {
+    double L = 0;
+    double C = 0;
+    double hue = 0;
+};
+OklchColor ColorToOklch(COLORREF color);
+// The 8-bit colour of an OkLCh value, its chroma lowered (hue and lightness
+// kept) as far as sRGB needs.
+COLORREF OklchToColor(const OklchColor& lch);
+
 // The colour readable on `background` at minRatio that is nearest to
 // `color`: the colour itself when it reaches the ratio (or minRatio <= 1);
 // else its hue in OkLCh kept, its Oklab lightness moved until the relative

@@ -79,7 +79,7 @@ PluginSettings ReadPluginSettings(const std::wstring& pluginIniPath) {
     FlushProfileCache(pluginIniPath);
     PluginSettings s;
     // Each read says for itself whether the file could be read.
-    bool failed[12] = {};
+    bool failed[13] = {};
     s.activeTheme = ReadActiveTheme(pluginIniPath, &failed[0]);
     s.resetRequested = ReadSettingFlag(pluginIniPath, Setting::ResetTheme, &failed[1]);
     s.greatResetRequested = ReadSettingFlag(pluginIniPath, Setting::GreatReset, &failed[2]);
@@ -92,6 +92,7 @@ PluginSettings ReadPluginSettings(const std::wstring& pluginIniPath) {
     s.windowTitleBase = ReadSettingText(pluginIniPath, Setting::WindowTitleBase, &failed[9]);
     s.debugLogging = ReadSettingFlag(pluginIniPath, Setting::DebugLogging, &failed[10]);
     s.debugTiming = ReadSettingFlag(pluginIniPath, Setting::DebugTiming, &failed[11]);
+    s.colorBlindSafe = ReadSettingSwitch(pluginIniPath, Setting::ColorBlindSafe, nullptr, &failed[12]);
     for (bool f : failed) s.unreadable = s.unreadable || f;
     return s;
 }

@@ -37,6 +37,7 @@ struct PluginSettings {
     bool greatResetRequested = false;
     bool autoColorFilters = true;
     double minimumContrast = kDefaultMinimumContrast;
+    bool colorBlindSafe = false;
     std::wstring colorIniPathOverride;
     bool autoRestartForTitle = false;
     bool autoBounceDarkmode = true;

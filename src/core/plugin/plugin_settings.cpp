@@ -24,6 +24,8 @@ const std::vector<SettingRow>& SettingsTable() {
         {Setting::MinimumContrast, F::Plugin, L"MinimumContrast", K::Ratio, kDefaultMinimumContrast,
          kLeastContrastSetting, kMostContrastSetting, 64,
          L"application, preview, details window, viewer"},
+        {Setting::ColorBlindSafe, F::Plugin, L"ColorBlindSafe", K::Switch, 0, 0, 1, 64,
+         L"application, preview, details window, viewer"},
         // Paths may be long: a value cut at 260 characters would name another file.
         {Setting::ColorIniPathOverride, F::Plugin, L"ColorIniPathOverride", K::Path, 0, 0, 0, 32768,
          L"start-up, selection, reset, preview"},
@@ -91,6 +93,21 @@ double ReadSettingRatio(const std::wstring& iniPath, Setting setting, InvalidEnt
         *problem = {row.key, raw, reason};
     }
     return row.defaultValue;
+}
+
+bool ReadSettingSwitch(const std::wstring& iniPath, Setting setting, InvalidEntry* problem, bool* unreadable) {
+    const SettingRow& row = SettingRowOf(setting);
+    const std::wstring raw = ReadProfileString(iniPath, SectionOf(row), row.key, L"", row.chars, unreadable);
+    const std::wstring text = TrimIniInlineComment(raw);
+    const bool byDefault = row.defaultValue != 0;
+    if (text.empty()) return byDefault;
+    if (text == L"0" || text == L"1") return text == L"1";
+    if (problem) {
+        wchar_t reason[120];
+        std::swprintf(reason, 120, L"weder 0 noch 1 - %d wird verwendet", byDefault ? 1 : 0);
+        *problem = {row.key, raw, reason};
+    }
+    return byDefault;
 }
 
 BrightnessSteps ReadBrightnessSteps(const std::wstring& themeIniPath) {

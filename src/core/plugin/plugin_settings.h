@@ -20,6 +20,7 @@ enum class Setting {
     ActiveTheme,
     AutoColorFilters,
     MinimumContrast,
+    ColorBlindSafe,
     ColorIniPathOverride,
     AutoRestartForTitle,
     AutoBounceDarkmode,
@@ -42,6 +43,7 @@ enum class SettingKind {
     Number,  // a whole number, as the profile service reads it
     Ratio,   // a decimal (point or comma) within least..most; else the default, with a warning
     Step,    // a whole number; beyond least..most it acts as the bound
+    Switch,  // 0 or 1; anything else is the default, with a warning
 };
 
 struct SettingRow {
@@ -71,6 +73,10 @@ std::wstring ReadSettingText(const std::wstring& iniPath, Setting setting, bool*
 // default; then `problem`, when given, receives a warning for the log.
 double ReadSettingRatio(const std::wstring& iniPath, Setting setting, InvalidEntry* problem = nullptr,
                         bool* unreadable = nullptr);
+// "0" or "1" (a remark after ";" cut): any other value reads as the default,
+// and `problem`, when given, receives a warning for the log.
+bool ReadSettingSwitch(const std::wstring& iniPath, Setting setting, InvalidEntry* problem = nullptr,
+                       bool* unreadable = nullptr);
 
 // The brightness steps of a theme's settings file (afresh: the user edits
 // it by hand while the host runs); 0 and 0 for an empty path. As written:
