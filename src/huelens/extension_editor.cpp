@@ -131,11 +131,11 @@ void UpdateExtensionEditFont(ListerState* state) {
     state->extensionEditFont = font;
 }
 
-void LayOutExtensionEditor(ListerState& state, int clientWidth) {
-    EditorLayout page = LayoutEditor(clientWidth, state.dpi, ExtensionEditorTitle(state));
+void LayOutExtensionEditor(ListerState& state, int clientWidth, int clientHeight) {
+    EditorLayout page = LayoutEditor(clientWidth, state.dpi, ExtensionEditorTitle(state), clientHeight);
     // A narrow window keeps the theme's name: the words go first.
     if (HDC dc = GetDC(nullptr)) {
-        if (state.fontsDpi && MeasureText(dc, state.fonts.title, page.title.text).cx >
+        if (state.fontsDpi && MeasureText(dc, state.fonts.Of(page.title.role), page.title.text).cx >
                                   page.title.box.right - page.title.box.left) {
             page.title.text = EditedThemeText(state);
         }
@@ -293,8 +293,10 @@ void PaintExtensionEditor(HDC dc, const RECT& client, const ListerState& state) 
     const PageFonts& fonts = state.fonts;
     DrawPageText(dc, fonts, page.title);
     DrawPageText(dc, fonts, page.hint);
-    DrawSectionTitle(dc, fonts.section, page.sectionTitle.text, page.sectionTitle.box.left, page.sectionTitle.box.top,
-                     page.sectionRight, page.sectionTitle.box.right, state.dpi);
+    if (!page.sectionTitle.text.empty()) {  // none in a compact header
+        DrawSectionTitle(dc, fonts.section, page.sectionTitle.text, page.sectionTitle.box.left,
+                         page.sectionTitle.box.top, page.sectionRight, page.sectionTitle.box.right, state.dpi);
+    }
     DrawPageText(dc, fonts, page.back);
     // The viewer window itself holds the focus only as this button.
     const HWND viewer = state.extensionEdits[0] ? GetParent(state.extensionEdits[0]) : nullptr;
