@@ -132,15 +132,8 @@ void UpdateExtensionEditFont(ListerState* state) {
 }
 
 void LayOutExtensionEditor(ListerState& state, int clientWidth, int clientHeight) {
-    EditorLayout page = LayoutEditor(clientWidth, state.dpi, ExtensionEditorTitle(state), clientHeight);
-    // A narrow window keeps the theme's name: the words go first.
-    if (HDC dc = GetDC(nullptr)) {
-        if (state.fontsDpi && MeasureText(dc, state.fonts.Of(page.title.role), page.title.text).cx >
-                                  page.title.box.right - page.title.box.left) {
-            page.title.text = EditedThemeText(state);
-        }
-        ReleaseDC(nullptr, dc);
-    }
+    const std::wstring fullTitle = ExtensionEditorTitle(state);
+    EditorLayout page = LayoutEditor(clientWidth, state.dpi, fullTitle, clientHeight);
     if (state.extensionSaveFailed) {
         page.hint.text = kExtensionSaveFailedText;
         page.hint.color = kAttentionText;
@@ -148,6 +141,28 @@ void LayOutExtensionEditor(ListerState& state, int clientWidth, int clientHeight
     const auto& categories = GetAllExtCategories();
     for (size_t i = 0; i < categories.size() && i < page.labels.size(); ++i) {
         page.labels[i].text = ExtCategoryToKeyName(categories[i]);
+    }
+    // What a small window has to cut is offered whole as a tooltip, as on
+    // the dashboard: the title as tool 0, label i as tool 1 + i.
+    state.tipRects.fill(RECT{});
+    for (std::wstring& text : state.tipTexts) text.clear();
+    HDC dc = state.fontsDpi ? GetDC(nullptr) : nullptr;
+    const auto cut = [&](const PageText& text) {
+        return MeasureText(dc, state.fonts.Of(text.role), text.text).cx > text.box.right - text.box.left;
+    };
+    if (dc) {
+        // A narrow window keeps the theme's name: the words go first.
+        if (cut(page.title)) page.title.text = EditedThemeText(state);
+        if (page.title.text != fullTitle || cut(page.title)) {
+            state.tipRects[kTitleTool] = page.title.box;
+            state.tipTexts[kTitleTool] = fullTitle;
+        }
+        for (size_t i = 0; i < page.labels.size() && 1 + i < kTipCount; ++i) {
+            if (!cut(page.labels[i])) continue;
+            state.tipRects[1 + i] = page.labels[i].box;
+            state.tipTexts[1 + i] = page.labels[i].text;
+        }
+        ReleaseDC(nullptr, dc);
     }
     state.editor = std::move(page);
 }

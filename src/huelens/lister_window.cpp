@@ -218,9 +218,8 @@ void Relayout(HWND hwnd, ListerState* state) {
     GetClientRect(hwnd, &client);
     int pageHeight = 0;
     if (state->editingExtensions) {
-        LayOutExtensionEditor(*state, client.right, client.bottom);
+        LayOutExtensionEditor(*state, client.right, client.bottom);  // with the editor's own tips
         pageHeight = state->editor.pageHeight;
-        ClearTools(state);  // the cards' tips are not for the editor
     } else if (!state->brokenPair.empty()) {
         state->brokenPage = BrokenPairLayoutFor(*state, client.right);
         pageHeight = state->brokenPage.pageHeight;

@@ -208,7 +208,7 @@ TEST_F(ViewerTexts, TheNarrowEditorKeepsTheThemesNameAndItsFieldsAMargin) {
 // hold a name and a hex code the cards stand in one column (Down goes to
 // the next card), and the card the keyboard is on offers its full text,
 // hex code included, under it. The extension editor shows its first field
-// under its header in the same window.
+// under its header in the same window, and offers a label it cuts whole.
 TEST_F(ViewerTexts, SmallWindowsShowOneColumnAndTheFocusedCardsFullText) {
     for (const int dpi : {96, 144, 192}) {
         SCOPED_TRACE(dpi);
@@ -280,6 +280,14 @@ TEST_F(ViewerTexts, SmallWindowsShowOneColumnAndTheFocusedCardsFullText) {
         MapWindowPoints(nullptr, viewer, reinterpret_cast<POINT*>(&field), 2);
         EXPECT_GE(field.top, 0);
         EXPECT_LE(field.bottom, 200);
+        // A label the narrow page cuts is offered whole under the mouse.
+        if (dpi != 96) {
+            SendMessageW(viewer, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+            const HWND tip = Tooltip();
+            ASSERT_NE(tip, nullptr);
+            EXPECT_EQ(ToolText(tip, viewer, 1 + 1), ExtCategoryToKeyName(GetAllExtCategories()[1]));
+            EXPECT_EQ(ToolText(tip, viewer, 1 + 0), L"") << "\"Folders\" is not cut";
+        }
         Close(viewer);
     }
 }
