@@ -25,6 +25,14 @@ constexpr int kMinRightText = 30;
 // a one-line name.
 constexpr int kRightTextTop = 21;
 constexpr int kRightTextBottomInset = 2;
+// The narrow form, in the same height: the name's line, then the swatch
+// down to a small inset from the card's bottom; a smaller padding at the
+// sides leaves the longest names ("Bright Magenta") whole on a small panel.
+constexpr int kStackedPadding = 6;
+constexpr int kStackedNameTop = 2;
+constexpr int kStackedNameBottom = 21;
+constexpr int kStackedSwatchTop = 22;
+constexpr int kStackedSwatchBottomInset = 4;
 constexpr int kCardRadius = 8;
 constexpr int kSwatchRadius = 5;
 }  // namespace
@@ -48,10 +56,25 @@ int CardRightReserve(int cardWidth, int swatchWidth, bool hasSubtitle, bool show
     return reserve;
 }
 
-ColorCardLayout LayoutColorCard(const RECT& rect, bool hasSubtitle, bool showContrast, int dpi, int nameWidth) {
+ColorCardLayout LayoutColorCard(const RECT& rect, bool hasSubtitle, bool showContrast, int dpi, int nameWidth,
+                                bool stacked) {
     ColorCardLayout layout;
     const int width = rect.right - rect.left;
     const int padding = ScaleForDpi(kCardPadding, dpi);
+    if (stacked) {
+        layout.stacked = true;
+        const int left = rect.left + ScaleForDpi(kStackedPadding, dpi);
+        const int right = std::max(left, static_cast<int>(rect.right) - ScaleForDpi(kStackedPadding, dpi));
+        layout.swatch = {left, rect.top + ScaleForDpi(kStackedSwatchTop, dpi), right,
+                         rect.bottom - ScaleForDpi(kStackedSwatchBottomInset, dpi)};
+        layout.swatchWidth = right - left;
+        layout.nameRect = {left, rect.top + ScaleForDpi(kStackedNameTop, dpi), right,
+                           rect.top + ScaleForDpi(kStackedNameBottom, dpi)};
+        layout.nameUpperRect = layout.nameRect;
+        layout.nameLowerRect = RECT{left, layout.nameRect.bottom, right, layout.nameRect.bottom};
+        layout.rightTextRect = RECT{right, layout.swatch.top, right, layout.swatch.top};
+        return layout;
+    }
     const int insetY = ScaleForDpi(kSwatchInsetY, dpi);
     layout.swatchWidth = CardSwatchWidth(width, dpi);
     layout.swatch = {rect.left + padding, rect.top + insetY, rect.left + padding + layout.swatchWidth,

@@ -15,6 +15,10 @@ constexpr int kCardHeight = 43;
 constexpr int kCardRowPitch = kCardHeight + kCardGap;  // 52
 
 struct ColorCardLayout {
+    // The narrow form: the name on one line across the card, the swatch
+    // with its hex code under it as wide as the card, no text at the right
+    // (rightTextRect is empty).
+    bool stacked = false;
     int swatchWidth = 0;
     RECT swatch{};
     // Width kept free at the right for the subtitle or the contrast text.
@@ -37,8 +41,10 @@ int CardSwatchWidth(int cardWidth, int dpi = kDefaultDpi);
 // below 10.
 int CardRightReserve(int cardWidth, int swatchWidth, bool hasSubtitle, bool showContrast, int dpi = kDefaultDpi,
                      int nameWidth = 0);
+// stacked: the narrow form, for a card too narrow for a swatch, a name and
+// a hex code side by side (the page decides, so all its cards look alike).
 ColorCardLayout LayoutColorCard(const RECT& rect, bool hasSubtitle, bool showContrast, int dpi = kDefaultDpi,
-                                int nameWidth = 0);
+                                int nameWidth = 0, bool stacked = false);
 // Rounded corners of a card and of its swatch.
 int CardCornerRadius(int dpi);
 int SwatchCornerRadius(int dpi);

@@ -135,7 +135,7 @@ void DrawSectionTitle(HDC dc, HFONT font, const std::wstring& title, int left, i
 
 void DrawColorCard(HDC dc, HFONT regularFont, HFONT smallFont, const RECT& rect, const std::wstring& label,
                    COLORREF color, COLORREF background, bool showContrast, bool isSelected,
-                   const std::wstring* subtitleOverride, int dpi) {
+                   const std::wstring* subtitleOverride, int dpi, bool stacked) {
     const int line = ScaleForDpi(1, dpi);
     // The selected (keyboard focus) outline is twice as wide: a colour
     // change alone of a one-pixel line is easy to miss.
@@ -143,12 +143,17 @@ void DrawColorCard(HDC dc, HFONT regularFont, HFONT smallFont, const RECT& rect,
                     isSelected ? 2 * line : line);
 
     const ColorCardLayout layout = LayoutColorCard(rect, subtitleOverride != nullptr, showContrast, dpi,
-                                                   MeasureCardName(dc, regularFont, label));
+                                                   MeasureCardName(dc, regularFont, label), stacked);
     FillRoundedRect(dc, layout.swatch, color, kSwatchOutline, SwatchCornerRadius(dpi), line);
     DrawLabel(dc, smallFont, HexTextColorFor(color), ColorToHex(color), layout.swatch,
               DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS);
 
     const UINT nameFormat = DT_SINGLELINE | DT_LEFT | DT_END_ELLIPSIS;
+    if (layout.stacked) {
+        // One line across the card; what it leaves out is the tooltip's.
+        DrawLabel(dc, regularFont, kCardText, label, layout.nameRect, nameFormat | DT_VCENTER);
+        return;
+    }
     const CardLabelLines lines = SplitCardLabel(label);
     if (lines.twoLines) {
         DrawLabel(dc, regularFont, kCardText, lines.upper, layout.nameUpperRect, nameFormat | DT_BOTTOM);

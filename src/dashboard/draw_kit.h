@@ -70,10 +70,11 @@ int SectionRuleOffset(int dpi);
 
 // One colour card: swatch with hex code, name, and at the right either the
 // subtitle (when subtitleOverride is not null), the contrast of color against
-// background (showContrast), or nothing.
+// background (showContrast), or nothing. stacked: the narrow form (see
+// LayoutColorCard), which shows the name and the hex code only.
 void DrawColorCard(HDC dc, HFONT regularFont, HFONT smallFont, const RECT& rect, const std::wstring& label,
                    COLORREF color, COLORREF background, bool showContrast, bool isSelected,
-                   const std::wstring* subtitleOverride, int dpi = kDefaultDpi);
+                   const std::wstring* subtitleOverride, int dpi = kDefaultDpi, bool stacked = false);
 
 // The widest line of a card's name as the card shows it (one line, or two
 // split at the last blank), in font.

@@ -131,16 +131,9 @@ void UpdateExtensionEditFont(ListerState* state) {
     state->extensionEditFont = font;
 }
 
-void LayOutExtensionEditor(ListerState& state, int clientWidth) {
-    EditorLayout page = LayoutEditor(clientWidth, state.dpi, ExtensionEditorTitle(state));
-    // A narrow window keeps the theme's name: the words go first.
-    if (HDC dc = GetDC(nullptr)) {
-        if (state.fontsDpi && MeasureText(dc, state.fonts.title, page.title.text).cx >
-                                  page.title.box.right - page.title.box.left) {
-            page.title.text = EditedThemeText(state);
-        }
-        ReleaseDC(nullptr, dc);
-    }
+void LayOutExtensionEditor(ListerState& state, int clientWidth, int clientHeight) {
+    const std::wstring fullTitle = ExtensionEditorTitle(state);
+    EditorLayout page = LayoutEditor(clientWidth, state.dpi, fullTitle, clientHeight);
     if (state.extensionSaveFailed) {
         page.hint.text = kExtensionSaveFailedText;
         page.hint.color = kAttentionText;
@@ -148,6 +141,28 @@ void LayOutExtensionEditor(ListerState& state, int clientWidth) {
     const auto& categories = GetAllExtCategories();
     for (size_t i = 0; i < categories.size() && i < page.labels.size(); ++i) {
         page.labels[i].text = ExtCategoryToKeyName(categories[i]);
+    }
+    // What a small window has to cut is offered whole as a tooltip, as on
+    // the dashboard: the title as tool 0, label i as tool 1 + i.
+    state.tipRects.fill(RECT{});
+    for (std::wstring& text : state.tipTexts) text.clear();
+    HDC dc = state.fontsDpi ? GetDC(nullptr) : nullptr;
+    const auto cut = [&](const PageText& text) {
+        return MeasureText(dc, state.fonts.Of(text.role), text.text).cx > text.box.right - text.box.left;
+    };
+    if (dc) {
+        // A narrow window keeps the theme's name: the words go first.
+        if (cut(page.title)) page.title.text = EditedThemeText(state);
+        if (page.title.text != fullTitle || cut(page.title)) {
+            state.tipRects[kTitleTool] = page.title.box;
+            state.tipTexts[kTitleTool] = fullTitle;
+        }
+        for (size_t i = 0; i < page.labels.size() && 1 + i < kTipCount; ++i) {
+            if (!cut(page.labels[i])) continue;
+            state.tipRects[1 + i] = page.labels[i].box;
+            state.tipTexts[1 + i] = page.labels[i].text;
+        }
+        ReleaseDC(nullptr, dc);
     }
     state.editor = std::move(page);
 }
@@ -293,8 +308,10 @@ void PaintExtensionEditor(HDC dc, const RECT& client, const ListerState& state) 
     const PageFonts& fonts = state.fonts;
     DrawPageText(dc, fonts, page.title);
     DrawPageText(dc, fonts, page.hint);
-    DrawSectionTitle(dc, fonts.section, page.sectionTitle.text, page.sectionTitle.box.left, page.sectionTitle.box.top,
-                     page.sectionRight, page.sectionTitle.box.right, state.dpi);
+    if (!page.sectionTitle.text.empty()) {  // none in a compact header
+        DrawSectionTitle(dc, fonts.section, page.sectionTitle.text, page.sectionTitle.box.left,
+                         page.sectionTitle.box.top, page.sectionRight, page.sectionTitle.box.right, state.dpi);
+    }
     DrawPageText(dc, fonts, page.back);
     // The viewer window itself holds the focus only as this button.
     const HWND viewer = state.extensionEdits[0] ? GetParent(state.extensionEdits[0]) : nullptr;

@@ -225,8 +225,9 @@ extern const wchar_t kExtensionSaveFailedText[];
 // The edit controls where the laid-out editor puts them, scrolled.
 void PositionExtensionEditControls(ListerState* state);
 // The editor's page (its title, hint, labels and fields) for a client
-// width at the state's DPI, into state.editor.
-void LayOutExtensionEditor(ListerState& state, int clientWidth);
+// size at the state's DPI, into state.editor; the tooltips of what it cuts
+// (the title as tool 0, label i as tool 1 + i).
+void LayOutExtensionEditor(ListerState& state, int clientWidth, int clientHeight);
 // Draws the laid-out editor; changes nothing.
 void PaintExtensionEditor(HDC dc, const RECT& client, const ListerState& state);
 // Sets the edit controls' font for the state's DPI (a new one after a DPI

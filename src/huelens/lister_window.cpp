@@ -61,7 +61,7 @@ int MinCardWidth(const ListerState& state) {
     return std::max(swatch > least ? 3 * swatch : 0, swatch + ScaleForDpi(20 + 8 + 40, dpi) + name);
 }
 
-DashboardLayout LayoutFor(const ListerState& state, int clientWidth) {
+DashboardLayout LayoutFor(const ListerState& state, int clientWidth, int clientHeight) {
     COLORREF statusColor;
     const std::wstring status = StatusText(state, statusColor);
     // The theme's name, as the pool knows it, not the hand-off file's name.
@@ -72,7 +72,7 @@ DashboardLayout LayoutFor(const ListerState& state, int clientWidth) {
         memberLink = state.showingDark ? L"\u00AB Light member" : L"Dark member \u00BB";
     }
     return LayoutDashboard(clientWidth, state.dpi, title, status, statusColor, WarningText(state), memberLink,
-                           PreviewHeightFor(state), MinCardWidth(state));
+                           PreviewHeightFor(state), MinCardWidth(state), clientHeight);
 }
 
 BrokenPairLayout BrokenPairLayoutFor(const ListerState& state, int clientWidth) {
@@ -140,12 +140,12 @@ void EnsurePageFonts(ListerState* state) {
 
 // The cards' texts and colours, and the tooltips of what the dashboard has
 // to cut (an empty text shows no tip; boxes in page coordinates).
-void LayOutDashboard(ListerState* state, int clientWidth) {
+void LayOutDashboard(ListerState* state, int clientWidth, int clientHeight) {
     const int dpi = state->dpi;
     // The preview for the colours shown now first: its section's height
     // follows its lines.
     if (state->previewReady) CurrentPreview(*state);
-    state->dashboard = LayoutFor(*state, clientWidth);
+    state->dashboard = LayoutFor(*state, clientWidth, clientHeight);
     const DashboardLayout& page = state->dashboard;
     if (page.preview.bottom > page.preview.top) PreviewLayoutFor(*state, page.preview);
 
@@ -153,7 +153,7 @@ void LayOutDashboard(ListerState* state, int clientWidth) {
     const PageFonts& fonts = state->fonts;
     state->tipRects[kTitleTool] = page.title.box;
     state->tipTexts[kTitleTool] =
-        dc && MeasureText(dc, fonts.title, page.title.text).cx > page.title.box.right - page.title.box.left
+        dc && MeasureText(dc, fonts.Of(page.title.role), page.title.text).cx > page.title.box.right - page.title.box.left
             ? page.title.text
             : std::wstring();
     const auto& fields = GetTermColorFields();
@@ -192,7 +192,7 @@ void LayOutDashboard(ListerState* state, int clientWidth) {
         bool cut = false;
         if (dc) {
             const int nameWidth = MeasureCardName(dc, fonts.regular, name);
-            const ColorCardLayout layout = LayoutColorCard(card, true, false, dpi, nameWidth);
+            const ColorCardLayout layout = LayoutColorCard(card, true, false, dpi, nameWidth, page.stackedCards);
             const int room = layout.rightTextRect.right - layout.rightTextRect.left;
             if (!mark.empty() && MeasureText(dc, fonts.small, lead + mark).cx > room) {
                 // The old value's code stays whole: its lead-in gives way.
@@ -229,15 +229,14 @@ void Relayout(HWND hwnd, ListerState* state) {
     GetClientRect(hwnd, &client);
     int pageHeight = 0;
     if (state->editingExtensions) {
-        LayOutExtensionEditor(*state, client.right);
+        LayOutExtensionEditor(*state, client.right, client.bottom);  // with the editor's own tips
         pageHeight = state->editor.pageHeight;
-        ClearTools(state);  // the cards' tips are not for the editor
     } else if (!state->brokenPair.empty()) {
         state->brokenPage = BrokenPairLayoutFor(*state, client.right);
         pageHeight = state->brokenPage.pageHeight;
         ClearTools(state);
     } else {
-        LayOutDashboard(state, client.right);
+        LayOutDashboard(state, client.right, client.bottom);
         pageHeight = state->dashboard.pageHeight;
     }
     SetPageHeight(hwnd, state->scroll, pageHeight);
@@ -580,8 +579,10 @@ void PaintListerDashboard(HWND hwnd, HDC dc, const ListerState& state) {
     const DashboardLayout& page = state.dashboard;
     DrawPageText(dc, fonts, page.title);
     DrawPageText(dc, fonts, page.status);
-    DrawSectionTitle(dc, fonts.section, page.sectionTitle.text, page.sectionTitle.box.left, page.sectionTitle.box.top,
-                     page.sectionRight, page.sectionTitle.box.right, dpi);
+    if (!page.sectionTitle.text.empty()) {  // none in a compact header
+        DrawSectionTitle(dc, fonts.section, page.sectionTitle.text, page.sectionTitle.box.left,
+                         page.sectionTitle.box.top, page.sectionRight, page.sectionTitle.box.right, dpi);
+    }
     DrawPageText(dc, fonts, page.toggle);
     if (!page.memberLink.text.empty()) DrawPageText(dc, fonts, page.memberLink);
 
@@ -593,7 +594,7 @@ void PaintListerDashboard(HWND hwnd, HDC dc, const ListerState& state) {
     for (size_t i = 0; i < page.cards.size() && i < static_cast<size_t>(kMaxCards); ++i) {
         const bool isFocus = focused && state.focusIndex == static_cast<int>(i);
         DrawColorCard(dc, fonts.regular, fonts.small, page.cards[i], state.cardNames[i], state.cardColors[i],
-                      state.colors.background, false, isFocus, &state.cardUsages[i], dpi);
+                      state.colors.background, false, isFocus, &state.cardUsages[i], dpi, page.stackedCards);
     }
     if (!page.warning.text.empty()) DrawPageText(dc, fonts, page.warning);
 

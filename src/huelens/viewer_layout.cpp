@@ -19,6 +19,15 @@ constexpr int kToggleWidth = 220;
 constexpr int kMemberLinkWidth = 140;
 constexpr int kButtonHeight = 20;
 constexpr int kCardsTop = 100;
+// The compact header of a low window: the title's line, the status line,
+// the cards (or the editor's rows). A first card of a 200 pixel window at
+// 200 % shows whole with the margin the keyboard's scrolling keeps below it.
+constexpr int kCompactTitleTop = 3;
+constexpr int kCompactStatusTop = 24;
+constexpr int kCompactStatusBottom = 42;
+constexpr int kCompactCardsTop = 44;
+// The page's margin at the sides when even one column of cards is narrow.
+constexpr int kNarrowMargin = 8;
 constexpr int kGridToWarning = 11;
 constexpr int kWarningHeight = 24;
 // Between the cards and a preview beside them; the preview's column is a
@@ -50,57 +59,101 @@ constexpr int kReasonHeight = 80;
 
 int S(int px96, int dpi) { return ScaleForDpi(px96, dpi); }
 
-// A text button at the right end of a section rule: its own width, but never
-// more than half the line, so the section title keeps room on narrow windows.
+// A text button at the right end of a line (a section rule, a compact
+// header's line) from `top` to `bottom` (0: a button's height): its own
+// width, but never more than half the line, so the text at the left keeps
+// room on narrow windows.
+RECT ButtonBox(int left, int right, int top, int width96, int dpi, int bottom = 0) {
+    const int width = std::min(S(width96, dpi), std::max(0, (right - left) / 2));
+    return RECT{right - width, top, right, bottom ? bottom : top + S(kButtonHeight, dpi)};
+}
 RECT ButtonBox(int clientWidth, int top, int width96, int dpi) {
-    const int right = clientWidth - S(kPageMargin, dpi);
-    const int width = std::min(S(width96, dpi), std::max(0, (clientWidth - 2 * S(kPageMargin, dpi)) / 2));
-    return RECT{right - width, top, right, top + S(kButtonHeight, dpi)};
+    const int margin = S(kPageMargin, dpi);
+    return ButtonBox(margin, clientWidth - margin, top, width96, dpi);
 }
 
-PageText SectionTitle(const std::wstring& text, int top, int textRight, int dpi) {
-    return PageText{FontRole::Section, SectionTitleBox(S(kPageMargin, dpi), top, textRight, dpi), text, kLine | DT_LEFT,
-                    kMutedText};
+PageText SectionTitle(const std::wstring& text, int top, int textRight, int dpi, int left = 0) {
+    return PageText{FontRole::Section, SectionTitleBox(left ? left : S(kPageMargin, dpi), top, textRight, dpi), text,
+                    kLine | DT_LEFT, kMutedText};
 }
 
 }  // namespace
 
 DashboardLayout LayoutDashboard(int clientWidth, int dpi, const std::wstring& title, const std::wstring& status,
                                 COLORREF statusColor, const std::wstring& warning, const std::wstring& memberLink,
-                                int previewHeight, int minCardWidth) {
+                                int previewHeight, int minCardWidth, int clientHeight) {
     DashboardLayout page;
-    const int left = S(kPageMargin, dpi);
-    const int right = clientWidth - left;
     // A wide window shows the preview beside the cards, so it stays in
     // view while colours are picked; the cards keep the rest.
     page.previewBeside = previewHeight > 0 && clientWidth >= S(kPreviewBesideMinWidth, dpi);
-    const int previewWidth = page.previewBeside ? (right - left - S(kCardsToPreview, dpi)) / 3 : 0;
-    const int cardsRight = page.previewBeside ? right - previewWidth - S(kCardsToPreview, dpi) : right;
-    page.title = {FontRole::Title, RECT{left, S(kTitleTop, dpi), right, S(kStatusTop, dpi)}, title, kLine, kTitleText};
-    int statusRight = right;
-    if (!memberLink.empty()) {
-        // At the right of the status line, which ends before it.
-        const RECT link = ButtonBox(clientWidth, S(kStatusTop, dpi), kMemberLinkWidth, dpi);
-        page.memberLink = {FontRole::Small, link, memberLink, kLine | DT_RIGHT, kMutedText};
-        statusRight = link.left - S(kSectionToButton, dpi);
-    }
-    page.status = {FontRole::Small, RECT{left, S(kStatusTop, dpi), statusRight, S(kStatusBottom, dpi)}, status, kLine,
-                   statusColor};
-    const int sectionTop = S(kSectionTop, dpi);
-    // The button at the right end of the cards' rule.
-    const RECT toggle = ButtonBox(cardsRight + left, sectionTop, kToggleWidth, dpi);
-    page.toggle = {FontRole::Small, toggle, L"Edit file extensions \u00BB", kLine | DT_RIGHT, kMutedText};
-    page.sectionTitle = SectionTitle(L"COLORS - CLICK TO EDIT", sectionTop, toggle.left - S(kSectionToButton, dpi), dpi);
-    page.sectionRight = cardsRight;
-
+    const int gap = S(kCardGap, dpi);
+    int left = S(kPageMargin, dpi);
+    int right = clientWidth - left;
+    int previewWidth = page.previewBeside ? (right - left - S(kCardsToPreview, dpi)) / 3 : 0;
+    int cardsRight = page.previewBeside ? right - previewWidth - S(kCardsToPreview, dpi) : right;
     // Two columns that share the width, or one where two would leave no
     // card its name and hex code; rows keep their height at any width.
-    const int gap = S(kCardGap, dpi);
     page.columns = (cardsRight - left - gap) / 2 >= minCardWidth ? 2 : 1;
+    // Too narrow even for one card of the usual form (a small quick-view
+    // panel, a high DPI): the name goes over the swatch, and the margins
+    // give the cards what they can.
+    page.stackedCards = page.columns == 1 && cardsRight - left < minCardWidth;
+    if (page.stackedCards) {
+        left = S(kNarrowMargin, dpi);
+        right = clientWidth - left;
+        previewWidth = page.previewBeside ? (right - left - S(kCardsToPreview, dpi)) / 3 : 0;
+        cardsRight = page.previewBeside ? right - previewWidth - S(kCardsToPreview, dpi) : right;
+    }
+    // A window lower than the whole header and a row of cards would show
+    // no card without scrolling: the header gives way to the cards.
+    page.compactHeader = clientHeight > 0 && clientHeight < S(kCardsTop + kCardHeight + kPageMargin, dpi);
+    int statusTop = S(kStatusTop, dpi);
+    int statusBottom = S(kStatusBottom, dpi);
+    int cardsTop = S(kCardsTop, dpi);
+    const int sectionTop = S(kSectionTop, dpi);
+    if (page.compactHeader) {
+        statusTop = S(kCompactStatusTop, dpi);
+        statusBottom = S(kCompactStatusBottom, dpi);
+        cardsTop = S(kCompactCardsTop, dpi);
+        // The theme's name on the first line (a pair's member link at its
+        // right), the status with the toggle at its right under it; the
+        // status says what a click does, so the section title is left out.
+        const int titleTop = S(kCompactTitleTop, dpi);
+        int titleRight = right;
+        if (!memberLink.empty()) {
+            const RECT link = ButtonBox(left, right, titleTop, kMemberLinkWidth, dpi, statusTop);
+            page.memberLink = {FontRole::Small, link, memberLink, kLine | DT_RIGHT, kMutedText};
+            titleRight = link.left - S(kSectionToButton, dpi);
+        }
+        page.title = {FontRole::Regular, RECT{left, titleTop, titleRight, statusTop}, title, kLine, kTitleText};
+        const RECT toggle = ButtonBox(left, cardsRight, statusTop, kToggleWidth, dpi, statusBottom);
+        page.toggle = {FontRole::Small, toggle, L"Edit file extensions \u00BB", kLine | DT_RIGHT, kMutedText};
+        page.status = {FontRole::Small, RECT{left, statusTop, toggle.left - S(kSectionToButton, dpi), statusBottom},
+                       status, kLine, statusColor};
+        page.sectionTitle = {FontRole::Section, RECT{left, statusTop, left, statusTop}, std::wstring(), kLine,
+                             kMutedText};
+        page.sectionRight = left;
+    } else {
+        page.title = {FontRole::Title, RECT{left, S(kTitleTop, dpi), right, statusTop}, title, kLine, kTitleText};
+        // The button at the right end of the cards' rule.
+        const RECT toggle = ButtonBox(left, cardsRight, sectionTop, kToggleWidth, dpi);
+        page.toggle = {FontRole::Small, toggle, L"Edit file extensions \u00BB", kLine | DT_RIGHT, kMutedText};
+        page.sectionTitle =
+            SectionTitle(L"COLORS - CLICK TO EDIT", sectionTop, toggle.left - S(kSectionToButton, dpi), dpi, left);
+        page.sectionRight = cardsRight;
+        int statusRight = right;
+        if (!memberLink.empty()) {
+            // At the right of the status line, which ends before it.
+            const RECT link = ButtonBox(left, right, statusTop, kMemberLinkWidth, dpi, statusBottom);
+            page.memberLink = {FontRole::Small, link, memberLink, kLine | DT_RIGHT, kMutedText};
+            statusRight = link.left - S(kSectionToButton, dpi);
+        }
+        page.status = {FontRole::Small, RECT{left, statusTop, statusRight, statusBottom}, status, kLine, statusColor};
+    }
+
     const int columns = page.columns;
     const int cardWidth = (cardsRight - left - (columns - 1) * gap) / columns;
     const int pitch = S(kCardHeight, dpi) + gap;
-    const int cardsTop = S(kCardsTop, dpi);
     for (int i = 0; i < kDashboardCards; ++i) {
         const int cardLeft = left + (i % columns) * (cardWidth + gap);
         const int top = cardsTop + (i / columns) * pitch;
@@ -117,14 +170,15 @@ DashboardLayout LayoutDashboard(int clientWidth, int dpi, const std::wstring& ti
     if (page.previewBeside) {
         // Its title on the level of the cards' title, its panel on the
         // level of the first card row.
-        page.preview = RECT{right - previewWidth, sectionTop, right, sectionTop + previewHeight};
+        const int previewTop = page.compactHeader ? cardsTop : sectionTop;
+        page.preview = RECT{right - previewWidth, previewTop, right, previewTop + previewHeight};
         bottom = std::max(bottom, static_cast<int>(page.preview.bottom));
     } else if (previewHeight > 0) {
         const int top = (warning.empty() ? cardsTop + rows * pitch : bottom) + S(kGridToPreview, dpi);
         page.preview = RECT{left, top, right, top + previewHeight};
         bottom = page.preview.bottom;
     }
-    page.pageHeight = bottom + S(kPageMargin, dpi);
+    page.pageHeight = bottom + left;
     return page;
 }
 
@@ -144,28 +198,50 @@ BrokenPairLayout LayoutBrokenPair(int clientWidth, int dpi, const std::wstring& 
     return page;
 }
 
-EditorLayout LayoutEditor(int clientWidth, int dpi, const std::wstring& title) {
+EditorLayout LayoutEditor(int clientWidth, int dpi, const std::wstring& title, int clientHeight) {
     EditorLayout page;
     const int left = S(kPageMargin, dpi);
     const int right = clientWidth - left;
-    page.title = {FontRole::Title, RECT{left, S(kEditorTitleTop, dpi), right, S(kEditorTitleBottom, dpi)},
-                  title.empty() ? std::wstring(L"Edit file extensions") : title, kLine, kTitleText};
-    page.hint = {FontRole::Small, RECT{left, S(kHintTop, dpi), right, S(kHintBottom, dpi)},
-                 L"Ctrl+S saves, Esc discards and returns to colors", kLine, kMutedText};
-    const int sectionTop = S(kEditorSectionTop, dpi);
-    const RECT back = ButtonBox(clientWidth, sectionTop, kBackWidth, dpi);
-    page.back = {FontRole::Small, back, L"\u00AB Back to colors", kLine | DT_RIGHT, kMutedText};
-    page.sectionTitle = SectionTitle(L"FILE CATEGORIES", sectionTop, back.left - S(kSectionToButton, dpi), dpi);
-    page.sectionRight = right;
-
     const int labelRight = left + S(kLabelWidth, dpi);
     const int editLeft = labelRight + S(kLabelToEdit, dpi);
-    if (right - editLeft < S(kMinSideBySideEdit, dpi)) {
-        page.stacked = true;
+    page.stacked = right - editLeft < S(kMinSideBySideEdit, dpi);
+    // As on the dashboard: a window too low for the whole header and the
+    // first row would show no field without scrolling.
+    const int firstRow = page.stacked ? kStackedLabelHeight + kEditHeight : kRowHeight;
+    page.compactHeader = clientHeight > 0 && clientHeight < S(kRowsTop + firstRow + kPageMargin, dpi);
+    std::wstring titleText = title.empty() ? std::wstring(L"Edit file extensions") : title;
+    const std::wstring hint = L"Ctrl+S saves, Esc discards and returns to colors";
+    int rowsTop = S(kRowsTop, dpi);
+    if (page.compactHeader) {
+        // Laid out as the dashboard's: the title alone on its line, the
+        // button that goes back where the dashboard's toggle stood.
+        const int hintTop = S(kCompactStatusTop, dpi);
+        const int hintBottom = S(kCompactStatusBottom, dpi);
+        page.title = {FontRole::Regular, RECT{left, S(kCompactTitleTop, dpi), right, hintTop}, std::move(titleText),
+                      kLine, kTitleText};
+        const RECT back = ButtonBox(left, right, hintTop, kBackWidth, dpi, hintBottom);
+        page.back = {FontRole::Small, back, L"\u00AB Back to colors", kLine | DT_RIGHT, kMutedText};
+        page.hint = {FontRole::Small, RECT{left, hintTop, back.left - S(kSectionToButton, dpi), hintBottom}, hint,
+                     kLine, kMutedText};
+        page.sectionTitle = {FontRole::Section, RECT{left, hintTop, left, hintTop}, std::wstring(), kLine, kMutedText};
+        page.sectionRight = left;
+        rowsTop = S(kCompactCardsTop, dpi);
+    } else {
+        page.title = {FontRole::Title, RECT{left, S(kEditorTitleTop, dpi), right, S(kEditorTitleBottom, dpi)},
+                      std::move(titleText), kLine, kTitleText};
+        page.hint = {FontRole::Small, RECT{left, S(kHintTop, dpi), right, S(kHintBottom, dpi)}, hint, kLine, kMutedText};
+        const int sectionTop = S(kEditorSectionTop, dpi);
+        const RECT back = ButtonBox(clientWidth, sectionTop, kBackWidth, dpi);
+        page.back = {FontRole::Small, back, L"\u00AB Back to colors", kLine | DT_RIGHT, kMutedText};
+        page.sectionTitle = SectionTitle(L"FILE CATEGORIES", sectionTop, back.left - S(kSectionToButton, dpi), dpi);
+        page.sectionRight = right;
+    }
+
+    if (page.stacked) {
         const int labelHeight = S(kStackedLabelHeight, dpi);
         const int editHeight = S(kEditHeight, dpi);
         const int fieldRight = std::max(right, left + S(kMinEditWidth, dpi));
-        int y = S(kRowsTop, dpi);
+        int y = rowsTop;
         for (int i = 0; i < kEditorRows; ++i) {
             page.labels[static_cast<size_t>(i)] = {FontRole::Regular, RECT{left, y, fieldRight, y + labelHeight}, L"",
                                                    kLine, RGB(0xD3, 0xDE, 0xEF)};
@@ -181,7 +257,7 @@ EditorLayout LayoutEditor(int clientWidth, int dpi, const std::wstring& title) {
     // Centred in the row as at 96 DPI (5 above, 5 below), whatever the
     // rounding of the scaled heights.
     const int editInset = std::max(0, (rowHeight - editHeight) / 2);
-    int y = S(kRowsTop, dpi);
+    int y = rowsTop;
     for (int i = 0; i < kEditorRows; ++i) {
         page.labels[static_cast<size_t>(i)] = {FontRole::Regular, RECT{left, y, labelRight, y + rowHeight}, L"", kLine,
                                                RGB(0xD3, 0xDE, 0xEF)};

@@ -25,6 +25,14 @@ struct DashboardLayout {
     // Two, or one where two cards side by side would be narrower than
     // minCardWidth.
     int columns = 2;
+    // One column still narrower than minCardWidth: the cards take their
+    // narrow form (name over the swatch) and the page a narrower margin.
+    bool stackedCards = false;
+    // A window too low for the whole header and a row of cards: the title
+    // in the regular font on one line (a pair's member link at its right),
+    // the status with the toggle at its right under it, no section title
+    // (its text empty), the cards right under that.
+    bool compactHeader = false;
     PageText warning;       // empty text when there is no warning line
     // The panel preview's section (its title at the top): beside the cards
     // on a window wide enough for both, else below them. Empty without one.
@@ -34,11 +42,12 @@ struct DashboardLayout {
 };
 // previewHeight: the height of the panel preview's section (0: none);
 // minCardWidth: the least width of a card that holds a name and a hex code
-// (0: two columns at any width).
+// (0: two columns at any width); clientHeight: the window's (0: high enough
+// for the whole header).
 DashboardLayout LayoutDashboard(int clientWidth, int dpi, const std::wstring& title, const std::wstring& status,
                                 COLORREF statusColor, const std::wstring& warning,
                                 const std::wstring& memberLink = std::wstring(), int previewHeight = 0,
-                                int minCardWidth = 0);
+                                int minCardWidth = 0, int clientHeight = 0);
 // From this client width on (at 96 DPI; scaled) the preview stands beside
 // the cards.
 constexpr int kPreviewBesideMinWidth = 1080;
@@ -66,7 +75,12 @@ struct EditorLayout {
     // On a window too narrow for label and field side by side each field
     // stands under its label, as wide as the page.
     bool stacked = false;
+    // A window too low for the whole header and a row: the title in the
+    // regular font on one line, the hint with the back button at its right
+    // under it, no section title (its text empty), the rows right under that.
+    bool compactHeader = false;
     int pageHeight = 0;
 };
 // `title` names what is edited; empty gives "Edit file extensions".
-EditorLayout LayoutEditor(int clientWidth, int dpi, const std::wstring& title = std::wstring());
+// clientHeight: the window's (0: high enough for the whole header).
+EditorLayout LayoutEditor(int clientWidth, int dpi, const std::wstring& title = std::wstring(), int clientHeight = 0);

@@ -124,9 +124,10 @@ TEST_F(ViewerKeyboard, SmallWindowScrollsToTheFocusedCardAndClicksHitTheScrolled
     SetFocus(viewer);
     const SCROLLINFO range = ScrollInfo(viewer);
     const SIZE client = testhost::ClientSize(viewer);
-    // Too narrow for two cards with a name and a hex code: one column.
-    const DashboardLayout page =
-        LayoutDashboard(client.cx, 96, L"", L"", 0, L"", L"", PreviewHeight(pluginDir(), L"Harbor", 96), 1000);
+    // Too narrow for two cards with a name and a hex code: one column (of
+    // cards in their usual form, which one card as wide as the page holds).
+    const DashboardLayout page = LayoutDashboard(client.cx, 96, L"", L"", 0, L"", L"",
+                                                 PreviewHeight(pluginDir(), L"Harbor", 96), client.cx - 2 * 20);
     EXPECT_EQ(range.nMax + 1, page.pageHeight);
     EXPECT_EQ(static_cast<int>(range.nPage), client.cy);
     EXPECT_LT(client.cx, 400) << "no scroll bar";
@@ -183,8 +184,8 @@ TEST_F(ViewerKeyboard, ClickAfterAResizeBeforeAnyPaintHitsTheNewLayout) {
     MoveWindow(viewer, 0, 0, 300, 300, FALSE);
     ValidateRect(viewer, nullptr);  // no paint before the click
     const SIZE client = testhost::ClientSize(viewer);
-    const DashboardLayout page =
-        LayoutDashboard(client.cx, 96, L"", L"", 0, L"", L"", PreviewHeight(pluginDir(), L"Harbor", 96), 1000);
+    const DashboardLayout page = LayoutDashboard(client.cx, 96, L"", L"", 0, L"", L"",
+                                                 PreviewHeight(pluginDir(), L"Harbor", 96), client.cx - 2 * 20);
     // Card 2 stands in the one column, where the wide page had card 4.
     const POINT p = Centre(page.cards[2]);
     const COLORREF picked = RGB(0x12, 0x34, 0x56);

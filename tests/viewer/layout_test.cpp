@@ -101,6 +101,77 @@ TEST(ViewerLayout, DashboardFitsAtEveryDpiAndWidth) {
     }
 }
 
+// A small quick-view panel (300 x 200 screen pixels, a scroll bar's width
+// off): where the whole header leaves no room for a card the header takes
+// two short lines, and where one column is too narrow for the usual card
+// (the least width a name and a hex code need beside each other, as the
+// viewer measures it, is above the card's) the cards take their narrow form.
+// The first card then shows whole, and every name and hex code fits; the
+// extension editor shows its first field.
+TEST(ViewerLayout, SmallWindowsGiveTheCardsTheRoom) {
+    const auto& fields = GetTermColorFields();
+    const struct {
+        int dpi;
+        bool compact;
+    } kCases[] = {{96, false}, {120, true}, {144, true}, {192, true}};
+    for (const auto& c : kCases) {
+        const int dpi = c.dpi;
+        const DpiFonts fonts(16, dpi);
+        const int width = 300 - ScaleForDpi(17, dpi);
+        const std::string at = std::to_string(dpi) + " DPI";
+        for (const wchar_t* link : {L"", L"Dark member \u00BB"}) {
+            const DashboardLayout page =
+                LayoutDashboard(width, dpi, kLongTitle, L"Unsaved changes - press Ctrl+S to save", kAttention, L"",
+                                link, 0, width, 200);
+            EXPECT_EQ(page.compactHeader, c.compact) << at;
+            EXPECT_EQ(page.columns, 1) << at;
+            EXPECT_TRUE(page.stackedCards) << at;
+            EXPECT_LE(page.cards[0].bottom, 200) << at << ": the first card is out of view";
+            std::vector<PageText> header = {page.title, page.status, page.toggle};
+            if (!page.memberLink.text.empty()) header.push_back(page.memberLink);
+            if (!c.compact) header.push_back(page.sectionTitle);
+            fitcheck::ExpectPageFits(fonts, header, at);
+            for (const PageText& text : header) {
+                EXPECT_LT(text.box.bottom, page.cards[0].top + 1) << at << ": " << fitcheck::Describe(text);
+            }
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const std::wstring name = FormatColorFieldName(fields[i].jsonKey);
+                const ColorCardLayout card = LayoutColorCard(page.cards[i], true, false, dpi, 0, true);
+                const std::string what = at + " card \"" + testhost::WideToUtf8(name) + "\"";
+                EXPECT_LE(fonts.Measure(FontRole::Regular, name).cx, card.nameRect.right - card.nameRect.left) << what;
+                EXPECT_LE(fonts.Measure(FontRole::Regular, name).cy, card.nameRect.bottom - card.nameRect.top) << what;
+                const SIZE hex = fonts.Measure(FontRole::Small, L"#DDDDDD");
+                EXPECT_LE(hex.cx, card.swatch.right - card.swatch.left) << what;
+                EXPECT_LE(hex.cy, card.swatch.bottom - card.swatch.top) << what;
+                EXPECT_LT(card.nameRect.bottom, card.swatch.top + 1) << what;
+                EXPECT_LE(card.swatch.bottom, page.cards[i].bottom) << what;
+            }
+        }
+    }
+    // The editor in the same window: its first field under a header of the
+    // same kind, every text fitting.
+    for (const auto& c : kCases) {
+        const DpiFonts fonts(16, c.dpi);
+        const int width = 300 - ScaleForDpi(17, c.dpi);
+        const std::string at = std::to_string(c.dpi) + " DPI editor";
+        const EditorLayout editor =
+            LayoutEditor(width, c.dpi, L"Edit file extensions  \u2022  " + std::wstring(kLongTitle), 200);
+        EXPECT_EQ(editor.compactHeader, c.compact) << at;
+        EXPECT_LE(editor.edits[0].bottom, 200) << at << ": the first field is out of view";
+        PageText label = editor.labels[0];
+        label.text = L"Folders";
+        std::vector<PageText> texts = {editor.title, editor.hint, editor.back, label};
+        if (!c.compact) texts.push_back(editor.sectionTitle);
+        fitcheck::ExpectPageFits(fonts, texts, at);
+        EXPECT_GE(editor.edits[0].top, editor.hint.box.bottom) << at;
+    }
+    // Without the window's height (or in a high one) the header stays whole.
+    EXPECT_FALSE(LayoutEditor(300, 192, L"").compactHeader);
+    EXPECT_FALSE(LayoutEditor(300, 192, L"", 800).compactHeader);
+    EXPECT_FALSE(LayoutDashboard(300, 144, kLongTitle, L"", kAttention, L"", L"", 0, 0).compactHeader);
+    EXPECT_FALSE(LayoutDashboard(300, 144, kLongTitle, L"", kAttention, L"", L"", 0, 0, 600).compactHeader);
+}
+
 // A light/dark pair's member link sits at the right of the status line,
 // which ends before it, at every DPI and width.
 TEST(ViewerLayout, PairMemberLinkKeepsClearOfTheStatusLine) {

@@ -15,10 +15,12 @@
 #include "dashboard/draw_kit.h"
 #include "dashboard/palette.h"
 #include "huelens/viewer_layout.h"
+#include "../dashboard/fit_check.h"
 #include "viewer_fixture.h"
 
 using namespace viewertest;
 using testhost::PressKey;
+using fitcheck::DpiFonts;
 
 namespace {
 
@@ -67,13 +69,27 @@ int Differences(const testhost::Picture& shown, const testhost::Picture& referen
 // Card `index` as the dashboard draws it with `usage` as its small text,
 // on a page of the picture's size.
 testhost::Picture CardAsDrawn(const testhost::Picture& shown, const RECT& card, const std::wstring& name,
-                              COLORREF color, const std::wstring& usage, bool focused, int dpi) {
+                              COLORREF color, const std::wstring& usage, bool focused, int dpi, bool stacked = false) {
     return Drawn(shown.width, shown.height, [&](HDC dc) {
         const PageFonts fonts = CreatePageFontsForDpi(16, dpi);
         FillPage(dc, RECT{0, 0, shown.width, shown.height});
-        DrawColorCard(dc, fonts.regular, fonts.small, card, name, color, 0, false, focused, &usage, dpi);
+        DrawColorCard(dc, fonts.regular, fonts.small, card, name, color, 0, false, focused, &usage, dpi, stacked);
         DeletePageFonts(fonts);
     });
+}
+
+// The box around every pixel of `color` (empty when there is none): the
+// outline of the card the keyboard is on.
+RECT BoundsOf(const testhost::Picture& shown, COLORREF color) {
+    RECT box{shown.width, shown.height, 0, 0};
+    for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+            if (shown.At(x, y) != color) continue;
+            box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                       std::max<LONG>(box.bottom, y + 1)};
+        }
+    }
+    return box.right > box.left ? box : RECT{};
 }
 
 // What a file-type colour's card says it is used for.
@@ -186,10 +202,13 @@ TEST_F(ViewerTexts, TheNarrowEditorKeepsTheThemesNameAndItsFieldsAMargin) {
     Close(viewer);
 }
 
-// 300 x 200 at 96, 144 and 192 DPI: where two cards side by side cannot
+// 300 x 200 at 96, 144 and 192 DPI: the first card shows whole without
+// scrolling, its name and hex code uncut (in the narrow form where the
+// usual one has no room for them); where two cards side by side cannot
 // hold a name and a hex code the cards stand in one column (Down goes to
 // the next card), and the card the keyboard is on offers its full text,
-// hex code included, under it.
+// hex code included, under it. The extension editor shows its first field
+// under its header in the same window, and offers a label it cuts whole.
 TEST_F(ViewerTexts, SmallWindowsShowOneColumnAndTheFocusedCardsFullText) {
     for (const int dpi : {96, 144, 192}) {
         SCOPED_TRACE(dpi);
@@ -208,22 +227,30 @@ TEST_F(ViewerTexts, SmallWindowsShowOneColumnAndTheFocusedCardsFullText) {
         UpdateWindow(viewer);
         const testhost::Picture shown = testhost::CaptureWindow(viewer, true);
         ASSERT_FALSE(shown.empty());
-        const int s20 = ScaleForDpi(20, dpi);
-        SCROLLINFO scroll{};
-        scroll.cbSize = sizeof(scroll);
-        scroll.fMask = SIF_POS;
-        GetScrollInfo(viewer, SB_VERT, &scroll);
-        const RECT first{s20, ScaleForDpi(100, dpi) - scroll.nPos, shown.width - s20,
-                         ScaleForDpi(100 + 43, dpi) - scroll.nPos};
-        if (first.top < shown.height) {
-            const COLORREF background = RGB(0x10, 0x20, 0x30);
-            EXPECT_EQ(Differences(shown,
-                                  CardAsDrawn(shown, first, L"Background", background, L"UI: panel background", true,
-                                              dpi),
-                                  first),
-                      0)
-                << "the first card is not as wide as the page";
+        EXPECT_EQ(GetScrollPos(viewer, SB_VERT), 0) << "the first card needs scrolling";
+        // The first card, outlined as the keyboard's: whole in the window,
+        // not cut by its bottom edge.
+        const RECT first = BoundsOf(shown, kCardBorderSelected);
+        ASSERT_GT(first.bottom, first.top) << "no card in view";
+        EXPECT_LT(first.bottom, shown.height) << "the first card runs out of the window";
+        EXPECT_GE(first.bottom - first.top, ScaleForDpi(43, dpi) - 1) << "the first card is cut";
+        // It is a card as the dashboard draws one, in whichever form shows
+        // its name and hex code whole.
+        const COLORREF background = RGB(0x10, 0x20, 0x30);
+        const DpiFonts fonts(16, dpi);
+        const int hexWidth = fonts.Measure(FontRole::Small, ColorToHex(background)).cx;
+        bool drawnWhole = false;
+        for (const bool stacked : {false, true}) {
+            const std::wstring label = L"Background";
+            const int nameWidth = fonts.Measure(FontRole::Regular, label).cx;
+            const ColorCardLayout layout = LayoutColorCard(first, true, false, dpi, nameWidth, stacked);
+            const bool whole = nameWidth <= layout.nameRect.right - layout.nameRect.left &&
+                               hexWidth <= layout.swatch.right - layout.swatch.left;
+            const int differences = Differences(
+                shown, CardAsDrawn(shown, first, label, background, L"UI: panel background", true, dpi, stacked), first);
+            drawnWhole = drawnWhole || (whole && differences == 0);
         }
+        EXPECT_TRUE(drawnWhole) << "the first card is not drawn with its name and hex code whole";
 
         PressKey(viewer, VK_DOWN);
         // At 96 DPI the card shows all its texts whole: no tip.
@@ -240,6 +267,31 @@ TEST_F(ViewerTexts, SmallWindowsShowOneColumnAndTheFocusedCardsFullText) {
         const TermColors saved = FileColours(PoolFile(name));
         EXPECT_EQ(FieldColor(saved, KeyOf(1)), RGB(0x44, 0x55, 0x66)) << "Down went past the next card";
         EXPECT_EQ(FieldColor(saved, KeyOf(2)), RGB(0xCD, 0xD6, 0xF4));
+
+        // The extension editor, by keyboard: its first field, which has the
+        // focus, shows with the page at its top (the title in view).
+        SetFocus(viewer);
+        PressKey(viewer, VK_HOME);
+        PressKey(viewer, VK_TAB, false, true);
+        PressKey(viewer, VK_RETURN);
+        UpdateWindow(viewer);
+        const std::vector<HWND> edits = Edits(viewer);
+        ASSERT_FALSE(edits.empty());
+        ASSERT_EQ(GetFocus(), edits[0]);
+        EXPECT_EQ(GetScrollPos(viewer, SB_VERT), 0) << "the editor's header hides its first field";
+        RECT field;
+        GetWindowRect(edits[0], &field);
+        MapWindowPoints(nullptr, viewer, reinterpret_cast<POINT*>(&field), 2);
+        EXPECT_GE(field.top, 0);
+        EXPECT_LE(field.bottom, 200);
+        // A label the narrow page cuts is offered whole under the mouse.
+        if (dpi != 96) {
+            SendMessageW(viewer, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+            const HWND tip = Tooltip();
+            ASSERT_NE(tip, nullptr);
+            EXPECT_EQ(ToolText(tip, viewer, 1 + 1), ExtCategoryToKeyName(GetAllExtCategories()[1]));
+            EXPECT_EQ(ToolText(tip, viewer, 1 + 0), L"") << "\"Folders\" is not cut";
+        }
         Close(viewer);
     }
 }
