@@ -16,6 +16,8 @@
 
 namespace {
 
+std::vector<std::wstring> g_names;
+
 std::vector<TermColors> LoadCorpus() {
     std::vector<TermColors> schemes;
     const std::wstring dir = HUE_CORPUS_DIR;
@@ -25,6 +27,7 @@ std::vector<TermColors> LoadCorpus() {
     do {
         std::vector<InvalidEntry> invalid;
         schemes.push_back(ParseTermColors(ReadJsonFileAsUtf8(dir + L"\\" + fd.cFileName), invalid));
+        g_names.push_back(fd.cFileName);
     } while (FindNextFileW(h, &fd));
     FindClose(h);
     return schemes;
@@ -54,6 +57,9 @@ int wmain() {
     int closeNormal = 0, closeDeut = 0, closeProt = 0, metBefore = 0, met = 0, moved = 0;
     std::vector<double> largest;
     double largestOfAll = 0;
+    std::wstring showcase;  // the scheme whose move that met every target is largest
+    double showcaseMove = 0;
+    size_t index = 0;
     double seconds = 0;
     for (const TermColors& t : schemes) {
         ColorBlindInput in;
@@ -71,6 +77,11 @@ int wmain() {
         if (r.shortPairs.empty()) ++met;
         double most = 0;
         for (size_t i = 0; i < 6; ++i) most = std::max(most, OklabDistance(r.colors[i], in.colors[i]));
+        if (r.shortPairs.empty() && most > showcaseMove) {
+            showcaseMove = most;
+            showcase = g_names[index];
+        }
+        ++index;
         if (most > 0) {
             ++moved;
             largest.push_back(most);
@@ -84,6 +95,7 @@ int wmain() {
     std::printf("every pair at its target: %d before, %d after the step\n", metBefore, met);
     std::printf("schemes moved: %d; largest move per scheme: median %.3f, largest %.3f (Oklab)\n", moved,
                 Median(largest), largestOfAll);
+    std::printf("largest move that met every target: %ls (%.3f)\n", showcase.c_str(), showcaseMove);
     std::printf("cost: %.3f ms per application (mean over the corpus)\n", 1000.0 * seconds / n);
     return 0;
 }

@@ -77,13 +77,24 @@ done
 
 cp "$work/details-96.png" docs/details-dialog.png
 cp "$work/viewer-96.png" docs/viewer-dashboard.png
+# One scheme's panel preview without and with ColorBlindSafe (its red and
+# green files alike to a red-green blind eye without it).
+for kind in off on; do
+    mkdir -p "$work/colorblind-$kind/themes"
+    cp "corpus/windowsterminal/Everforest Dark Hard.json" "$work/colorblind-$kind/themes/"
+done
+printf '[Kolorix]\r\nColorBlindSafe=1\r\n' > "$work/colorblind-on/Hueport.ini"
+for kind in off on; do
+    tool preview "$(win "$work/colorblind-$kind")" "Everforest Dark Hard" "$(win "$work/preview-colorblind-$kind-144.png")" --dpi 144
+done
+
 cp "$work/details-144.png" docs/details-dialog-150.png
 cp "$work/viewer-144.png" docs/viewer-dashboard-150.png
 cp "$work/details-grass-before-96.png" docs/details-grass-before.png
 cp "$work/details-grass-after-96.png" docs/details-grass-after.png
 cp "$work/viewer-1280x720-96.png" docs/viewer-wide.png
 cp "$work/viewer-pair-96.png" docs/viewer-pair.png
-for kind in dark light pair; do
+for kind in dark light pair colorblind-off colorblind-on; do
     cp "$work/preview-$kind-144.png" "docs/preview-$kind-150.png"
 done
 echo "pictures: $work; the README's in docs/"

@@ -504,7 +504,7 @@ TEST_F(DetailsDialog, ModelReadsStepsAndFilterSettingAsStored) {
     // Stored dark, shown lighter than half after the background step.
     ThemeDetailsTexts texts = DescribeThemeDetails(view);
     EXPECT_EQ(texts.subtitle, L"Dark Theme  \u2022  Background Lightness 58.8%");
-    EXPECT_EQ(texts.settings, L"Font Brightness  10     Background Brightness  3     Color Filters  automatic");
+    EXPECT_EQ(texts.settings, L"Font Brightness  10     Background Brightness  3     Color Filters  automatic     Color-Blind Safe  off");
 
     struct Case {
         const wchar_t* value;

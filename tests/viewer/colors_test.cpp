@@ -535,18 +535,23 @@ TEST_F(ViewerColours, ColorBlindSafeCardsShowTheColoursWrittenAndSaySo) {
     SetValue(entries, L"green", Quoted(L"#80a040"));
     HWND viewer = OpenTheme(L"Murky", ThemeText(entries));
     ASSERT_NE(viewer, nullptr);
-    parentWindow().SetClientSize(360, 900);
-    MoveWindow(viewer, 0, 0, 360, 900, TRUE);
     UpdateWindow(viewer);
     const COLORREF background = RGB(0x10, 0x20, 0x30);
-    int moved = 0;
+    std::vector<std::pair<std::wstring, COLORREF>> moves;
     for (const auto& [key, own] : {std::pair<std::wstring, COLORREF>{L"red", RGB(0xD0, 0x60, 0x50)},
                                    std::pair<std::wstring, COLORREF>{L"green", RGB(0x80, 0xA0, 0x40)}}) {
         SCOPED_TRACE(testhost::WideToUtf8(key));
         const COLORREF shown = SwatchColour(viewer, key);
         if (shown == ReadableColor(own, background, kDefaultMinimumContrast)) continue;
-        ++moved;
+        moves.push_back({key, own});
         EXPECT_GE(ContrastRatio(shown, background), kDefaultMinimumContrast);
+        EXPECT_LE(OklabDistance(shown, ReadableColor(own, background, kDefaultMinimumContrast)), 0.1);
+    }
+    // In a narrow window the cards' marks are cut: their tooltips hold them.
+    parentWindow().SetClientSize(360, 900);
+    MoveWindow(viewer, 0, 0, 360, 900, TRUE);
+    UpdateWindow(viewer);
+    for (const auto& [key, own] : moves) {
         SendMessageW(viewer, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
         const HWND tooltip = Tooltip();
         ASSERT_NE(tooltip, nullptr);
@@ -554,6 +559,7 @@ TEST_F(ViewerColours, ColorBlindSafeCardsShowTheColoursWrittenAndSaySo) {
         EXPECT_NE(tip.find(L"for colour-blind safety, was " + ColorToHex(own)), std::wstring::npos)
             << testhost::WideToUtf8(tip);
     }
+    const int moved = static_cast<int>(moves.size());
     EXPECT_GT(moved, 0);
     Close(viewer);
 }
