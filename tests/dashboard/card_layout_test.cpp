@@ -109,7 +109,8 @@ TEST(DetailsLayout, TextsOfThePage) {
     EXPECT_EQ(texts.title, L"Harbor & Sea");
     // The kind as stored, even when the shown background is light.
     EXPECT_EQ(texts.subtitle, L"Dark Theme  \u2022  Background Lightness 50.2%");
-    EXPECT_EQ(texts.settings, L"Font Brightness  0     Background Brightness  0     Color Filters  automatic");
+    EXPECT_EQ(texts.settings,
+              L"Font Brightness  0     Background Brightness  0     Color Filters  automatic     Color-Blind Safe  off");
     EXPECT_EQ(texts.warning, L"");
 
     view.loaded.isDark = false;
@@ -117,10 +118,12 @@ TEST(DetailsLayout, TextsOfThePage) {
     view.fontStep = 10;  // stored values are shown as they are
     view.bgStep = -2;
     view.autoColorFilters = false;
+    view.colorBlindSafe = true;
     view.loaded.invalidEntries = {{L"red", L"oops", L""}, {L"cursorColor", L"", L""}};
     texts = DescribeThemeDetails(view);
     EXPECT_EQ(texts.subtitle, L"Light Theme  \u2022  Background Lightness 97.6%");
-    EXPECT_EQ(texts.settings, L"Font Brightness  10     Background Brightness  -2     Color Filters  manual");
+    EXPECT_EQ(texts.settings,
+              L"Font Brightness  10     Background Brightness  -2     Color Filters  manual     Color-Blind Safe  on");
     EXPECT_EQ(texts.warning, L"2 incomplete or invalid color value(s) were replaced.");
 }
 
