@@ -88,6 +88,7 @@ TEST_F(Encodings, ResetWritesAMaskOutsideTheCodePageIntoAnAnsiFileWhole) {
     EXPECT_EQ(Value(env.wincmdIni(), L"Configuration", L"InstallDir"), L"C:\\Tools\\FileManager");
     EXPECT_EQ(Value(env.wincmdIni(), L"right", L"path"), L"D:\\work\\");
 
+    ASSERT_TRUE(env.WaitForRestarts(2));  // the first move's and the reset's
     const testhost::FileTree once = Files();
     ASSERT_EQ(Open(L"! Reset"), FS_EXEC_OK);
     EXPECT_EQ(testhost::DiffTrees(once, Files()), std::vector<std::wstring>{});
