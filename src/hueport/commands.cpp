@@ -91,6 +91,7 @@ enum class SelectionStop {
     SettingsUnreadable,  // defaults in place of the user's settings would write elsewhere, or the wrong filters
     NoColorFile,         // the host's colour file is not safely reachable (backup or move failed)
     OldFiltersNotSaved,  // hand-made filters: without the copy the user's filter edits would be undone
+    NameNotHeld,         // the settings file cannot hold the theme's name (not converted to UTF-16)
 };
 
 // The theme being left keeps the filter state it had.
@@ -140,6 +141,14 @@ SelectionOutcome CarryOutSelection(const std::wstring& pluginDir, const std::wst
                                    const SelectionReadings& r) {
     SelectionOutcome out;
     const PluginSettings& settings = r.settings;
+    // The theme is recorded last, by name: a settings file that would keep
+    // the name only as look-alikes ("Tokyo ??") is made UTF-16 before the
+    // first write, or the selection writes nothing.
+    if (!SettingsFileHoldsThemeName(pluginIniPath, displayName)) {
+        NoteFileFailure(L"Einstellungsdatei nicht nach Unicode umgestellt", pluginIniPath, GetLastError());
+        out.stop = SelectionStop::NameNotHeld;
+        return out;
+    }
     // Resolved once for the whole selection (the first one moves the
     // section into its colour file, behind the backups). Every move this
     // selection makes (say, of a section the user put back by hand) leads to
@@ -156,7 +165,15 @@ SelectionOutcome CarryOutSelection(const std::wstring& pluginDir, const std::wst
     if (MustSaveOldFilters(settings, displayName)) {
         const std::wstring oldActiveIni = GetActiveIniPath(pluginDir, settings.activeTheme);
         if (oldActiveIni.empty()) {
+            // No settings file can keep the filters under that name (one
+            // typed by hand, or kept as look-alikes): with hand-made filters
+            // they would be undone like a failed copy.
             out.oldFilters = OldFilterSave::NoFileName;
+            if (!settings.autoColorFilters) {
+                out.stop = SelectionStop::OldFiltersNotSaved;
+                out.freshMigration = resolution.moved;
+                return out;
+            }
         } else if (MirrorColorFilters(lightColorsFile, false, oldActiveIni)) {
             out.oldFilters = OldFilterSave::Saved;
         } else {
@@ -211,6 +228,12 @@ void LogSelection(const std::wstring& displayName, const std::wstring& pluginIni
                   pluginIniPath);
         return;
     }
+    if (out.stop == SelectionStop::NameNotHeld) {
+        LogFailure(L"Einstellungsdatei kann den Theme-Namen nicht aufnehmen - Theme NICHT angewendet, nichts "
+                   L"geschrieben: ",
+                   pluginIniPath);
+        return;
+    }
     DebugLogW(L"DIAGNOSE - RedirectSection= vorgefunden (leer = Migration sollte jetzt ausl\u00f6sen): ",
               out.redirect.empty() ? std::wstring(L"(leer)") : out.redirect);
     if (out.stop == SelectionStop::NoColorFile) {
@@ -224,6 +247,13 @@ void LogSelection(const std::wstring& displayName, const std::wstring& pluginIni
             break;
         case OldFilterSave::NoFileName:
             // A hand-edited name that is no file name has no settings file.
+            if (out.stop == SelectionStop::OldFiltersNotSaved) {
+                LogFailure(L"Alter Filterstand NICHT gesichert (ActiveTheme ist kein einfacher Dateiname) - Theme "
+                           L"NICHT angewendet (sonst gingen die Filteraenderungen verloren; ActiveTheme in "
+                           L"Hueport.ini berichtigen oder '! Reset'): ",
+                           settings.activeTheme);
+                return;
+            }
             DebugLogW(L"Alter Stand NICHT gesichert (kein einfacher Dateiname): ", settings.activeTheme);
             break;
         case OldFilterSave::Saved:

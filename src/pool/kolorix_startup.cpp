@@ -129,6 +129,12 @@ StartupOutcome InitializeKolorix(const std::wstring& pluginDir, const std::wstri
                                             state.autoColorFilters);
     // The title names the theme only once its colours are there.
     if (outcome.applied) SetTcTitleBarTheme(wincmdIniPath, state.activeTheme);
+    // A start that applies nothing says so (a name that names no theme
+    // would otherwise pass without a word, at every start).
+    if (!outcome.applied)
+        NoteFileFailure(L"Aktives Theme '" + state.activeTheme + L"' beim Start NICHT angewendet (" +
+                            ApplyFailureText(outcome.failure) + L")",
+                        pluginIniPath, 0);
     out.warnings = std::move(outcome.warnings);
     return out;
 }

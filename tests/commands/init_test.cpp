@@ -239,3 +239,36 @@ TEST_F(Init, TheColourSectionMovesOnlyWhereTheStartUpAppliesATheme) {
         }
     }
 }
+
+// A scheme list the import refuses stays in the pool and is named once per
+// call of the host: once by the start-up (its listing is the icon check's
+// too), once by each listing. The same while the settings file cannot be
+// read, when the start-up does nothing and the icon check lists alone.
+TEST_F(Init, RefusedSchemeListIsLoggedOncePerCall) {
+    ASSERT_TRUE(testhost::WriteBytes(pluginDir + L"\\themes\\settings.json",
+                                     "{ \"schemes\": [ { \"name\": \"Cut\", \"background\": \"#000000\" }\n { } ] }"));
+    SetSetting(L"ActiveTheme", L"Harbor");
+    auto refusals = [&] {
+        const std::vector<std::wstring> log = NewLogLines();
+        return std::count_if(log.begin(), log.end(), [](const std::wstring& l) {
+            return l.rfind(L"Import: 'settings.json' abgelehnt", 0) == 0;
+        });
+    };
+    for (const bool settingsLocked : {false, true}) {
+        SCOPED_TRACE(settingsLocked ? "settings file locked" : "settings file readable");
+        std::unique_ptr<FileLock> lock;
+        if (settingsLocked) lock = std::make_unique<FileLock>(PluginIni());
+        MarkLog();
+        LoadAndInit();
+        EXPECT_EQ(refusals(), 1);
+        MarkLog();
+        WCHAR path[] = L"\\";
+        WIN32_FIND_DATAW fd;
+        const HANDLE h = findFirstW(path, &fd);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        while (findNextW(h, &fd)) {
+        }
+        findClose(h);
+        EXPECT_EQ(refusals(), 1);
+    }
+}

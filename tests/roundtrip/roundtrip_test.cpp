@@ -222,7 +222,12 @@ struct PreState {
 class RoundTrip {
 public:
     RoundTrip(Kind kind, unsigned long long seed, Stats& stats)
-        : kind_(kind), seed_(seed), rng_(seed), edits_(seed ^ 0x9E3779B97F4A7C15ull), st_(stats) {}
+        : kind_(kind),
+          seed_(seed),
+          rng_(seed),
+          edits_(seed ^ 0x9E3779B97F4A7C15ull),
+          encodings_(seed ^ 0xC2B2AE3D27D4EB4Full),
+          st_(stats) {}
 
     void Run(int steps);
 
@@ -234,6 +239,9 @@ private:
     // the configurations and steps of a seed stay what they were before
     // these edits were modelled, with the edits in between.
     Rng edits_;
+    // The same for the host saving its files in another encoding and a
+    // theme named outside the code page.
+    Rng encodings_;
     Stats& st_;
 
     testhost::TempDir root_;
@@ -325,6 +333,8 @@ private:
     void HostChangesFilterColour();
     void HostEditsBesideTheColours();
     void HostSwitchesDarkMode();
+    void HostResavesFile();
+    void AddThemeNamedOutsideTheCodePage();
     void Applied(const std::wstring& theme);
     void ResetDone();
 
@@ -360,7 +370,13 @@ std::wstring RoundTrip::NewPattern(const wchar_t* tag, bool big, bool wide) {
             case 0: p += L"*." + id + rng_.Word(0, 3); break;
             case 1: p += id + L"*."; break;
             case 2: p += L"*" + id + L"*"; break;
-            default: p += L"*." + id + (wide ? L"\u03a9" : L"x") + rng_.Word(1, 4); break;
+            default: {
+                // Outside the code page: Greek, a Greek word, CJK (by the
+                // running number: no draw of its own).
+                static const wchar_t* const kWide[] = {L"\u03a9", L"\u03c6\u03c9\u03c4\u03cc", L"\u6771\u4eac"};
+                p += L"*." + id + (wide ? kWide[nextId_ % 3] : L"x") + rng_.Word(1, 4);
+                break;
+            }
         }
     }
     if (rng_.Chance(0.8)) p += L";";
@@ -571,6 +587,7 @@ void RoundTrip::Generate() {
                                 L"\",\n  \"dark\": \"" + pair.dark + L"\"\n}\n");
         pairs_[name] = pair;
     }
+    AddThemeNamedOutsideTheCodePage();
     if (!autoFilters_) WriteProfileValue(PluginIni(), L"Kolorix", L"AutoColorFilters", L"0");
     // Restart and title work need a host window; there is none here.
     WriteProfileValue(PluginIni(), L"Kolorix", L"AutoBounceDarkmode", L"0");
@@ -955,6 +972,50 @@ void RoundTrip::HostSwitchesDarkMode() {
     std::vector<KeptEntry>& nowShown = dark_ ? darkKept_ : lightKept_;
     nowShown.erase(std::remove_if(nowShown.begin(), nowShown.end(), [](const KeptEntry& k) { return IsBaseKey(k.key); }),
                    nowShown.end());
+}
+
+// The host (or an editor) saves a file again in the other encoding: the
+// configuration file, the file it shows its filters from, or the plug-in's
+// settings file; as UTF-16, or as ANSI when every character fits. The
+// entries stay what they were.
+void RoundTrip::HostResavesFile() {
+    std::wstring lightFile;
+    Shown(ReadIni(wincmd_), L"Colors", &lightFile);
+    const std::wstring files[] = {wincmd_, lightFile, PluginIni()};
+    const std::wstring file = files[encodings_.Int(0, 2)];
+    if (!testhost::FileExists(file)) return;
+    const std::string bytes = testhost::ReadBytes(file);
+    const bool utf16 = bytes.rfind("\xFF\xFE", 0) == 0;
+    const std::wstring text = DecodeIniBytes(bytes);
+    std::string out;
+    if (utf16) {
+        BOOL lost = FALSE;
+        const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                                          nullptr, 0, nullptr, &lost);
+        if (lost || n <= 0) return;
+        out.resize(static_cast<size_t>(n));
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), &out[0], n,
+                            nullptr, nullptr);
+    } else {
+        out = "\xFF\xFE";
+        out.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    }
+    action_ += " (" + U8(file.substr(file.find_last_of(L'\\') + 1)) + (utf16 ? " as ANSI)" : " as UTF-16)");
+    testhost::WriteBytes(file, out);
+    FlushProfileCache(file);
+}
+
+// Now and then one of the pool's themes also under a name outside the code
+// page, as a user renames a copy.
+void RoundTrip::AddThemeNamedOutsideTheCodePage() {
+    if (themes_.empty() || !encodings_.Chance(0.4)) return;
+    static const wchar_t* const kNames[] = {L" \u6771\u4eac", L" \u03c6\u03c9\u03c2"};
+    const std::wstring name = themes_[0] + kNames[encodings_.Int(0, 1)];
+    if (!CopyFileW((pluginDir_ + L"\\themes\\" + themes_[0] + L".json").c_str(),
+                   (pluginDir_ + L"\\themes\\" + name + L".json").c_str(), TRUE))
+        return;
+    themes_.push_back(name);
+    themeModel_[name];
 }
 
 // A theme was applied: the colours now stand repaired against its background.
@@ -1544,6 +1605,11 @@ void RoundTrip::Run(int steps) {
             action_ = "host edits beside the colours";
             HostEditsBesideTheColours();
             prelude_ = action_ + "; then ";
+        }
+        if (step_ > 1 && encodings_.Chance(0.05)) {
+            action_ = "host saves a file again";
+            HostResavesFile();
+            prelude_ += action_ + "; then ";
         }
         const PreState pre = Capture();
         // The host loads the plug-in first; later, anything can happen.

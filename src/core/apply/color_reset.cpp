@@ -399,6 +399,28 @@ bool FilesOfResetWritable(const ResetPlan& plan, const std::wstring& wincmdIniPa
     return true;
 }
 
+// A section holding a mask or a title outside the ANSI code page is written
+// only into a file that keeps it: a file without a byte-order mark becomes
+// UTF-16 first, as the migration does (values unchanged). Written anyway,
+// "*.φωτό" would come back as "*.f?t?", a mask that matches other files, and
+// the user's only intact copy would be in the theme's saved set. Done after
+// every file was found writable and before the first write; a file that
+// cannot be converted stops the reset with nothing restored.
+bool ResetFilesHoldTheirText(const ResetPlan& plan, const std::wstring& wincmdIniPath) {
+    std::vector<ResetSectionWrite> texts = plan.writes;
+    if (plan.title == ResetTitleStep::Write) texts.push_back({wincmdIniPath, L"Configuration", {plan.titleText}});
+    for (const ResetSectionWrite& w : texts) {
+        if (w.entries.empty()) continue;
+        if (!PrepareProfileFileFor(w.file, w.entries)) {
+            NoteFileFailure(L"Datei kann die Masken nicht aufnehmen (nicht nach Unicode umgestellt) - nichts "
+                            L"zurueckgesetzt",
+                            w.file, GetLastError());
+            return false;
+        }
+    }
+    return true;
+}
+
 // Each write checked; the first failure stops (noted). wrote tells whether
 // any host file was changed.
 bool WriteResetPlan(const ResetPlan& plan, const std::wstring& wincmdIniPath, bool& wrote) {
@@ -648,6 +670,7 @@ GreatResetResult PerformGreatReset(const std::wstring& wincmdIniPath, const std:
     // forgets the theme last) included. Restored colours under a theme still
     // recorded as active would be painted over at the next start.
     if (!FilesOfResetWritable(plan, wincmdIniPath, pluginIniPath, readings)) return GreatResetResult::Failed;
+    if (!ResetFilesHoldTheirText(plan, wincmdIniPath)) return GreatResetResult::Failed;
     LeaveActiveTheme(pluginIniPath, readings);
     bool wrote = false;
     const bool written = WriteResetPlan(plan, wincmdIniPath, wrote);

@@ -35,6 +35,7 @@ const ApplyFailureRow kApplyFailureTexts[] = {
     {ApplyFailure::RecordsUnreadable, L"Aufzeichnungen des Plugins nicht lesbar"},
     {ApplyFailure::RecordsNotWritten, L"Aufzeichnungen des Plugins nicht geschrieben"},
     {ApplyFailure::SectionNotWritten, L"Farbabschnitt [Colors] nicht geschrieben"},
+    {ApplyFailure::TextNotHeld, L"Farbdatei kann die Masken nicht aufnehmen (nicht nach Unicode umgestellt)"},
 };
 
 void AppendMemberWarnings(const LoadedTheme& member, std::vector<InvalidEntry>& warnings) {
@@ -236,6 +237,15 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
     // colour file that cannot be made safe (no backup, a failed move) stops
     // the application before anything is written.
     const TermColors* lightBase = BaseColorsOfSection(look, hostDark, false);
+    // Masks outside the ANSI code page (an extension list typed in the
+    // viewer, a saved set from when the host kept the file as UTF-16) would
+    // be written as look-alikes into a file without a byte-order mark: the
+    // file becomes UTF-16 first, as the migration makes it, values unchanged.
+    if (applied.rewrite && !PrepareProfileFileFor(lightColorsFile, section)) {
+        NoteFileFailure(L"Farbdatei nicht nach Unicode umgestellt - nichts geschrieben", lightColorsFile,
+                        GetLastError());
+        return stop(ApplyFailure::TextNotHeld);
+    }
     if (const TermColors* darkBase = BaseColorsOfSection(look, hostDark, true)) {
         const std::wstring darkTarget = ResolveTcColorsFile(wincmdIniPath, true, &darkResolution);
         if (darkTarget.empty()) return stop(ApplyFailure::DarkFileUnsafe);

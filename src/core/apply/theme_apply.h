@@ -22,6 +22,7 @@ enum class ApplyFailure {
     RecordsUnreadable,     // the plug-in's records could not be read
     RecordsNotWritten,     // the plug-in's records could not be written
     SectionNotWritten,     // the colour section could not be written
+    TextNotHeld,           // the colour file cannot hold the section's masks (not converted to UTF-16)
 };
 
 // The log's words for why an application stopped (empty for None).

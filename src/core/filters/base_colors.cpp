@@ -88,8 +88,16 @@ bool SetTcTitleBarTheme(const std::wstring& wincmdIniPath, const std::wstring& d
     // A copy that succeeds here must not hide from the start-up report a
     // backup of this same run that failed before it.
     KeepEarlierBackupError(earlierError);
-    if (WriteProfileValue(wincmdIniPath, L"Configuration", L"TitleExtraText", TitleTextForTheme(displayName)))
-        return true;
+    // A name outside the code page would stand in the host's title as
+    // look-alikes ("$Tokyo ??"): an ANSI configuration file becomes UTF-16
+    // first, as a colour file does for such masks.
+    const std::wstring title = TitleTextForTheme(displayName);
+    if (!PrepareProfileFileFor(wincmdIniPath, {title})) {
+        NoteFileFailure(L"Titel (TitleExtraText) nicht geschrieben - Datei nicht nach Unicode umgestellt",
+                        wincmdIniPath, GetLastError());
+        return false;
+    }
+    if (WriteProfileValue(wincmdIniPath, L"Configuration", L"TitleExtraText", title)) return true;
     NoteFileFailure(L"Titel (TitleExtraText) nicht geschrieben", wincmdIniPath, GetLastError());
     return false;
 }

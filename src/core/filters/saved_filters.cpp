@@ -54,7 +54,13 @@ bool SaveColorFilterCopy(const ColorSection& section, const std::wstring& active
     // and a file left as it is keeps exactly the bytes the write would give.
     if (ReadProfileSection(activeIniPath, kSavedCopySection) == copied) return true;
     // The per-theme file is ours: Unicode, so masks outside the code page
-    // survive (a file that held the copy exists already).
+    // survive (a file that held the copy exists already). One made by hand
+    // in the ANSI code page becomes UTF-16 before such masks go in.
+    if (!PrepareProfileFileFor(activeIniPath, copied)) {
+        NoteFileFailure(L"Themedatei nicht nach Unicode umgestellt - Filterstand nicht gesichert", activeIniPath,
+                        GetLastError());
+        return false;
+    }
     EnsureUnicodeProfileFile(activeIniPath);
     if (ReplaceProfileSection(activeIniPath, kSavedCopySection, copied)) return true;
     NoteFileFailure(L"Filterstand des Themes ([ColorFilters]) nicht gesichert", activeIniPath, GetLastError());

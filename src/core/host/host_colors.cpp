@@ -62,64 +62,6 @@ bool IsExistingButUnreadable(const std::wstring& path) {
     return false;
 }
 
-bool StartsWithUtf16Bom(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    unsigned char bom[2] = {};
-    DWORD got = 0;
-    BOOL ok = ReadFile(h, bom, 2, &got, nullptr);
-    CloseHandle(h);
-    return ok && got == 2 && bom[0] == 0xFF && bom[1] == 0xFE;
-}
-
-// Whether every entry survives a write into a file in the ANSI code page.
-bool FitsAnsiCodePage(const std::vector<std::wstring>& entries) {
-    for (const std::wstring& e : entries) {
-        if (e.empty()) continue;
-        BOOL lost = FALSE;
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, e.c_str(), static_cast<int>(e.size()), nullptr, 0, nullptr,
-                            &lost);
-        if (lost) return false;
-    }
-    return true;
-}
-
-// The same text, now as UTF-16 LE with byte-order mark, so that profile
-// writes into the file keep every character. Written beside it and moved
-// over it, so the file is never left half-written. A file that starts with
-// any byte-order mark is left alone.
-bool ConvertAnsiProfileFileToUnicode(const std::wstring& path) {
-    const WholeFile file = ReadWholeFile(path, ReadSharing::ReadersOnly);
-    if (!file.ok) {
-        SetLastError(file.error);
-        return false;
-    }
-    const std::string& bytes = file.bytes;
-    const bool hasBom = (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-                         static_cast<unsigned char>(bytes[1]) == 0xFE) ||
-                        (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
-                         static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF);
-    if (hasBom) return true;
-
-    std::wstring text;
-    if (!bytes.empty()) {
-        const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-        if (n <= 0) return false;
-        text.resize(static_cast<size_t>(n));
-        MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], n);
-    }
-    std::string unicode("\xFF\xFE", 2);
-    unicode.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-    const FileWriteResult written = ReplaceWholeFile(path, unicode);
-    if (!written.ok()) {
-        SetLastError(written.error);
-        return false;
-    }
-    FlushProfileCache(path);
-    return true;
-}
-
 // The record of host files this system has kept a backup of (and so changed
 // since): [HostBackups] of the plug-in settings file, one full path per entry.
 // It tells a file whose backup the user deleted (its content is the system's

@@ -51,16 +51,27 @@ std::wstring PluginDirOf(const std::wstring& pluginIniPath) {
     return sep == std::wstring::npos ? L"." : pluginIniPath.substr(0, sep);
 }
 
-bool WriteActiveTheme(const std::wstring& pluginIniPath, const std::wstring& displayName) {
+std::wstring ActiveThemeValue(const std::wstring& displayName) {
     auto isQuote = [](wchar_t c) { return c == L'"' || c == L'\''; };
     const bool trimmedOnRead =
         TrimWs(displayName, kBlanks) != displayName ||
         (displayName.size() >= 2 && isQuote(displayName.front()) && displayName.front() == displayName.back());
+    return trimmedOnRead ? L"\"" + displayName + L"\"" : displayName;
+}
+
+bool SettingsFileHoldsThemeName(const std::wstring& pluginIniPath, const std::wstring& displayName) {
+    return PrepareProfileFileFor(pluginIniPath, {ActiveThemeValue(displayName)});
+}
+
+bool WriteActiveTheme(const std::wstring& pluginIniPath, const std::wstring& displayName) {
     // A settings file created by a profile write would be ANSI and lose a
-    // theme name outside the code page.
+    // theme name outside the code page; one made by hand as ANSI (or as
+    // UTF-8 without a byte-order mark, which reads as ANSI) becomes UTF-16
+    // first. A name written as look-alikes would name no theme at the next
+    // start.
     EnsureUnicodeProfileFile(pluginIniPath);
-    return WriteProfileValue(pluginIniPath, kPluginIniSection, L"ActiveTheme",
-                             trimmedOnRead ? L"\"" + displayName + L"\"" : displayName);
+    if (!SettingsFileHoldsThemeName(pluginIniPath, displayName)) return false;
+    return WriteProfileValue(pluginIniPath, kPluginIniSection, L"ActiveTheme", ActiveThemeValue(displayName));
 }
 
 std::wstring ReadActiveTheme(const std::wstring& pluginIniPath, bool* unreadable) {

@@ -27,6 +27,12 @@ std::wstring PluginDirOf(const std::wstring& pluginIniPath);
 // end, one pair of outer quotes) is stored inside double quotes, which the
 // read strips again. False when the write failed.
 bool WriteActiveTheme(const std::wstring& pluginIniPath, const std::wstring& displayName);
+// The value WriteActiveTheme writes for the name.
+std::wstring ActiveThemeValue(const std::wstring& displayName);
+// Makes the settings file able to hold the name before anything of a
+// selection is written (PrepareProfileFileFor): false when a file without a
+// byte-order mark could not be converted to UTF-16.
+bool SettingsFileHoldsThemeName(const std::wstring& pluginIniPath, const std::wstring& displayName);
 std::wstring ReadActiveTheme(const std::wstring& pluginIniPath, bool* unreadable = nullptr);
 
 // Every setting of [Kolorix] in the plug-in's settings file, as start-up,

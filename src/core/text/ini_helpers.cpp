@@ -1,6 +1,7 @@
 #include "core/text/ini_helpers.h"
 
 #include <windows.h>
+#include "core/text/file_io.h"
 #include "core/text/text_rules.h"
 
 std::wstring TrimIniInlineComment(const std::wstring& raw) {
@@ -183,4 +184,90 @@ std::vector<std::wstring> ReadProfileSectionNames(const std::wstring& path, bool
         if (got + 2 < size || size >= (size_t{1} << 26)) return ParseSectionBuffer(buffer.data(), got);
         size *= 4;
     }
+}
+
+bool StartsWithUtf16Bom(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    unsigned char bom[2] = {};
+    DWORD got = 0;
+    BOOL ok = ReadFile(h, bom, 2, &got, nullptr);
+    CloseHandle(h);
+    return ok && got == 2 && bom[0] == 0xFF && bom[1] == 0xFE;
+}
+
+bool FitsAnsiCodePage(const std::vector<std::wstring>& entries) {
+    for (const std::wstring& e : entries) {
+        if (e.empty()) continue;
+        BOOL lost = FALSE;
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, e.c_str(), static_cast<int>(e.size()), nullptr, 0, nullptr,
+                            &lost);
+        if (lost) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// UTF-16 in either byte order, or UTF-8: the profile service keeps such a
+// file's characters already.
+bool HasByteOrderMark(const std::string& bytes) {
+    auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) return true;
+    return bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF;
+}
+
+}  // namespace
+
+namespace {
+
+enum class Conversion { Done, AlreadyUnicode, Failed };
+
+Conversion ConvertToUnicode(const std::wstring& path) {
+    const WholeFile file = ReadWholeFile(path, ReadSharing::ReadersOnly);
+    if (!file.ok) {
+        SetLastError(file.error);
+        return Conversion::Failed;
+    }
+    const std::string& bytes = file.bytes;
+    if (HasByteOrderMark(bytes)) return Conversion::AlreadyUnicode;
+
+    std::wstring text;
+    if (!bytes.empty()) {
+        const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+        if (n <= 0) return Conversion::Failed;
+        text.resize(static_cast<size_t>(n));
+        MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], n);
+    }
+    std::string unicode("\xFF\xFE", 2);
+    unicode.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    const FileWriteResult written = ReplaceWholeFile(path, unicode);
+    if (!written.ok()) {
+        SetLastError(written.error);
+        return Conversion::Failed;
+    }
+    FlushProfileCache(path);
+    return Conversion::Done;
+}
+
+}  // namespace
+
+bool ConvertAnsiProfileFileToUnicode(const std::wstring& path) {
+    return ConvertToUnicode(path) != Conversion::Failed;
+}
+
+bool PrepareProfileFileFor(const std::wstring& path, const std::vector<std::wstring>& entries, bool* converted) {
+    if (converted) *converted = false;
+    if (FitsAnsiCodePage(entries)) return true;
+    bool exists = false;
+    if (!ProbeFileExists(path, exists)) return false;
+    if (!exists) {
+        if (!EnsureUnicodeProfileFile(path)) return false;
+        if (converted) *converted = true;
+        return true;
+    }
+    const Conversion done = ConvertToUnicode(path);
+    if (converted) *converted = done == Conversion::Done;
+    return done != Conversion::Failed;
 }

@@ -75,3 +75,27 @@ bool EnsureUnicodeProfileFile(const std::wstring& path);
 // or could not be written whole.
 bool CreateUnicodeProfileFile(const std::wstring& path, const std::wstring& section,
                               const std::vector<std::wstring>& entries);
+
+// --- encodings ------------------------------------------------------------
+// A profile write keeps every character only in a file that is UTF-16 (it
+// starts with a byte-order mark); a file without one is read and written in
+// the ANSI code page, where a mask like "*.φωτό" comes back as "*.f?t?".
+
+// The file starts with the UTF-16 LE byte-order mark.
+bool StartsWithUtf16Bom(const std::wstring& path);
+// Whether every entry survives a write into a file in the ANSI code page.
+bool FitsAnsiCodePage(const std::vector<std::wstring>& entries);
+// The same text, now as UTF-16 LE with byte-order mark: the bytes read in
+// the ANSI code page, as the profile service reads them, so no value
+// changes. Written beside it and moved over it, never left half-written.
+// A file that starts with any byte-order mark is left alone. False (with
+// the system's error as last error) when it could not be read or replaced.
+bool ConvertAnsiProfileFileToUnicode(const std::wstring& path);
+// Makes the file able to hold these entries before they are written: when
+// one lies outside the ANSI code page, a file without a byte-order mark is
+// converted (ConvertAnsiProfileFileToUnicode) and a missing one created as
+// UTF-16. False when that failed: then nothing may be written, or the
+// entries would be changed on the way. converted (when given): the file was
+// converted or created just now.
+bool PrepareProfileFileFor(const std::wstring& path, const std::vector<std::wstring>& entries,
+                           bool* converted = nullptr);
