@@ -18,11 +18,13 @@ struct PluginSettings;
 std::vector<std::wstring> CarryUserColorSettings(const std::vector<std::wstring>& restoredSection,
                                                  const std::vector<std::wstring>& userSettings);
 
-// A section of a file no backup restores, with the user's own filters laid
-// over its own: its entries in order, the user's filters laid over them. A filter whose masks the backup holds keeps the
-// backup's number and takes the user's colour in place; any other is
-// appended under its own number, or under the next free one when the backup
-// uses that number, so no key stands twice. A section that is a redirect
+// A section with the user's own filters laid over its filters (a file no
+// backup restores, whose filters are the user's too; or a backup where
+// nothing but masks tells the generated filters, so a filter of the user's
+// with such masks comes back from it): its entries in order. A filter whose
+// masks the section holds keeps the section's number and takes the user's
+// colour in place; any other is appended under its own number, or under the
+// next free one when the section uses that number, so no key stands twice. A section that is a redirect
 // is restored as it is: the filters belong into the file it names.
 std::vector<std::wstring> BuildRestoredColorsSection(const std::vector<std::wstring>& backupSection,
                                                      const std::vector<ForeignColorFilter>& userFilters);
