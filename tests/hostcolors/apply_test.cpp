@@ -309,12 +309,10 @@ static void RunLifecycle(int userFilters) {
     const hc::IniSnapshot after = hc::Snapshot(host.ini);
     // The backup's section with the user's filters at their own colours
     // (whatever the contrast repair moved for the dark themes), then the
-    // filter the user added since, numbered on behind them as the host
-    // numbers its list.
+    // filter the user added since, under its own number.
     std::vector<std::wstring> expectedColors = original.at(L"colors");
-    const std::wstring next = std::to_wstring(userFilters + 1);
-    expectedColors.push_back(L"ColorFilter" + next + L"=*.late;");
-    expectedColors.push_back(L"ColorFilter" + next + L"Color=4242");
+    expectedColors.push_back(L"ColorFilter" + std::to_wstring(late) + L"=*.late;");
+    expectedColors.push_back(L"ColorFilter" + std::to_wstring(late) + L"Color=4242");
     EXPECT_EQ(after.at(L"colors"), expectedColors);
     EXPECT_EQ(after.at(L"colorsdark"), original.at(L"colorsdark"));
     EXPECT_EQ(hc::Without(after, {L"Colors"}), hc::Without(original, {L"Colors"}));  // title text gone too

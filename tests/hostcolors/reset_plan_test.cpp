@@ -160,7 +160,7 @@ TEST(ResetPlan, UsersLatestFiltersReplaceTheBackups) {
           L"ColorFilter11=*.bak", L"ColorFilter11Color=255"},
          {}, true,
          {L"BackColor=1", L"InverseCursor=0", L"ColorFilter1=*.log;*.tmp", L"ColorFilter1Color=255",
-          L"ColorFilter2=*.keep", L"ColorFilter2Color=400", L"ColorFilter3=*.bak", L"ColorFilter3Color=255"}},
+          L"ColorFilter2=*.keep", L"ColorFilter2Color=400", L"ColorFilter11=*.bak", L"ColorFilter11Color=255"}},
         {"order changed, colour picked, the moved colour given back",
          {L"ColorFilter1=*.keep", L"ColorFilter1Color=12345", L"ColorFilter2=*.old", L"ColorFilter2Color=999"},
          {{L"filter:*.old", L"300", L"999"}}, true,

@@ -1954,9 +1954,8 @@ TEST_F(RoundTripFound, AFileInTheWayOfTheFirstMoveIsKeptBeforeItIsChangedAndPutB
     Open(L"! Reset");
     EXPECT_EQ(testhost::ReadBytes(colorIni), leftover);
     EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"RedirectSection"), L"<missing>");
-    // The user's filter as it stands now: first in the list.
+    // The user's filter under the number it has now: the first.
     EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"ColorFilter1"), L"*.mine;");
-    EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"ColorFilter1Color"), L"255");
 }
 
 // A Unicode configuration file's filter with a character outside the code

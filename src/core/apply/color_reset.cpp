@@ -165,13 +165,13 @@ std::vector<std::wstring> RestoreColorsWithUserFilters(const std::vector<std::ws
         if (e.hasEquals && ParseTrimmedFilterKey(e.key, n, isColor)) continue;
         out.push_back(entry);
     }
-    // Numbered from 1 as an application numbers them: the host takes the
-    // first filter that matches, so their order is the user's order.
-    int number = 1;
+    // Under the numbers they have now: their order is the user's order
+    // (the host takes the first filter that matches), and a theme's saved
+    // filter set, laid over the section by key, finds each filter under the
+    // number it was saved with.
     for (const ForeignColorFilter& f : userFilters) {
-        out.push_back(ColorFilterKey(number, false) + L"=" + f.pattern);
-        if (f.hasColor) out.push_back(ColorFilterKey(number, true) + L"=" + f.color);
-        ++number;
+        out.push_back(ColorFilterKey(f.number, false) + L"=" + f.pattern);
+        if (f.hasColor) out.push_back(ColorFilterKey(f.number, true) + L"=" + f.color);
     }
     return out;
 }

@@ -33,7 +33,7 @@ std::vector<std::wstring> BuildRestoredColorsSection(const std::vector<std::wstr
 // backup's entries other than filters, in order, then the user's own filters
 // as the section holds them now (CollectUserColorFilters: their masks, order,
 // colours and deletions, a colour the repair moved given back as the user's
-// own), numbered from 1 in that order. The backup's filters give nothing
+// own), under the numbers they have now. The backup's filters give nothing
 // back: every one of them the user kept is among the user's filters now,
 // the system never changes a user's masks, and a filter the user deleted
 // since stays deleted. A section that is a redirect is restored as it is.

@@ -21,10 +21,11 @@ constexpr wchar_t kActiveIniSuffix[] = L".active.ini";
 // the contrast repair of the generated colours is the same too. Empty for a
 // name whose theme file is gone or cannot be read.
 std::vector<WrittenFilter> GeneratedRowsOf(const std::wstring& pluginDir, const std::wstring& name, bool hostDark,
-                                           double minRatio) {
+                                           double minRatio, const std::wstring* themeText) {
     AppliedLook look;
     std::wstring listsOf = name;
-    const ThemePairCheck pair = CheckThemePair(pluginDir, name);
+    const ThemePairCheck pair =
+        themeText ? CheckThemePairText(pluginDir, name, *themeText) : CheckThemePair(pluginDir, name);
     if (pair.isPair) {
         if (!pair.ok) return {};
         const LoadedTheme light = LoadTheme(pluginDir, pair.members.light);
@@ -35,9 +36,10 @@ std::vector<WrittenFilter> GeneratedRowsOf(const std::wstring& pluginDir, const 
     } else {
         // A missing theme file would load as the fallback palette.
         const std::wstring path = GetThemeFilePath(pluginDir, name);
-        bool exists = false;
-        if (path.empty() || !ProbeFileExists(path, exists) || !exists) return {};
-        const LoadedTheme theme = LoadTheme(pluginDir, name);
+        bool exists = themeText != nullptr;
+        if (path.empty() || (!exists && (!ProbeFileExists(path, exists) || !exists))) return {};
+        const LoadedTheme theme = themeText ? LoadThemeFromText(pluginDir, name, *themeText, false)
+                                            : LoadTheme(pluginDir, name);
         if (theme.unreadable) return {};
         look = ThemeLook(theme.colors);
     }
@@ -120,7 +122,8 @@ GeneratedFilterRecord ProveGeneratedFilters(const std::vector<SectionFilterView>
 GeneratedFilterRecord ReadGeneratedFiltersOrProve(const std::wstring& pluginDir, const std::wstring& wincmdIniPath,
                                                   const std::wstring& lightColorsFile,
                                                   const std::vector<std::wstring>& colorsSection, bool hostDark,
-                                                  double minRatio, bool* unreadable) {
+                                                  double minRatio, bool* unreadable,
+                                                  const std::wstring& readName, const std::wstring* readText) {
     const std::wstring pluginIniPath = PluginIniPathIn(pluginDir);
     bool failed = false;
     GeneratedFilterRecord record = ReadGeneratedFilters(pluginIniPath, &failed);
@@ -137,7 +140,13 @@ GeneratedFilterRecord ReadGeneratedFiltersOrProve(const std::wstring& pluginDir,
     const std::vector<std::wstring> names = active.empty() ? ThemesWithSettingsFiles(pluginDir)
                                                            : std::vector<std::wstring>{active};
     std::vector<std::vector<WrittenFilter>> candidates;
-    for (const std::wstring& name : names) candidates.push_back(GeneratedRowsOf(pluginDir, name, hostDark, minRatio));
+    for (const std::wstring& name : names) {
+        const std::wstring* text = readText && name == readName ? readText : nullptr;
+        candidates.push_back(GeneratedRowsOf(pluginDir, name, hostDark, minRatio, text));
+    }
     const ColorSection section = ParseColorSection(colorsSection);
-    return ProveGeneratedFilters(SectionFilters(section), candidates);
+    const GeneratedFilterRecord proved = ProveGeneratedFilters(SectionFilters(section), candidates);
+    // Nothing proved (no theme's rows in the section): what the reader found
+    // stands, so a section without generated filters is read as before.
+    return proved.known ? proved : record;
 }

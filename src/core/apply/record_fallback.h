@@ -30,9 +30,15 @@ GeneratedFilterRecord ProveGeneratedFilters(const std::vector<SectionFilterView>
 // damaged or missing record, or none at all with no active theme although
 // the host's files show an applied theme (HostShowsAppliedTheme). The
 // candidates are then the active theme, or without one every theme that has
-// a settings file (each applied theme has one). colorsSection is "Colors"
-// of lightColorsFile as read; unreadable as for ReadGeneratedFilters.
+// a settings file (each applied theme has one); where none of their rows
+// stands in the section, what ReadGeneratedFilters found is the answer.
+// colorsSection is "Colors"
+// of lightColorsFile as read; unreadable as for ReadGeneratedFilters. A
+// theme file the caller has read already (readName, readText) is not read
+// again.
 GeneratedFilterRecord ReadGeneratedFiltersOrProve(const std::wstring& pluginDir, const std::wstring& wincmdIniPath,
                                                   const std::wstring& lightColorsFile,
                                                   const std::vector<std::wstring>& colorsSection, bool hostDark,
-                                                  double minRatio, bool* unreadable = nullptr);
+                                                  double minRatio, bool* unreadable = nullptr,
+                                                  const std::wstring& readName = std::wstring(),
+                                                  const std::wstring* readText = nullptr);

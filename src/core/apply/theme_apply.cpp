@@ -194,7 +194,7 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
     // what can be proved.
     readings.generatedBefore = ReadGeneratedFiltersOrProve(pluginDir, wincmdIniPath, lightColorsFile,
                                                            readings.colorsSection, hostDark, readings.minRatio,
-                                                           &unreadable);
+                                                           &unreadable, displayName, &entry.text);
     if (unreadable) {
         NoteFileFailure(L"Liste erzeugter Farbfilter nicht lesbar - nichts geschrieben", pluginIniPath, GetLastError());
         return stop(ApplyFailure::RecordsUnreadable);
