@@ -278,6 +278,10 @@ private:
     // the generated filters in the host are no longer what the theme would
     // write now.
     bool lookChanged_ = false;
+    // The settings file was lost and no theme applied since: the generated
+    // filters are then proved from what the theme would write, so the user
+    // leaves its look alone until the next theme (see the README).
+    bool recordLost_ = false;
     std::optional<std::wstring> title_;
     std::optional<std::wstring> userTitle_;  // the user's own title text
     bool greatFlag_ = false, resetFlag_ = false;
@@ -770,6 +774,7 @@ std::vector<std::wstring> NormalizedTokens(const std::wstring& raw) {
 }
 
 void RoundTrip::EditOverrides() {
+    if (recordLost_) return;
     const std::wstring theme = rng_.Pick(themes_);
     ThemeModel& m = themeModel_[theme];
     const std::wstring file = ActiveIni(theme);
@@ -811,6 +816,7 @@ void RoundTrip::EditOverrides() {
 }
 
 void RoundTrip::EditSteps() {
+    if (recordLost_) return;
     const std::wstring theme = rng_.Pick(themes_);
     ThemeModel& m = themeModel_[theme];
     const std::wstring file = ActiveIni(theme);
@@ -968,6 +974,7 @@ void RoundTrip::HostEditsBesideTheColours() {
 // The user switches the host between its light and dark look. From then on
 // the base colours of the section now shown are the system's too.
 void RoundTrip::HostSwitchesDarkMode() {
+    if (recordLost_) return;
     dark_ = !dark_;
     lookChanged_ = true;
     action_ += dark_ ? " (dark)" : " (light)";
@@ -1131,6 +1138,7 @@ bool RoundTrip::LoseSettingsFile() {
     active_.clear();
     appliedBg_.reset();
     appliedOtherBg_.reset();
+    recordLost_ = true;
     Startup(false, false);
     return true;
 }
@@ -1161,6 +1169,7 @@ void RoundTrip::Applied(const std::wstring& theme) {
     appliedBg_ = ExpectedColors(ShownTheme(theme)).background;
     appliedOtherBg_.reset();
     lookChanged_ = false;
+    recordLost_ = false;
     auto pair = pairs_.find(theme);
     if (pair != pairs_.end()) {
         ++st_.pairApplications;
@@ -1199,6 +1208,7 @@ std::wstring RoundTrip::ShownTheme(const std::wstring& entry) const {
 
 // After a reset the user's own values stand, and the user's own title text.
 void RoundTrip::ResetDone() {
+    recordLost_ = false;
     active_.clear();
     appliedBg_.reset();
     appliedOtherBg_.reset();
