@@ -1135,6 +1135,9 @@ bool RoundTrip::LoseSettingsFile() {
         k.value = ShownOwn(k.value, false);
         k.earlier.insert(k.value);
     }
+    // Requests still pending in the file (a theme reset a start-up left)
+    // go with it.
+    greatFlag_ = resetFlag_ = false;
     active_.clear();
     appliedBg_.reset();
     appliedOtherBg_.reset();
