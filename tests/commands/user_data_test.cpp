@@ -45,9 +45,114 @@ protected:
         }
         return L"<none>";
     }
+
+    // The filters of a section in number order, as masks and colour: what
+    // the host shows, first match first.
+    static std::vector<std::pair<std::wstring, std::wstring>> Filters(const std::vector<std::wstring>& section) {
+        std::map<unsigned long, std::pair<std::wstring, std::wstring>> byNumber;
+        for (const std::wstring& e : section) {
+            const ProfileEntry p = SplitProfileEntry(e);
+            if (p.key.rfind(L"ColorFilter", 0) != 0) continue;
+            wchar_t* end = nullptr;
+            const unsigned long n = std::wcstoul(p.key.c_str() + 11, &end, 10);
+            if (std::wstring(end) == L"Color") {
+                byNumber[n].second = p.value;
+            } else if (*end == 0) {
+                byNumber[n].first = p.value;
+            }
+        }
+        std::vector<std::pair<std::wstring, std::wstring>> out;
+        for (const auto& [n, f] : byNumber) out.push_back(f);
+        return out;
+    }
+
+    // The plug-in's settings file lost mid-theme: deleted (keepLines < 0), or
+    // cut short after keepLines lines by a crash. The next theme must replace
+    // the filters the first one generated, and the reset give back exactly
+    // the user's.
+    void LoseSettingsFileBetweenThemes(int keepLines) {
+        LoadAndInit();
+        ASSERT_EQ(Open(L"Fog"), FS_EXEC_OK);
+        const size_t applied = Filters(Section(ColorIni(), L"Colors")).size();
+        ASSERT_GT(applied, 20u);
+        plugin.reset();
+        if (keepLines < 0) {
+            ASSERT_TRUE(DeleteFileW(PluginIni().c_str()));
+        } else {
+            // Whole lines, in the file's own encoding (UTF-16 with its mark).
+            const std::string bytes = testhost::ReadBytes(PluginIni());
+            const bool wide = bytes.rfind("\xFF\xFE", 0) == 0;
+            const size_t unit = wide ? 2 : 1;
+            size_t at = 0;
+            for (int lines = 0; at + unit <= bytes.size() && lines < keepLines; at += unit) {
+                if (bytes[at] == '\n' && (!wide || bytes[at + 1] == 0)) ++lines;
+            }
+            ASSERT_LT(at, bytes.size());
+            ASSERT_TRUE(testhost::WriteBytes(PluginIni(), bytes.substr(0, at)));
+        }
+        LoadAndInit();
+
+        ASSERT_EQ(Open(L"Paper"), FS_EXEC_OK);
+        const auto afterSecond = Filters(Section(ColorIni(), L"Colors"));
+        EXPECT_EQ(afterSecond.size(), applied);
+        ASSERT_GE(afterSecond.size(), 2u);
+        EXPECT_EQ(afterSecond[0], std::make_pair(std::wstring(L"*.mine;"), std::wstring(L"1001")));
+        EXPECT_EQ(afterSecond[1], std::make_pair(std::wstring(L"*.ours;"), std::wstring(L"1002")));
+
+        ASSERT_EQ(Open(L"! Reset"), FS_EXEC_OK);
+        const std::vector<std::pair<std::wstring, std::wstring>> own = {{L"*.mine;", L"1001"}, {L"*.ours;", L"1002"}};
+        EXPECT_EQ(Filters(Section(env.wincmdIni(), L"Colors")), own);
+        // And the next theme and reset keep it so.
+        ASSERT_EQ(Open(L"Fog"), FS_EXEC_OK);
+        EXPECT_EQ(Filters(Section(ColorIni(), L"Colors")).size(), applied);
+        ASSERT_EQ(Open(L"! Reset"), FS_EXEC_OK);
+        EXPECT_EQ(Filters(Section(env.wincmdIni(), L"Colors")), own);
+    }
 };
 
 }  // namespace
+
+TEST_F(UserData, DeletedSettingsFileNeverTurnsGeneratedFiltersIntoTheUsers) { LoseSettingsFileBetweenThemes(-1); }
+TEST_F(UserData, SettingsFileCutShortNeverTurnsGeneratedFiltersIntoTheUsers) { LoseSettingsFileBetweenThemes(40); }
+
+// Edits the user makes in the host while a theme is applied are the user's
+// latest word: the reset keeps the filters as the user has them now.
+TEST_F(UserData, ResetKeepsTheFilterEditsMadeWhileAThemeIsApplied) {
+    std::wstring ini = testhost::SampleWincmdIni();
+    const size_t at = ini.find(L"ColorFilter1=*.mine;\n");
+    ASSERT_NE(at, std::wstring::npos);
+    ini.replace(at, std::wstring(L"ColorFilter1=*.mine;\n").size(), L"ColorFilter1=*.log;*.tmp;*.bak\n");
+    ini.replace(ini.find(L"ColorFilter2Color=1002\n"), std::wstring(L"ColorFilter2Color=1002\n").size(),
+                L"ColorFilter2Color=1002\nColorFilter3=*.gone\nColorFilter3Color=1003\n");
+    testhost::WriteAnsiIni(env.wincmdIni(), ini);
+    LoadAndInit();
+    ASSERT_EQ(Open(L"Fog"), FS_EXEC_OK);
+
+    // The host saves its filter list whole, renumbered: the first filter's
+    // masks edited, "*.gone" deleted, a red "*.bak" added behind the rest.
+    std::vector<std::wstring> section;
+    int n = 0;
+    auto add = [&](const std::wstring& masks, const std::wstring& colour) {
+        ++n;
+        section.push_back(L"ColorFilter" + std::to_wstring(n) + L"=" + masks);
+        section.push_back(L"ColorFilter" + std::to_wstring(n) + L"Color=" + colour);
+    };
+    const std::vector<std::wstring> now = Section(ColorIni(), L"Colors");
+    for (const std::wstring& e : now) {
+        if (SplitProfileEntry(e).key.rfind(L"ColorFilter", 0) != 0) section.push_back(e);
+    }
+    for (const auto& [masks, colour] : Filters(now)) {
+        if (masks == L"*.gone") continue;
+        add(masks == L"*.log;*.tmp;*.bak" ? L"*.log;*.tmp" : masks, colour);
+    }
+    add(L"*.bak", L"255");
+    ASSERT_TRUE(ReplaceProfileSection(ColorIni(), L"Colors", section));
+
+    ASSERT_EQ(Open(L"! Reset"), FS_EXEC_OK);
+    const std::vector<std::pair<std::wstring, std::wstring>> latest = {
+        {L"*.log;*.tmp", L"1001"}, {L"*.ours;", L"1002"}, {L"*.bak", L"255"}};
+    EXPECT_EQ(Filters(Section(env.wincmdIni(), L"Colors")), latest);
+}
 
 TEST_F(UserData, ThemeNamesComeBackAsWrittenAtEveryStart) {
     // ";" is no comment in the plug-in's own value; blanks and outer quotes

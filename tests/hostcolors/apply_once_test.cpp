@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/apply/applied_colors.h"
+#include "core/apply/record_fallback.h"
 #include "core/filters/base_colors.h"
 #include "core/filters/filter_generation.h"
 #include "core/filters/saved_filters.h"
@@ -23,11 +24,13 @@
 namespace {
 
 // The generated filters, rewritten from the section as it is on disk.
+// record: what the system wrote last time, as read before anything is
+// written (a lost record made good, record_fallback.h).
 std::vector<InvalidEntry> WriteGeneratedFiltersInSteps(const std::wstring& light, const TermColors& colors,
-                                                       const std::wstring& listsIni, const std::wstring& pluginIni) {
+                                                       const std::wstring& listsIni, const std::wstring& pluginIni,
+                                                       const GeneratedFilterRecord& record) {
     const ExtCategoryOverrides overrides = LoadExtensionCategoryOverrides(listsIni);
     const EffectiveColorFilters effective = BuildEffectiveColorFilters(overrides);
-    const GeneratedFilterRecord record = ReadGeneratedFilters(pluginIni);
     FlushProfileCache(light);
     const std::vector<std::wstring> rebuilt =
         BuildAutoColorFilterSection(ReadProfileSection(light, L"Colors"), effective, colors, record);
@@ -65,6 +68,9 @@ std::vector<InvalidEntry> ApplyInSteps(const std::wstring& pluginDir, const std:
                                        const std::wstring& name, const std::wstring& wincmd, bool autoFilters) {
     const std::wstring pluginIni = PluginIniPathIn(pluginDir);
     const bool dark = ReadProfileInt(wincmd, L"Configuration", L"DarkMode", 0) != 0;
+    FlushProfileCache(light);
+    const GeneratedFilterRecord before = ReadGeneratedFiltersOrProve(
+        pluginDir, wincmd, light, ReadProfileSection(light, L"Colors"), dark, ReadMinimumContrast(pluginIni));
     const ThemePairCheck pair = CheckThemePair(pluginDir, name);
     std::vector<InvalidEntry> warnings;
     TermColors shown;
@@ -94,7 +100,7 @@ std::vector<InvalidEntry> ApplyInSteps(const std::wstring& pluginDir, const std:
         WriteThemeColorsToTcColorsFile(look.light, dark ? ResolveTcColorsFile(wincmd, true) : light, dark);
     }
     if (autoFilters) {
-        const std::vector<InvalidEntry> shared = WriteGeneratedFiltersInSteps(light, shown, listsIni, pluginIni);
+        const std::vector<InvalidEntry> shared = WriteGeneratedFiltersInSteps(light, shown, listsIni, pluginIni, before);
         warnings.insert(warnings.end(), shared.begin(), shared.end());
     } else {
         RestoreSavedSetInSteps(savedIni, light);

@@ -138,6 +138,65 @@ TEST(ResetPlan, Table) {
     }
 }
 
+// The user's filters come back as the user has them now: the backup only
+// gives back what is not a filter.
+TEST(ResetPlan, UsersLatestFiltersReplaceTheBackups) {
+    const Lines backup = {L"BackColor=1",         L"ColorFilter1=*.log;*.tmp;*.bak", L"ColorFilter1Color=255",
+                          L"InverseCursor=0",     L"ColorFilter2=*.old",            L"ColorFilter2Color=300",
+                          L"ColorFilter3=*.keep", L"ColorFilter3Color=400"};
+    // Generated filters (recorded) stand behind the user's in the section now.
+    const Lines generatedRows = {L"ColorFilter9=*.exe", L"ColorFilter9Color=70", L"ColorFilter10=*.log",
+                                 L"ColorFilter10Color=71"};
+    struct Case {
+        const char* name;
+        Lines now;                // the user's filters in the section now
+        std::vector<MovedColor> moved;
+        bool recordKnown;
+        Lines want;               // the restored section
+    };
+    const Case cases[] = {
+        {"masks edited, a filter added behind, one deleted",
+         {L"ColorFilter1=*.log;*.tmp", L"ColorFilter1Color=255", L"ColorFilter2=*.keep", L"ColorFilter2Color=400",
+          L"ColorFilter11=*.bak", L"ColorFilter11Color=255"},
+         {}, true,
+         {L"BackColor=1", L"InverseCursor=0", L"ColorFilter1=*.log;*.tmp", L"ColorFilter1Color=255",
+          L"ColorFilter2=*.keep", L"ColorFilter2Color=400", L"ColorFilter11=*.bak", L"ColorFilter11Color=255"}},
+        {"order changed, colour picked, the moved colour given back",
+         {L"ColorFilter1=*.keep", L"ColorFilter1Color=12345", L"ColorFilter2=*.old", L"ColorFilter2Color=999"},
+         {{L"filter:*.old", L"300", L"999"}}, true,
+         {L"BackColor=1", L"InverseCursor=0", L"ColorFilter1=*.keep", L"ColorFilter1Color=12345",
+          L"ColorFilter2=*.old", L"ColorFilter2Color=300"}},
+        {"every filter deleted", {}, {}, true, {L"BackColor=1", L"InverseCursor=0"}},
+        // Known by masks only (*.log generated): the user's filters could be
+        // among those, so the backup's come back with the user's laid over.
+        {"record unknown",
+         {L"ColorFilter1=*.keep", L"ColorFilter1Color=401"}, {}, false,
+         {L"BackColor=1", L"ColorFilter1=*.log;*.tmp;*.bak", L"ColorFilter1Color=255", L"InverseCursor=0",
+          L"ColorFilter2=*.old", L"ColorFilter2Color=300", L"ColorFilter3=*.keep", L"ColorFilter3Color=401"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetReadings r;
+        r.configurationFile = kIni;
+        r.lightNow = kIni;
+        r.lightSection = {L"BackColor=7", L"InverseCursor=0"};
+        r.lightSection.insert(r.lightSection.end(), c.now.begin(), c.now.end());
+        if (c.recordKnown) r.lightSection.insert(r.lightSection.end(), generatedRows.begin(), generatedRows.end());
+        r.generated.known = c.recordKnown;
+        r.generated.stored = c.recordKnown;
+        if (c.recordKnown) r.generated.filters = {{L"*.exe", L"70"}, {L"*.log", L"71"}};
+        r.moved = c.moved;
+        r.files = {Restored(kIni, backup, r.lightSection)};
+        r.readAfter[0] = r.readAfter[1] = kIni;
+        const ResetPlan plan = PlanGreatReset(r);
+        ASSERT_EQ(plan.writes.size(), 1u);
+        EXPECT_EQ(plan.writes[0].entries, c.want);
+    }
+    // A redirect comes back as it is: the filters belong into the file it names.
+    const Lines redirect = {L"RedirectSection=mine.ini"};
+    EXPECT_EQ(RestoreColorsWithUserFilters(redirect, {{L"1", L"*.z", true, L"3"}}), redirect);
+}
+
 TEST(ResetPlan, RetiresWhatItRestoresAndForgetsLostBackups) {
     ResetReadings r = Redirected(OnlyColors(kColors, {L"BackColor=1"}, {L"BackColor=2"}, true, false), {L"BackColor=2"});
     ResetFileReading lost;

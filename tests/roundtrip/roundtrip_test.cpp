@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -204,6 +206,7 @@ struct Stats {
     int failures = 0;
     int duplicateFilters = 0;     // most user filters standing twice in one section after a selection
     int retiredBackups = 0;       // backups a reset put aside under numbered names
+    int recordAndFilterActions = 0;  // filter edits and lost records (kRecordAndFilterActions) carried out
     int pairApplications = 0;     // selections and start-ups that applied a light/dark pair
 };
 
@@ -227,6 +230,7 @@ public:
           rng_(seed),
           edits_(seed ^ 0x9E3779B97F4A7C15ull),
           encodings_(seed ^ 0xC2B2AE3D27D4EB4Full),
+          losses_(seed ^ 0x165667B19E3779F9ull),
           st_(stats) {}
 
     void Run(int steps);
@@ -242,6 +246,9 @@ private:
     // The same for the host saving its files in another encoding and a
     // theme named outside the code page.
     Rng encodings_;
+    // The same for the plug-in's records lost and the host's filter list
+    // edited while a theme is applied.
+    Rng losses_;
     Stats& st_;
 
     testhost::TempDir root_;
@@ -277,6 +284,14 @@ private:
     std::optional<COLORREF> appliedBg_;
     // With a pair applied: the background of the set the host does not show.
     std::optional<COLORREF> appliedOtherBg_;
+    // Steps, extension lists or dark mode changed since the last application:
+    // the generated filters in the host are no longer what the theme would
+    // write now.
+    bool lookChanged_ = false;
+    // The settings file was lost and no theme applied since: the generated
+    // filters are then proved from what the theme would write, so the user
+    // leaves its look alone until the next theme (see the README).
+    bool recordLost_ = false;
     std::optional<std::wstring> title_;
     std::optional<std::wstring> userTitle_;  // the user's own title text
     bool greatFlag_ = false, resetFlag_ = false;
@@ -335,6 +350,21 @@ private:
     void HostSwitchesDarkMode();
     void HostResavesFile();
     void AddThemeNamedOutsideTheCodePage();
+    // The host's filter list edited and the plug-in's records lost while a
+    // theme is applied (RecordAndFilterActions): a table of their own, drawn
+    // from a stream of their own.
+    bool LoseSettingsFile();
+    bool CutGeneratedRecord();
+    bool HostEditsFilterMasks();
+    bool HostDeletesFilter();
+    bool HostPicksShownColour();
+    void HostSavesFilters(const std::function<void(std::vector<UserFilter>&)>& edit);
+    std::vector<UserFilter*> UserFiltersNamedByMasks();
+    struct ActionRow {
+        const char* name;
+        bool (RoundTrip::*act)();  // false: nothing to do in this state
+    };
+    static const ActionRow kRecordAndFilterActions[5];
     void Applied(const std::wstring& theme);
     void ResetDone();
 
@@ -763,6 +793,7 @@ std::vector<std::wstring> NormalizedTokens(const std::wstring& raw) {
 }
 
 void RoundTrip::EditOverrides() {
+    if (recordLost_) return;
     const std::wstring theme = rng_.Pick(themes_);
     ThemeModel& m = themeModel_[theme];
     const std::wstring file = ActiveIni(theme);
@@ -771,6 +802,7 @@ void RoundTrip::EditOverrides() {
     action_ += " " + U8(theme);
     m.extEntries.clear();
     m.overrides.clear();
+    lookChanged_ = true;
     if (rng_.Chance(0.2)) {
         DeleteProfileSection(file, L"ExtensionCategories");
         return;
@@ -803,6 +835,7 @@ void RoundTrip::EditOverrides() {
 }
 
 void RoundTrip::EditSteps() {
+    if (recordLost_) return;
     const std::wstring theme = rng_.Pick(themes_);
     ThemeModel& m = themeModel_[theme];
     const std::wstring file = ActiveIni(theme);
@@ -811,6 +844,7 @@ void RoundTrip::EditSteps() {
     m.font = rng_.Int(-4, 4);
     m.bg = rng_.Int(-4, 4);
     m.stepsWritten = true;
+    lookChanged_ = true;
     WriteProfileValue(file, L"Kolorix", L"FontBrightness", std::to_wstring(m.font));
     WriteProfileValue(file, L"Kolorix", L"BackgroundBrightness", std::to_wstring(m.bg));
     action_ += " " + U8(theme) + " " + std::to_string(m.font) + "/" + std::to_string(m.bg);
@@ -959,7 +993,9 @@ void RoundTrip::HostEditsBesideTheColours() {
 // The user switches the host between its light and dark look. From then on
 // the base colours of the section now shown are the system's too.
 void RoundTrip::HostSwitchesDarkMode() {
+    if (recordLost_) return;
     dark_ = !dark_;
+    lookChanged_ = true;
     action_ += dark_ ? " (dark)" : " (light)";
     FlushProfileCache(wincmd_);
     WriteProfileValue(wincmd_, L"Configuration", L"DarkMode", dark_ ? L"1" : L"0");
@@ -1018,10 +1054,188 @@ void RoundTrip::AddThemeNamedOutsideTheCodePage() {
     themeModel_[name];
 }
 
+// --- the host's filter list and the plug-in's records ---------------------------
+
+// The user's filters the model can find by their masks alone (no other
+// filter of the user's or of the pattern table has them).
+std::vector<UserFilter*> RoundTrip::UserFiltersNamedByMasks() {
+    std::map<std::wstring, int> withMasks;
+    for (const UserFilter& u : users_) ++withMasks[u.pattern];
+    for (const ExtPattern& row : GetExtPatternTable()) ++withMasks[row.pattern];
+    std::vector<UserFilter*> out;
+    for (UserFilter& u : users_) {
+        if (withMasks[u.pattern] == 1) out.push_back(&u);
+    }
+    return out;
+}
+
+// The host saves its filter list whole, numbered from 1 in their order, the
+// other entries of the section as they are. edit gets the section's filters
+// (masks, colour) in that order.
+void RoundTrip::HostSavesFilters(const std::function<void(std::vector<UserFilter>&)>& edit) {
+    std::wstring file;
+    const std::vector<IniItem> shown = Shown(ReadIni(wincmd_), L"Colors", &file);
+    std::map<std::wstring, std::wstring, NumberLess> patternByN, colorByN;
+    std::vector<std::wstring> entries;
+    for (const IniItem& e : shown) {
+        if (e.comment || !e.hasEquals) continue;
+        std::wstring n;
+        bool isColor = false;
+        if (ParseFilterKey(e.key, n, isColor)) {
+            (isColor ? colorByN : patternByN).emplace(n, e.value);
+            continue;
+        }
+        entries.push_back(e.key + L"=" + e.value);
+    }
+    std::vector<UserFilter> filters;
+    for (const auto& [n, pattern] : patternByN) {
+        UserFilter f;
+        f.pattern = pattern;
+        f.hasColor = colorByN.count(n) != 0;
+        if (f.hasColor) f.own = colorByN[n];
+        filters.push_back(f);
+    }
+    edit(filters);
+    for (size_t i = 0; i < filters.size(); ++i) {
+        const std::wstring key = L"ColorFilter" + std::to_wstring(i + 1);
+        entries.push_back(key + L"=" + filters[i].pattern);
+        if (filters[i].hasColor) entries.push_back(key + L"Color=" + filters[i].own);
+    }
+    FlushProfileCache(file);
+    if (!ReplaceProfileSection(file, L"Colors", entries)) Fail(L"the host could not save its filters into " + file);
+}
+
+// The user gives one of their filters new masks in the host's dialog.
+bool RoundTrip::HostEditsFilterMasks() {
+    // Filters by hand: each theme's saved set keeps the filters as they
+    // stood under it, by design.
+    if (!autoFilters_) return false;
+    const std::vector<UserFilter*> named = UserFiltersNamedByMasks();
+    if (named.empty()) return false;
+    UserFilter& u = *named[static_cast<size_t>(losses_.Int(0, static_cast<int>(named.size()) - 1))];
+    std::wstring file;
+    Shown(ReadIni(wincmd_), L"Colors", &file);
+    const std::wstring old = u.pattern;
+    const std::wstring now = NewPattern(L"m", false, testhost::ReadBytes(file).substr(0, 2) == "\xFF\xFE");
+    action_ += " " + U8(old) + " -> " + U8(now);
+    HostSavesFilters([&](std::vector<UserFilter>& filters) {
+        for (UserFilter& f : filters) {
+            if (f.pattern == old) f.pattern = now;
+        }
+    });
+    u.pattern = now;
+    // The repair's record names a filter by its masks: under new masks the
+    // colour it shows is the one the user keeps.
+    if (u.hasColor && !u.hostSet && appliedBg_) {
+        u.own = ShownOwn(u.own, false);
+        u.earlier.insert(u.own);
+    }
+    return true;
+}
+
+// The user deletes one of their filters in the host's dialog: no theme and
+// no reset brings it back.
+bool RoundTrip::HostDeletesFilter() {
+    if (!autoFilters_) return false;
+    const std::vector<UserFilter*> named = UserFiltersNamedByMasks();
+    if (named.empty()) return false;
+    const UserFilter* u = named[static_cast<size_t>(losses_.Int(0, static_cast<int>(named.size()) - 1))];
+    const std::wstring gone = u->pattern;
+    action_ += " " + U8(gone);
+    HostSavesFilters([&](std::vector<UserFilter>& filters) {
+        filters.erase(std::remove_if(filters.begin(), filters.end(), [&](const UserFilter& f) { return f.pattern == gone; }),
+                      filters.end());
+    });
+    users_.erase(std::remove_if(users_.begin(), users_.end(), [&](const UserFilter& f) { return f.pattern == gone; }),
+                 users_.end());
+    return true;
+}
+
+// With no theme applied the user picks for a filter a colour the repair had
+// shown for it: from now on that is the user's own.
+bool RoundTrip::HostPicksShownColour() {
+    if (appliedBg_) return false;
+    std::vector<UserFilter*> shownBefore;
+    for (UserFilter* u : UserFiltersNamedByMasks()) {
+        if (u->hasColor && u->earlier.size() > 1) shownBefore.push_back(u);
+    }
+    if (shownBefore.empty()) return false;
+    UserFilter& u = *shownBefore[static_cast<size_t>(losses_.Int(0, static_cast<int>(shownBefore.size()) - 1))];
+    std::vector<std::wstring> forms;
+    for (const std::wstring& f : u.earlier) {
+        if (f != u.own) forms.push_back(f);
+    }
+    const std::wstring pick = forms[static_cast<size_t>(losses_.Int(0, static_cast<int>(forms.size()) - 1))];
+    action_ += " " + U8(u.pattern) + " -> " + U8(pick);
+    HostSavesFilters([&](std::vector<UserFilter>& filters) {
+        for (UserFilter& f : filters) {
+            if (f.pattern == u.pattern) f.own = pick;
+        }
+    });
+    u.own = pick;
+    u.hostSet = true;
+    return true;
+}
+
+// The plug-in's settings file deleted while a theme is applied (default
+// settings wanted, a new plug-in folder). The user sets again what the run
+// needs. Only while the generated filters stand as the theme wrote them:
+// with its steps or lists changed since, nothing but masks could tell them.
+bool RoundTrip::LoseSettingsFile() {
+    if (!autoFilters_ || lookChanged_) return false;
+    plugin_.reset();
+    DeleteFileW(PluginIni().c_str());
+    WriteProfileValue(PluginIni(), L"Kolorix", L"AutoBounceDarkmode", L"0");
+    // Without the repair's records a colour it moved cannot be told from one
+    // the user set: what the host shows is the user's own from now on.
+    for (UserFilter& u : users_) {
+        if (!u.hasColor) continue;
+        u.own = ShownOwn(u.own, u.hostSet);
+        u.earlier.insert(u.own);
+    }
+    for (KeptEntry& k : lightKept_) {
+        if (!k.repairable) continue;
+        k.value = ShownOwn(k.value, false);
+        k.earlier.insert(k.value);
+    }
+    // Requests still pending in the file (a theme reset a start-up left)
+    // go with it.
+    greatFlag_ = resetFlag_ = false;
+    active_.clear();
+    appliedBg_.reset();
+    appliedOtherBg_.reset();
+    recordLost_ = true;
+    Startup(false, false);
+    return true;
+}
+
+// A crash cut the record of the generated filters short: its count stays,
+// rows at its end are gone.
+bool RoundTrip::CutGeneratedRecord() {
+    if (!autoFilters_ || lookChanged_) return false;
+    FlushProfileCache(PluginIni());
+    std::vector<std::wstring> record = ReadProfileSection(PluginIni(), L"GeneratedFilters");
+    if (record.size() < 3) return false;
+    record.resize(static_cast<size_t>(losses_.Int(1, static_cast<int>(record.size()) - 1)));
+    action_ += " (" + std::to_string(record.size() - 1) + " rows left)";
+    if (!ReplaceProfileSection(PluginIni(), L"GeneratedFilters", record)) Fail(L"could not cut the record");
+    return true;
+}
+
+const RoundTrip::ActionRow RoundTrip::kRecordAndFilterActions[5] = {
+    {"plug-in settings file deleted", &RoundTrip::LoseSettingsFile},
+    {"generated-filter record cut short", &RoundTrip::CutGeneratedRecord},
+    {"host edits a filter's masks", &RoundTrip::HostEditsFilterMasks},
+    {"host deletes a filter", &RoundTrip::HostDeletesFilter},
+    {"host picks a colour the repair had shown", &RoundTrip::HostPicksShownColour},
+};
+
 // A theme was applied: the colours now stand repaired against its background.
 void RoundTrip::Applied(const std::wstring& theme) {
     appliedBg_ = ExpectedColors(ShownTheme(theme)).background;
     appliedOtherBg_.reset();
+    lookChanged_ = false;
+    recordLost_ = false;
     auto pair = pairs_.find(theme);
     if (pair != pairs_.end()) {
         ++st_.pairApplications;
@@ -1060,6 +1274,7 @@ std::wstring RoundTrip::ShownTheme(const std::wstring& entry) const {
 
 // After a reset the user's own values stand, and the user's own title text.
 void RoundTrip::ResetDone() {
+    recordLost_ = false;
     active_.clear();
     appliedBg_.reset();
     appliedOtherBg_.reset();
@@ -1431,10 +1646,10 @@ void RoundTrip::CheckApplied(const std::wstring& entry) {
 }
 
 // A restored colour section against the backup it came from: the backup's
-// entries in their order (a filter's colour may be the user's newer one,
-// and a filter without colour may have gained one), then the user's filters
-// the backup lacks; a redirect exactly as the backup has it. Whether every
-// user filter is there with the user's own colour, and no key twice, is
+// entries other than filters in their order, with the user's options laid
+// over them, then the user's filters as the user has them now, in their
+// order; a redirect exactly as the backup has it. Whether every user filter
+// is there with the user's own colour, and no key twice, is
 // CheckUserFiltersAndKept's.
 std::vector<IniItem> RoundTrip::WithOptions(const std::vector<IniItem>& backup, const std::vector<KeptEntry>& kept) {
     if (std::any_of(backup.begin(), backup.end(), [](const IniItem& e) {
@@ -1443,7 +1658,9 @@ std::vector<IniItem> RoundTrip::WithOptions(const std::vector<IniItem>& backup, 
         return backup;
     std::vector<IniItem> out = backup;
     for (const KeptEntry& k : kept) {
-        if (IsBaseKey(k.key) || k.repairable || SameText(k.key, L"RedirectSection")) continue;
+        // A colour the repair may move comes back as the user's own value
+        // (which a lost record leaves at the one shown).
+        if (IsBaseKey(k.key) || SameText(k.key, L"RedirectSection")) continue;
         auto at = std::find_if(out.begin(), out.end(),
                                [&](const IniItem& e) { return e.hasEquals && SameText(e.key, k.key); });
         if (at != out.end()) {
@@ -1468,24 +1685,33 @@ void RoundTrip::CheckRestoredColors(const std::vector<IniItem>& got, const std::
         CompareEntries(got, backup, what + L" (a redirect gets nothing added)");
         return;
     }
-    auto isFilterColour = [](const IniItem& e) {
+    // The backup gives back what is not a filter; the filters are the
+    // user's as the user has them now, in their order (with hand-made
+    // filters each theme's saved set holds them as they stood under it:
+    // which of them stand is CheckUserFiltersAndKept's).
+    std::vector<IniItem> want, have;
+    std::map<std::wstring, std::wstring, NumberLess> masks;
+    for (const IniItem& e : WithOptions(backup, lightKept_)) {
         std::wstring n;
         bool isColor = false;
-        return e.hasEquals && ParseFilterKey(e.key, n, isColor) && isColor;
-    };
-    std::vector<IniItem> want, have;
-    for (const IniItem& e : WithOptions(backup, lightKept_)) {
-        if (!isFilterColour(e)) want.push_back(e);
+        if (!(e.hasEquals && ParseFilterKey(e.key, n, isColor))) want.push_back(e);
     }
     for (const IniItem& e : got) {
-        if (!isFilterColour(e)) have.push_back(e);
+        std::wstring n;
+        bool isColor = false;
+        if (!(e.hasEquals && ParseFilterKey(e.key, n, isColor))) {
+            have.push_back(e);
+        } else if (!isColor) {
+            masks.emplace(n, e.value);
+        }
     }
-    if (have.size() < want.size()) {
-        CompareEntries(have, want, what);
-        return;
-    }
-    have.resize(want.size());
-    CompareEntries(have, want, what + L" (the backup's entries first)");
+    CompareEntries(have, want, what + L" (the backup's entries beside the filters)");
+    if (!autoFilters_) return;
+    ++st_.entriesChecked;
+    std::wstring gotMasks, wantMasks;
+    for (const auto& [n, m] : masks) gotMasks += L" [" + m + L"]";
+    for (const UserFilter& u : users_) wantMasks += L" [" + u.pattern + L"]";
+    if (gotMasks != wantMasks) Fail(what + L": filters" + gotMasks + L", expected the user's latest" + wantMasks);
 }
 
 // After a great reset: the colour sections are the backup's with the user's
@@ -1611,6 +1837,15 @@ void RoundTrip::Run(int steps) {
             HostResavesFile();
             prelude_ += action_ + "; then ";
         }
+        if (step_ > 1 && losses_.Chance(0.1)) {
+            const ActionRow& row = kRecordAndFilterActions[static_cast<size_t>(
+                losses_.Int(0, static_cast<int>(std::size(kRecordAndFilterActions)) - 1))];
+            action_ = row.name;
+            if ((this->*row.act)()) ++st_.recordAndFilterActions;
+            if (::testing::Test::HasFatalFailure()) return;
+            CheckUserFiltersAndKept(false);
+            prelude_ += action_ + "; then ";
+        }
         const PreState pre = Capture();
         // The host loads the plug-in first; later, anything can happen.
         const int roll = step_ == 1 ? 0 : rng_.Int(1, 100);
@@ -1728,10 +1963,10 @@ void RunKind(Kind kind, unsigned long long defaultSeed, int configurations, int 
         if (::testing::Test::HasFatalFailure()) break;
     }
     std::printf("round trips (%s): %d configurations, %d steps (%d applying a light/dark pair), %lld entries "
-                "checked, %d faults, %d backups put aside by resets; noticed: up to %d user filters twice in one "
-                "section (seeds %llu..%llu)\n",
+                "checked, %d faults, %d backups put aside by resets, %d filter edits and lost records; noticed: up to %d "
+                "user filters twice in one section (seeds %llu..%llu)\n",
                 KindName(kind), st.configurations, st.steps, st.pairApplications, st.entriesChecked, st.failures,
-                st.retiredBackups, st.duplicateFilters, base, base + static_cast<unsigned long long>(configurations) - 1);
+                st.retiredBackups, st.recordAndFilterActions, st.duplicateFilters, base, base + static_cast<unsigned long long>(configurations) - 1);
     std::fflush(stdout);
 }
 
@@ -1804,7 +2039,8 @@ TEST_F(RoundTripFound, AFileInTheWayOfTheFirstMoveIsKeptBeforeItIsChangedAndPutB
     Open(L"! Reset");
     EXPECT_EQ(testhost::ReadBytes(colorIni), leftover);
     EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"RedirectSection"), L"<missing>");
-    EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"ColorFilter3"), L"*.mine;");
+    // The user's filter under the number it has now: the first.
+    EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"ColorFilter1"), L"*.mine;");
 }
 
 // A Unicode configuration file's filter with a character outside the code
@@ -1826,7 +2062,7 @@ TEST_F(RoundTripFound, UnicodeColoursMovedIntoAnAnsiFileThereKeepEveryCharacter)
 
     Open(L"! Reset");
     EXPECT_EQ(testhost::ReadBytes(colorIni), before);
-    EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"ColorFilter3"), L"*.\u03a9mega;");
+    EXPECT_EQ(Value(env.wincmdIni(), L"Colors", L"ColorFilter1"), L"*.\u03a9mega;");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include "core/apply/record_fallback.h"
 #include "core/filters/base_colors.h"
 #include "core/filters/filter_sections.h"
 #include "core/filters/filter_records.h"
@@ -16,6 +17,7 @@
 #include "core/text/ini_helpers.h"
 #include "core/plugin/plugin_paths.h"
 #include "core/plugin/plugin_settings.h"
+#include "core/plugin/theme_pairs.h"
 #include "core/text/text_rules.h"
 #include "core/plugin/theme_pool.h"
 
@@ -147,6 +149,31 @@ std::vector<std::wstring> BuildRestoredColorsSection(const std::vector<std::wstr
     }
     result.insert(result.end(), appended.begin(), appended.end());
     return result;
+}
+
+std::vector<std::wstring> RestoreColorsWithUserFilters(const std::vector<std::wstring>& backupSection,
+                                                       const std::vector<ForeignColorFilter>& userFilters) {
+    for (const std::wstring& entry : backupSection) {
+        if (IsRedirectEntry(entry)) return backupSection;
+    }
+    std::vector<std::wstring> out;
+    out.reserve(backupSection.size() + 2 * userFilters.size());
+    for (const std::wstring& entry : backupSection) {
+        const ProfileEntry e = SplitProfileEntry(entry);
+        std::wstring n;
+        bool isColor = false;
+        if (e.hasEquals && ParseTrimmedFilterKey(e.key, n, isColor)) continue;
+        out.push_back(entry);
+    }
+    // Under the numbers they have now: their order is the user's order
+    // (the host takes the first filter that matches), and a theme's saved
+    // filter set, laid over the section by key, finds each filter under the
+    // number it was saved with.
+    for (const ForeignColorFilter& f : userFilters) {
+        out.push_back(ColorFilterKey(f.number, false) + L"=" + f.pattern);
+        if (f.hasColor) out.push_back(ColorFilterKey(f.number, true) + L"=" + f.color);
+    }
+    return out;
 }
 
 namespace {
@@ -317,7 +344,10 @@ bool ReadForReset(const std::wstring& wincmdIniPath, const std::wstring& pluginI
     if (!ReadOk(r.lightNow, bad)) return false;
     r.moved = ReadMovedColors(pluginIniPath, &bad);
     if (!ReadOk(pluginIniPath, bad)) return false;
-    r.generated = ReadGeneratedFilters(pluginIniPath, &bad);
+    const bool hostDark = HostShowsDarkColors(wincmdIniPath, &bad);
+    if (!ReadOk(wincmdIniPath, bad)) return false;
+    r.generated = ReadGeneratedFiltersOrProve(PluginDirOf(pluginIniPath), wincmdIniPath, r.lightNow, r.lightSection,
+                                              hostDark, ReadMinimumContrast(pluginIniPath), &bad);
     if (!ReadOk(pluginIniPath, bad)) return false;
 
     bool filesKnown = true;
@@ -577,21 +607,25 @@ ResetPlan PlanGreatReset(const ResetReadings& r) {
                 p.entries = CarryUserColorSettings(p.entries, settings);
         }
     }
-    // The user's own filters go where the host reads "Colors" after the
-    // reset.
+    // The user's own filters, as they are now, go where the host reads
+    // "Colors" after the reset: in place of the backup's filters where a
+    // backup restores that section, laid over the filters of a file no
+    // backup restores (those are the user's too). Where nothing tells which
+    // filters the system wrote but their masks, a filter of the user's with
+    // such masks would pass for the system's: the backup's filters then come
+    // back, with the user's laid over them.
     const std::vector<ForeignColorFilter> userFilters = CollectUserColorFilters(r.lightSection, r.moved, r.generated);
-    if (!userFilters.empty()) {
-        bool merged = false;
-        for (PlannedSection& p : sections) {
-            if (p.section == 0 && IsSameFilePath(p.file, r.readAfter[0])) {
-                p.entries = BuildRestoredColorsSection(p.entries, userFilters);
-                merged = true;
-            }
+    bool merged = false;
+    for (PlannedSection& p : sections) {
+        if (p.section == 0 && IsSameFilePath(p.file, r.readAfter[0])) {
+            p.entries = r.generated.known ? RestoreColorsWithUserFilters(p.entries, userFilters)
+                                          : BuildRestoredColorsSection(p.entries, userFilters);
+            merged = true;
         }
-        if (!merged && !IsSameFilePath(r.readAfter[0], r.lightNow))
-            sections.push_back({r.readAfter[0], 0, BuildRestoredColorsSection(r.readAfterLightNow, userFilters),
-                                r.readAfterLightNow});
     }
+    if (!userFilters.empty() && !merged && !IsSameFilePath(r.readAfter[0], r.lightNow))
+        sections.push_back({r.readAfter[0], 0, BuildRestoredColorsSection(r.readAfterLightNow, userFilters),
+                            r.readAfterLightNow});
     // A colour file with nothing of the user's beside the colours, and no
     // user filters or settings to take in, gets its backup's bytes back whole.
     for (const ResetFileReading* f : wholeFiles) {

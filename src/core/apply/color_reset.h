@@ -18,14 +18,27 @@ struct PluginSettings;
 std::vector<std::wstring> CarryUserColorSettings(const std::vector<std::wstring>& restoredSection,
                                                  const std::vector<std::wstring>& userSettings);
 
-// The restored section: the backup's entries in order, with the user's own
-// filters laid over them. A filter whose masks the backup holds keeps the
-// backup's number and takes the user's colour in place; any other is
-// appended under its own number, or under the next free one when the backup
-// uses that number, so no key stands twice. A section that is a redirect
+// A section with the user's own filters laid over its filters (a file no
+// backup restores, whose filters are the user's too; or a backup where
+// nothing but masks tells the generated filters, so a filter of the user's
+// with such masks comes back from it): its entries in order. A filter whose
+// masks the section holds keeps the section's number and takes the user's
+// colour in place; any other is appended under its own number, or under the
+// next free one when the section uses that number, so no key stands twice. A section that is a redirect
 // is restored as it is: the filters belong into the file it names.
 std::vector<std::wstring> BuildRestoredColorsSection(const std::vector<std::wstring>& backupSection,
                                                      const std::vector<ForeignColorFilter>& userFilters);
+
+// The restored "Colors" where the host reads it after the reset: the
+// backup's entries other than filters, in order, then the user's own filters
+// as the section holds them now (CollectUserColorFilters: their masks, order,
+// colours and deletions, a colour the repair moved given back as the user's
+// own), under the numbers they have now. The backup's filters give nothing
+// back: every one of them the user kept is among the user's filters now,
+// the system never changes a user's masks, and a filter the user deleted
+// since stays deleted. A section that is a redirect is restored as it is.
+std::vector<std::wstring> RestoreColorsWithUserFilters(const std::vector<std::wstring>& backupSection,
+                                                       const std::vector<ForeignColorFilter>& userFilters);
 
 // What a great reset found and did.
 enum class GreatResetResult {

@@ -1,4 +1,5 @@
 #include "core/apply/panel_preview.h"
+#include "core/apply/record_fallback.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -405,6 +406,10 @@ ApplyReadings ReadApplyReadings(const std::wstring& pluginDir, const std::wstrin
     if (colorsFile.empty()) return readings;
     FlushProfileCache(colorsFile);
     readings.colorsSection = ReadProfileSection(colorsFile, L"Colors");
+    // As the application finds them, a lost record made good.
+    readings.generatedBefore = ReadGeneratedFiltersOrProve(pluginDir, wincmdIniPath, colorsFile,
+                                                           readings.colorsSection, readings.hostDark,
+                                                           readings.minRatio);
     return readings;
 }
 

@@ -9,6 +9,7 @@
 #include "core/filters/saved_filters.h"
 #include "core/filters/filter_contrast.h"
 #include "core/apply/color_reset.h"
+#include "core/apply/record_fallback.h"
 #include "core/text/file_failures.h"
 #include "core/host/host_colors.h"
 #include "core/text/ini_helpers.h"
@@ -192,8 +193,11 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
     readings.colorBlindSafe = ReadSettingSwitch(pluginIniPath, Setting::ColorBlindSafe, &colorBlindSetting);
     if (!colorBlindSetting.key.empty()) warnings.push_back(colorBlindSetting);
     // Which filters the system wrote last time: the user's own filters are
-    // the others, whatever their masks.
-    readings.generatedBefore = ReadGeneratedFilters(pluginIniPath, &unreadable);
+    // the others, whatever their masks. A lost record is made good from
+    // what can be proved.
+    readings.generatedBefore = ReadGeneratedFiltersOrProve(pluginDir, wincmdIniPath, lightColorsFile,
+                                                           readings.colorsSection, hostDark, readings.minRatio,
+                                                           &unreadable, displayName, &entry.text);
     if (unreadable) {
         NoteFileFailure(L"Liste erzeugter Farbfilter nicht lesbar - nichts geschrieben", pluginIniPath, GetLastError());
         return stop(ApplyFailure::RecordsUnreadable);

@@ -70,16 +70,30 @@ GeneratedFilterRecord ReadGeneratedFilters(const std::wstring& pluginIniPath, bo
     const std::vector<std::wstring> entries = ReadProfileSection(pluginIniPath, kGeneratedFiltersSection, &failed);
     if (unreadable) *unreadable = failed;
     if (failed) return record;
+    std::wstring count;
+    bool damaged = false;
     for (const std::wstring& entry : entries) {
         const ProfileEntry e = SplitProfileEntry(entry);
         if (!e.hasEquals) continue;
         if (SameProfileKey(e.key, L"Count")) {
             record.known = record.stored = true;
+            count = TrimWs(e.value);
             continue;
         }
         const size_t comma = e.value.find(L',');
-        if (comma == std::wstring::npos) continue;
+        if (comma == std::wstring::npos) {
+            damaged = true;
+            continue;
+        }
         record.filters.push_back({UnescapeIdentity(e.value.substr(comma + 1)), e.value.substr(0, comma)});
+    }
+    // A record that does not hold the filters it counts (a file cut short by
+    // a crash, edited by hand) is no record: the generated filters it lost
+    // would pass for the user's.
+    if (record.known && (damaged || count != std::to_wstring(record.filters.size()))) {
+        record.known = false;
+        record.filters.clear();
+        return record;
     }
     if (record.known) return record;
     record.filters.clear();

@@ -12,8 +12,10 @@
 // ([GeneratedFilters] of the plug-in settings file: "Count=<n>", then
 // "<i>=<colour>,<masks>"). A filter is generated because the system wrote
 // it, not because of its masks: a user may well choose a mask the system
-// also writes. known is false for a settings file from before the record;
-// the masks of the pattern table then tell, as they did when it was kept.
+// also writes. known is false for a settings file from before the record,
+// or a record that does not hold the filters it counts (cut short); the
+// masks of the pattern table then tell, as they did before it was kept
+// (record_fallback.h proves more where it can).
 struct GeneratedFilterRecord {
     bool known = false;
     bool stored = false;  // the settings file holds it (known without it: none written)
