@@ -1219,6 +1219,9 @@ bool RoundTrip::CutGeneratedRecord() {
     record.resize(static_cast<size_t>(losses_.Int(1, static_cast<int>(record.size()) - 1)));
     action_ += " (" + std::to_string(record.size() - 1) + " rows left)";
     if (!ReplaceProfileSection(PluginIni(), L"GeneratedFilters", record)) Fail(L"could not cut the record");
+    // As with a deleted file: what the rows cut off named can be proved
+    // only while the theme's look and lists stay as applied.
+    recordLost_ = true;
     return true;
 }
 
