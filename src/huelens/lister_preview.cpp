@@ -125,10 +125,9 @@ FileTypeCardColor FileTypeCardColorOf(const ListerState& state, const TermColorF
     const TermColors shown = WithSteps(state.colors, state.fontStep, state.bgStep);
     FileTypeCardColor out;
     out.theme = shown.*field.member;
-    const COLORREF repaired = state.hasOtherMember ? ReadableOnBothBackgrounds(out.theme, shown.background,
-                                                                               state.otherColors.background,
-                                                                               state.minRatio)
-                                                   : ReadableColor(out.theme, shown.background, state.minRatio);
+    const COLORREF repaired =
+        ReadableFilterColor(out.theme, shown.background,
+                            state.hasOtherMember ? &state.otherColors.background : nullptr, state.minRatio);
     out.applied = repaired;
     if (state.previewReady && !state.previews.empty()) {
         const std::vector<COLORREF>& written = state.previews.front().categoryColors;

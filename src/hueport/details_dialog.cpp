@@ -387,8 +387,8 @@ bool ColorBlindMovedColor(const ThemeDetailsView& view, COLORREF TermColors::*me
 
 COLORREF ThemeDetailsAppliedColor(const ThemeDetailsView& view, COLORREF own) {
     const COLORREF background = view.loaded.colors.background;
-    return view.hasOtherBackground ? ReadableOnBothBackgrounds(own, background, view.otherBackground, view.minRatio)
-                                   : ReadableColor(own, background, view.minRatio);
+    return ReadableFilterColor(own, background, view.hasOtherBackground ? &view.otherBackground : nullptr,
+                               view.minRatio);
 }
 
 void PaintThemeDetails(HWND hDlg, HDC dc, const ThemeDetailsView& view) {

@@ -114,8 +114,7 @@ ColorBlindMoves KeepCategoriesApart(ColorSection& section, const FilterNumberSet
             if (e.category == category) return EntryColor(*e.entry, CLR_INVALID);
         }
         const COLORREF own = ResolveExtCategoryColor(category, colors);
-        return otherBackground ? ReadableOnBothBackgrounds(own, colors.background, *otherBackground, minRatio)
-                               : ReadableColor(own, colors.background, minRatio);
+        return ReadableFilterColor(own, colors.background, otherBackground, minRatio);
     };
     ColorBlindInput input;
     input.backgrounds = {colors.background};

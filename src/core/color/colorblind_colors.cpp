@@ -310,8 +310,10 @@ COLORREF FollowColorBlindMove(COLORREF follower, COLORREF from, COLORREF to, con
         return true;
     };
     if (keepsRatios(candidate)) return candidate;
-    COLORREF readable = candidate;
-    if (backgrounds.size() >= 2) readable = ReadableOnBothBackgrounds(candidate, backgrounds[0], backgrounds[1], minRatio);
-    else if (!backgrounds.empty()) readable = ReadableColor(candidate, backgrounds[0], minRatio);
+    const COLORREF readable =
+        backgrounds.empty()
+            ? candidate
+            : ReadableFilterColor(candidate, backgrounds[0], backgrounds.size() >= 2 ? &backgrounds[1] : nullptr,
+                                  minRatio);
     return keepsRatios(readable) ? readable : follower;
 }

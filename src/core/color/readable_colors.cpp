@@ -260,6 +260,11 @@ COLORREF ReadableOnBothBackgrounds(COLORREF color, COLORREF shownBackground, COL
     return ReadableColor(color, shownBackground, minRatio);
 }
 
+COLORREF ReadableFilterColor(COLORREF color, COLORREF background, const COLORREF* otherBackground, double minRatio) {
+    return otherBackground ? ReadableOnBothBackgrounds(color, background, *otherBackground, minRatio)
+                           : ReadableColor(color, background, minRatio);
+}
+
 COLORREF ReadableMarkColor(COLORREF mark, COLORREF background, COLORREF text, double minRatio) {
     if (!(minRatio > 1.0)) return mark;
     const COLORREF readable = ReadableColor(mark, background, minRatio);

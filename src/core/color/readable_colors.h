@@ -65,6 +65,12 @@ bool ReadableColorOnBoth(COLORREF color, COLORREF shown, COLORREF other, double 
 COLORREF ReadableOnBothBackgrounds(COLORREF color, COLORREF shownBackground, COLORREF otherBackground,
                                    double minRatio = kDefaultMinimumContrast);
 
+// The colour a filter colour is written in: readable on `background`, and
+// for a light/dark pair (otherBackground not null) on the other member's
+// background too where its hue allows (ReadableOnBothBackgrounds). The one
+// rule the apply, its preview, the details window and the viewer share.
+COLORREF ReadableFilterColor(COLORREF color, COLORREF background, const COLORREF* otherBackground, double minRatio);
+
 // How far (Oklab) the mark colour stays from the panel's text colour: the
 // host draws marked names in the mark colour and the others in the text
 // colour, so a mark that close to the text is no mark at all.

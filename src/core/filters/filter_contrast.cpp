@@ -72,9 +72,7 @@ ContrastRepair RepairLowContrastEntries(ColorSection& section, COLORREF backgrou
         auto known = readable.find(own);
         if (known == readable.end()) {
             const unsigned long made =
-                otherBackground
-                    ? ReadableOnBothBackgrounds(static_cast<COLORREF>(own), background, *otherBackground, minRatio)
-                    : ReadableColor(static_cast<COLORREF>(own), background, minRatio);
+                ReadableFilterColor(static_cast<COLORREF>(own), background, otherBackground, minRatio);
             known = readable.emplace(own, made).first;
         }
         const unsigned long target = known->second;
