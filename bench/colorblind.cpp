@@ -13,25 +13,9 @@
 #include "core/color/colorblind_colors.h"
 #include "core/color/readable_colors.h"
 #include "core/theme/theme_colors.h"
+#include "corpus.h"
 
 namespace {
-
-std::vector<std::wstring> g_names;
-
-std::vector<TermColors> LoadCorpus() {
-    std::vector<TermColors> schemes;
-    const std::wstring dir = HUE_CORPUS_DIR;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir + L"\\*.json").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return schemes;
-    do {
-        std::vector<InvalidEntry> invalid;
-        schemes.push_back(ParseTermColors(ReadJsonFileAsUtf8(dir + L"\\" + fd.cFileName), invalid));
-        g_names.push_back(fd.cFileName);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    return schemes;
-}
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -49,7 +33,7 @@ bool AnyPairCloser(const std::array<COLORREF, 6>& c, ColorVision vision, double 
 }  // namespace
 
 int wmain() {
-    const std::vector<TermColors> schemes = LoadCorpus();
+    const std::vector<testhost::CorpusScheme> schemes = testhost::LoadCorpusSchemes(HUE_CORPUS_DIR);
     if (schemes.empty()) {
         std::printf("no corpus at %ls\n", HUE_CORPUS_DIR);
         return 1;
@@ -59,9 +43,9 @@ int wmain() {
     double largestOfAll = 0;
     std::wstring showcase;  // the scheme whose move that met every target is largest
     double showcaseMove = 0;
-    size_t index = 0;
     double seconds = 0;
-    for (const TermColors& t : schemes) {
+    for (const testhost::CorpusScheme& scheme : schemes) {
+        const TermColors& t = scheme.colors;
         ColorBlindInput in;
         const COLORREF own[6] = {t.red, t.green, t.yellow, t.blue, t.purple, t.cyan};
         for (size_t i = 0; i < 6; ++i) in.colors[i] = ReadableColor(own[i], t.background, kDefaultMinimumContrast);
@@ -79,9 +63,8 @@ int wmain() {
         for (size_t i = 0; i < 6; ++i) most = std::max(most, OklabDistance(r.colors[i], in.colors[i]));
         if (r.shortPairs.empty() && most > showcaseMove) {
             showcaseMove = most;
-            showcase = g_names[index];
+            showcase = scheme.file;
         }
-        ++index;
         if (most > 0) {
             ++moved;
             largest.push_back(most);

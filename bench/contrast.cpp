@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "bench_util.h"
+#include "corpus.h"
 #include "core/filters/filter_generation.h"
 #include "core/filters/filter_contrast.h"
 #include "core/theme/ext_categories.h"
@@ -25,27 +26,7 @@
 
 namespace {
 
-struct Scheme {
-    std::wstring name;
-    TermColors colors;
-};
-
-std::vector<Scheme> LoadCorpus() {
-    std::vector<Scheme> schemes;
-    const std::wstring dir = HUE_CORPUS_DIR;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir + L"\\*.json").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return schemes;
-    do {
-        std::vector<InvalidEntry> invalid;
-        Scheme s;
-        s.name = fd.cFileName;
-        s.colors = ParseTermColors(ReadJsonFileAsUtf8(dir + L"\\" + fd.cFileName), invalid);
-        schemes.push_back(s);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    return schemes;
-}
+using Scheme = testhost::CorpusScheme;
 
 std::vector<COLORREF> Palette(const TermColors& t) {
     std::vector<COLORREF> out;
@@ -156,7 +137,7 @@ std::vector<std::wstring> GeneratedSection(const TermColors& colors) {
 }  // namespace
 
 int wmain() {
-    const std::vector<Scheme> corpus = LoadCorpus();
+    const std::vector<Scheme> corpus = testhost::LoadCorpusSchemes(HUE_CORPUS_DIR);
     std::printf("corpus: %zu schemes\n", corpus.size());
     if (corpus.empty()) return 1;
 

@@ -10,6 +10,8 @@
 #include "core/color/colorblind_colors.h"
 #include "core/color/readable_colors.h"
 #include "core/theme/theme_colors.h"
+#include "corpus.h"
+#include "testhost.h"
 
 namespace {
 
@@ -149,15 +151,11 @@ TEST(ColorBlindColors, AFollowerTakesItsBaseColoursMove) {
 // Every scheme of the corpus, its six category colours after the contrast
 // repair: the rules hold, and the step reaches the targets in most.
 TEST(ColorBlindColors, EverySchemeOfTheCorpusKeepsTheRules) {
-    WIN32_FIND_DATAW fd;
-    const std::wstring dir = HUE_CORPUS_DIR;
-    HANDLE h = FindFirstFileW((dir + L"\\*.json").c_str(), &fd);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    int schemes = 0, met = 0;
-    do {
-        std::vector<InvalidEntry> invalid;
-        const TermColors t = ParseTermColors(ReadJsonFileAsUtf8(dir + L"\\" + fd.cFileName), invalid);
-        SCOPED_TRACE(testing::Message() << std::string(fd.cFileName, fd.cFileName + wcslen(fd.cFileName)));
+    const std::vector<testhost::CorpusScheme> schemes = testhost::LoadCorpusSchemes(HUE_CORPUS_DIR);
+    int met = 0;
+    for (const testhost::CorpusScheme& scheme : schemes) {
+        const TermColors& t = scheme.colors;
+        SCOPED_TRACE(testhost::WideToUtf8(scheme.file));
         ColorBlindInput in;
         const COLORREF own[6] = {t.red, t.green, t.yellow, t.blue, t.purple, t.cyan};
         for (size_t i = 0; i < 6; ++i) in.colors[i] = ReadableColor(own[i], t.background, 3.0);
@@ -165,9 +163,7 @@ TEST(ColorBlindColors, EverySchemeOfTheCorpusKeepsTheRules) {
         const ColorBlindResult out = ColorBlindSafeColors(in);
         ExpectRulesHeld(in, out);
         if (out.shortPairs.empty()) ++met;
-        ++schemes;
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    EXPECT_EQ(schemes, 605);
+    }
+    EXPECT_EQ(schemes.size(), 605u);
     EXPECT_GE(met, 450);
 }

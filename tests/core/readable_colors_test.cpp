@@ -11,6 +11,8 @@
 #include "core/color/readable_colors.h"
 #include "core/theme/theme_colors.h"
 #include "core/plugin/theme_pairs.h"
+#include "corpus.h"
+#include "testhost.h"
 
 namespace {
 
@@ -255,16 +257,10 @@ TEST(ReadableMarkColor, ReadsOnTheBackgroundAndStaysApartFromTheText) {
 // Every scheme of the corpus: the mark and the cursor bar readable as the
 // host gets them, the mark apart from the text, a mark that was both left alone.
 TEST(ReadableMarkColor, EverySchemeOfTheCorpusGetsReadableMarksAndCursor) {
-    WIN32_FIND_DATAW fd;
-    const std::wstring dir = HUE_CORPUS_DIR;
-    HANDLE h = FindFirstFileW((dir + L"\\*.json").c_str(), &fd);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    int schemes = 0;
-    do {
-        std::vector<InvalidEntry> invalid;
-        const TermColors t = ParseTermColors(ReadJsonFileAsUtf8(dir + L"\\" + fd.cFileName), invalid);
-        ++schemes;
-        SCOPED_TRACE(testing::Message() << std::string(fd.cFileName, fd.cFileName + wcslen(fd.cFileName)));
+    const std::vector<testhost::CorpusScheme> schemes = testhost::LoadCorpusSchemes(HUE_CORPUS_DIR);
+    for (const testhost::CorpusScheme& scheme : schemes) {
+        const TermColors& t = scheme.colors;
+        SCOPED_TRACE(testhost::WideToUtf8(scheme.file));
         // Through the step that makes the look the host gets.
         const TermColors applied = ReadableLook(ThemeLook(t), 3.0).light;
         const COLORREF mark = applied.selectionBackground;
@@ -279,7 +275,6 @@ TEST(ReadableMarkColor, EverySchemeOfTheCorpusGetsReadableMarksAndCursor) {
         if (ContrastRatio(t.cursorColor, t.background) >= 3.0) {
             EXPECT_EQ(cursor, t.cursorColor);
         }
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    EXPECT_EQ(schemes, 605);
+    }
+    EXPECT_EQ(schemes.size(), 605u);
 }

@@ -4,6 +4,7 @@
 
 #include "core/theme/theme_colors.h"
 #include "core/plugin/theme_pairs.h"
+#include "corpus.h"
 #include "testhost.h"
 
 namespace {
@@ -234,19 +235,12 @@ TEST(ColorMath, EveryColourSurvivesTheHslRoundTrip) {
 TEST(ThemeColors, RealCorpusReadsWithoutWarnings) {
     const std::wstring dir = HUE_CORPUS_DIR;
     if (!testhost::FileExists(dir)) GTEST_SKIP() << "corpus folder not found: " << testhost::WideToUtf8(dir);
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir + L"\\*.json").c_str(), &fd);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    int files = 0;
-    do {
-        std::vector<InvalidEntry> invalid;
-        ParseTermColors(ReadJsonFileAsUtf8(dir + L"\\" + fd.cFileName), invalid);
-        EXPECT_TRUE(invalid.empty()) << testhost::WideToUtf8(fd.cFileName) << ": "
-                                     << testhost::WideToUtf8(invalid.empty() ? L"" : invalid[0].key);
-        ++files;
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    EXPECT_EQ(files, 605);
+    const std::vector<testhost::CorpusScheme> schemes = testhost::LoadCorpusSchemes(dir);
+    for (const testhost::CorpusScheme& s : schemes) {
+        EXPECT_TRUE(s.invalid.empty()) << testhost::WideToUtf8(s.file) << ": "
+                                       << testhost::WideToUtf8(s.invalid.empty() ? L"" : s.invalid[0].key);
+    }
+    EXPECT_EQ(schemes.size(), 605u);
 
     // A few exact colours, taken from the files' own text.
     struct Known {
