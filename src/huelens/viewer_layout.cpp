@@ -111,6 +111,19 @@ DashboardLayout LayoutDashboard(int clientWidth, int dpi, const std::wstring& ti
     int statusBottom = S(kStatusBottom, dpi);
     int cardsTop = S(kCardsTop, dpi);
     const int sectionTop = S(kSectionTop, dpi);
+    // A pair's member link sits at the right end of a line (the title's
+    // when compact, the status's otherwise); the line's text ends before it.
+    auto placeMemberLink = [&](int top, int bottom) {
+        if (memberLink.empty()) return right;
+        const RECT link = ButtonBox(left, right, top, kMemberLinkWidth, dpi, bottom);
+        page.memberLink = {FontRole::Small, link, memberLink, kLine | DT_RIGHT, kMutedText};
+        return static_cast<int>(link.left) - S(kSectionToButton, dpi);
+    };
+    auto placeToggle = [&](int top, int bottom) {
+        const RECT toggle = ButtonBox(left, cardsRight, top, kToggleWidth, dpi, bottom);
+        page.toggle = {FontRole::Small, toggle, L"Edit file extensions \u00BB", kLine | DT_RIGHT, kMutedText};
+        return static_cast<int>(toggle.left) - S(kSectionToButton, dpi);
+    };
     if (page.compactHeader) {
         statusTop = S(kCompactStatusTop, dpi);
         statusBottom = S(kCompactStatusBottom, dpi);
@@ -119,35 +132,20 @@ DashboardLayout LayoutDashboard(int clientWidth, int dpi, const std::wstring& ti
         // right), the status with the toggle at its right under it; the
         // status says what a click does, so the section title is left out.
         const int titleTop = S(kCompactTitleTop, dpi);
-        int titleRight = right;
-        if (!memberLink.empty()) {
-            const RECT link = ButtonBox(left, right, titleTop, kMemberLinkWidth, dpi, statusTop);
-            page.memberLink = {FontRole::Small, link, memberLink, kLine | DT_RIGHT, kMutedText};
-            titleRight = link.left - S(kSectionToButton, dpi);
-        }
+        const int titleRight = placeMemberLink(titleTop, statusTop);
         page.title = {FontRole::Regular, RECT{left, titleTop, titleRight, statusTop}, title, kLine, kTitleText};
-        const RECT toggle = ButtonBox(left, cardsRight, statusTop, kToggleWidth, dpi, statusBottom);
-        page.toggle = {FontRole::Small, toggle, L"Edit file extensions \u00BB", kLine | DT_RIGHT, kMutedText};
-        page.status = {FontRole::Small, RECT{left, statusTop, toggle.left - S(kSectionToButton, dpi), statusBottom},
-                       status, kLine, statusColor};
+        const int statusRight = placeToggle(statusTop, statusBottom);
+        page.status = {FontRole::Small, RECT{left, statusTop, statusRight, statusBottom}, status, kLine, statusColor};
         page.sectionTitle = {FontRole::Section, RECT{left, statusTop, left, statusTop}, std::wstring(), kLine,
                              kMutedText};
         page.sectionRight = left;
     } else {
         page.title = {FontRole::Title, RECT{left, S(kTitleTop, dpi), right, statusTop}, title, kLine, kTitleText};
         // The button at the right end of the cards' rule.
-        const RECT toggle = ButtonBox(left, cardsRight, sectionTop, kToggleWidth, dpi);
-        page.toggle = {FontRole::Small, toggle, L"Edit file extensions \u00BB", kLine | DT_RIGHT, kMutedText};
-        page.sectionTitle =
-            SectionTitle(L"COLORS - CLICK TO EDIT", sectionTop, toggle.left - S(kSectionToButton, dpi), dpi, left);
+        const int sectionTitleRight = placeToggle(sectionTop, 0);
+        page.sectionTitle = SectionTitle(L"COLORS - CLICK TO EDIT", sectionTop, sectionTitleRight, dpi, left);
         page.sectionRight = cardsRight;
-        int statusRight = right;
-        if (!memberLink.empty()) {
-            // At the right of the status line, which ends before it.
-            const RECT link = ButtonBox(left, right, statusTop, kMemberLinkWidth, dpi, statusBottom);
-            page.memberLink = {FontRole::Small, link, memberLink, kLine | DT_RIGHT, kMutedText};
-            statusRight = link.left - S(kSectionToButton, dpi);
-        }
+        const int statusRight = placeMemberLink(statusTop, statusBottom);
         page.status = {FontRole::Small, RECT{left, statusTop, statusRight, statusBottom}, status, kLine, statusColor};
     }
 
