@@ -106,7 +106,7 @@ int HUE_STDCALL RecordProgressAnsi(int PluginNr, char* SourceName, char* TargetN
 }
 
 namespace {
-void SnapshotInto(const std::wstring& dir, const std::wstring& prefix, FileTree& out) {
+void SnapshotInto(const std::wstring& dir, const std::wstring& prefix, bool subfolders, FileTree& out) {
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return;
@@ -114,7 +114,7 @@ void SnapshotInto(const std::wstring& dir, const std::wstring& prefix, FileTree&
         const std::wstring name = fd.cFileName;
         if (name == L"." || name == L"..") continue;
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            SnapshotInto(dir + L"\\" + name, prefix + name + L"\\", out);
+            if (subfolders) SnapshotInto(dir + L"\\" + name, prefix + name + L"\\", subfolders, out);
             continue;
         }
         FileState s;
@@ -127,9 +127,9 @@ void SnapshotInto(const std::wstring& dir, const std::wstring& prefix, FileTree&
 }
 }  // namespace
 
-FileTree SnapshotTree(const std::wstring& dir) {
+FileTree SnapshotTree(const std::wstring& dir, bool subfolders) {
     FileTree out;
-    SnapshotInto(dir, L"", out);
+    SnapshotInto(dir, L"", subfolders, out);
     return out;
 }
 

@@ -66,9 +66,10 @@ struct FileState {
     FILETIME written{};
     std::string bytes;  // whole content (the folders compared here are small)
 };
-// Every file below dir, keyed by its path relative to dir.
+// Every file below dir, keyed by its path relative to dir; with
+// subfolders false only the files directly in dir.
 using FileTree = std::map<std::wstring, FileState>;
-FileTree SnapshotTree(const std::wstring& dir);
+FileTree SnapshotTree(const std::wstring& dir, bool subfolders = true);
 // "added X", "changed X", "removed X" lines, sorted by path.
 std::vector<std::wstring> DiffTrees(const FileTree& before, const FileTree& after);
 

@@ -465,7 +465,10 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring localDir = o.command == L"get" ? FullPath(o.args[2]).substr(0, FullPath(o.args[2]).rfind(L'\\')) : L"";
     const FileTree pluginBefore = WithoutFiles(SnapshotTree(pluginDir), {L"Hueport_debug.log"});
     const FileTree hostBefore = WithoutFiles(SnapshotTree(hostFolder), {L"restarts.log"});
-    const FileTree localBefore = localDir.empty() ? FileTree() : SnapshotTree(localDir);
+    // The local folder is any folder the caller names (often the temp
+    // folder, with much below it); the plug-in writes only into the folder
+    // itself, so only its own files are compared.
+    const FileTree localBefore = localDir.empty() ? FileTree() : SnapshotTree(localDir, false);
     RecordedProgress().clear();
 
     if (o.ansi) {
@@ -578,7 +581,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     PrintChanges("the plug-in folder", pluginBefore, WithoutFiles(SnapshotTree(pluginDir), {L"Hueport_debug.log"}));
     PrintChanges("the host folder", hostBefore, WithoutFiles(SnapshotTree(hostFolder), {L"restarts.log"}));
-    if (!localDir.empty()) PrintChanges("the local folder", localBefore, SnapshotTree(localDir));
+    if (!localDir.empty()) PrintChanges("the local folder", localBefore, SnapshotTree(localDir, false));
     std::printf("new log lines (%s):\n%s", U8(logPath).c_str(), U8(AnsiToWide(newLog)).c_str());
     return 0;
 }
