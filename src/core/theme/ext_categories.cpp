@@ -153,8 +153,8 @@ const PatternRow kPatternRows[] = {
         // long-standing row so that no file changes its colour: the host
         // takes the first filter that matches, and these masks match only
         // files that no earlier row colours (the table check holds it).
-        // Within a category the masks go alphabetically; a category takes a
-        // second row where one would pass kMaxFilterValueLength.
+        // Within a category the masks go alphabetically; a category takes
+        // another row where one would pass kMaxFilterValueLength.
         {L"*.3ga;*.aac;*.aif;*.aiff;*.alac;*.amr;*.au;*.caf;*.cda;*.dts;*.fcm;*.m4a;*.mid;*.midi;"
          L"*.mp4a;*.oga;*.opus;*.pcm;*.sid;*.wvc;",
          ExtCategory::AudioClean},
@@ -172,22 +172,24 @@ const PatternRow kPatternRows[] = {
          L"*.dockerignore;*.dox;*.ds_store;*.dtd;*.dump;*.editorconfig;*.enc;*.entitlements;*.epf;"
          L"*.error;*.etl;*.evtx;*.example;*.fdb_latexmk;*.fdignore;*.flake8;*.fls;*.fmp12;*.fp7;"
          L"*.gemspec;*.git;*.gitattributes;*.gitconfig;*.github;*.gitignore;*.gitmodules;*.gpg;"
-         L"*.hgrc;*.hidden-color-scheme;*.hidden-tmtheme;*.hin;*.hjson;*.idx;*.ignore;*.ilg;*.iml;"
-         L"*.ind;*.json;*.json5;*.jsonc;*.jsonl;*.jsonnet;*.kdevelop;*.key;*.last-run;*.library-ms;"
-         L"*.libsonnet;*.localized;*.localstorage;*.lock;*.lockfile;*.m4;*.mailmap;*.md5;*.mdb;"
-         L"*.mde;*.mdmp;*.mdump;*.merged-ca-bundle;*.mf;*.mount;*.nc;*.ndjson;",
+         L"*.hgrc;*.hidden-color-scheme;",
          ExtCategory::ConfigLogsProject},
-        {L"*.nib;*.nix;*.opam;*.orig;*.p12;*.p7s;*.pacnew;*.path;*.pbxproj;*.pc;*.pcap;*.pcf;*.pem;"
-         L"*.pgn;*.pgp;*.pid;*.plist;*.pol;*.pro;*.profile;*.properties;*.ps1xml;*.psf;*.rake;"
-         L"*.rdata;*.rgignore;*.rnc;*.rng;*.rproj;*.rstheme;*.sample;*.sassc;*.scan;*.scons_opt;"
-         L"*.sconsign.dblite;*.search-ms;*.service;*.sexp;*.sfv;*.sgml;*.sig;*.signature;*.skip;"
-         L"*.snapshot;*.socket;*.sqlite;*.stackdump;*.state;*.stderr;*.storyboard;*.strings;"
-         L"*.sublime-build;*.sublime-commands;*.sublime-keymap;*.sublime-project;"
-         L"*.sublime-settings;*.sublime-snippet;*.sublime-workspace;*.swap;*.swn;*.swo;*.swp;"
-         L"*.target;*.tfignore;*.tfstate;*.timer;*.timestamp;*.tml;*.tmtheme;*.toc;*.toml;"
-         L"*.torrent;*.typelib;*.ui;*.un~;*.user-ca-bundle;*.viminfo;*.wsb;*.xcconfig;*.xcsettings;"
-         L"*.xcuserstate;*.xcworkspacedata;*.xib;*.xmp;*.yaml;*.yml;*.zcompdump;*.zlogin;*.zlogout;"
-         L"*.zprofile;*.zshenv;*.zwc;",
+        {L"*.hidden-tmtheme;*.hin;*.hjson;*.idx;*.ignore;*.ilg;*.iml;*.ind;*.json;*.json5;*.jsonc;"
+         L"*.jsonl;*.jsonnet;*.kdevelop;*.key;*.last-run;*.library-ms;*.libsonnet;*.localized;"
+         L"*.localstorage;*.lock;*.lockfile;*.m4;*.mailmap;*.md5;*.mdb;*.mde;*.mdmp;*.mdump;"
+         L"*.merged-ca-bundle;*.mf;*.mount;*.nc;*.ndjson;*.nib;*.nix;*.opam;*.orig;*.p12;*.p7s;"
+         L"*.pacnew;*.path;*.pbxproj;*.pc;*.pcap;*.pcf;*.pem;*.pgn;*.pgp;*.pid;*.plist;*.pol;*.pro;"
+         L"*.profile;*.properties;*.ps1xml;*.psf;*.rake;*.rdata;*.rgignore;*.rnc;*.rng;*.rproj;"
+         L"*.rstheme;*.sample;*.sassc;*.scan;*.scons_opt;*.sconsign.dblite;*.search-ms;*.service;"
+         L"*.sexp;*.sfv;*.sgml;*.sig;*.signature;*.skip;*.snapshot;*.socket;*.sqlite;*.stackdump;"
+         L"*.state;*.stderr;",
+         ExtCategory::ConfigLogsProject},
+        {L"*.storyboard;*.strings;*.sublime-build;*.sublime-commands;*.sublime-keymap;"
+         L"*.sublime-project;*.sublime-settings;*.sublime-snippet;*.sublime-workspace;*.swap;*.swn;"
+         L"*.swo;*.swp;*.target;*.tfignore;*.tfstate;*.timer;*.timestamp;*.tml;*.tmtheme;*.toc;"
+         L"*.toml;*.torrent;*.typelib;*.ui;*.un~;*.user-ca-bundle;*.viminfo;*.wsb;*.xcconfig;"
+         L"*.xcsettings;*.xcuserstate;*.xcworkspacedata;*.xib;*.xmp;*.yaml;*.yml;*.zcompdump;"
+         L"*.zlogin;*.zlogout;*.zprofile;*.zshenv;*.zwc;",
          ExtCategory::ConfigLogsProject},
         {L"*.3g2;*.ass;*.divx;*.f4v;*.gp3;*.gp4;*.h264;*.ifo;*.m2v;*.m4v;*.ogm;*.ogv;*.ssa;*.sub;"
          L"*.sup;*.swf;*.vtt;",
@@ -206,13 +208,13 @@ const PatternRow kPatternRows[] = {
          L"*.ii;*.ipp;*.ipynb;*.jhtm;*.jhtml;*.jl;*.jsm;*.jsp;*.jsx;*.kak;*.kt;*.kts;*.lagda;"
          L"*.lagda.rst;*.lagda.tex;*.lhs;*.lisp;*.ll;*.lo;*.lua;*.matlab;*.mhtml;*.mir;*.mjs;*.ml;"
          L"*.mli;*.mll;*.mly;*.mm;*.mn;*.mojo;*.moon;*.msql;*.mustache;*.mysql;*.nb;*.nim;*.nimble;"
-         L"*.nims;*.nu;*.odin;*.p;*.patch;*.pgsql;*.pl;*.plt;*.pm;*.pod;*.pp;*.prisma;*.props;"
-         L"*.prql;*.psd1;*.psm1;*.pug;*.purs;*.pyc;*.pyo;*.r;*.raku;*.rdf;*.rego;*.rkt;*.rlib;"
-         L"*.rmeta;*.rs;*.rss;*.ru;*.s;*.sass;*.sbt;*.sc;*.scad;*.scala;*.scm;*.scpt;*.scss;*.sed;"
-         L"*.slnx;*.svelte;*.swift;*.sx;*.t;*.targets;*.tcc;*.tcl;*.td;",
+         L"*.nims;*.nu;",
          ExtCategory::SourceCode},
-        {L"*.terraform;*.tf;*.tfvars;*.tsx;*.twig;*.v;*.vala;*.vapi;*.vb;*.vba;*.vbproj;*.vim;"
-         L"*.vue;*.xaml;*.xhtml;*.xsh;*.zig;*.zsh;",
+        {L"*.odin;*.p;*.patch;*.pgsql;*.pl;*.plt;*.pm;*.pod;*.pp;*.prisma;*.props;*.prql;*.psd1;"
+         L"*.psm1;*.pug;*.purs;*.pyc;*.pyo;*.r;*.raku;*.rdf;*.rego;*.rkt;*.rlib;*.rmeta;*.rs;*.rss;"
+         L"*.ru;*.s;*.sass;*.sbt;*.sc;*.scad;*.scala;*.scm;*.scpt;*.scss;*.sed;*.slnx;*.svelte;"
+         L"*.swift;*.sx;*.t;*.targets;*.tcc;*.tcl;*.td;*.terraform;*.tf;*.tfvars;*.tsx;*.twig;*.v;"
+         L"*.vala;*.vapi;*.vb;*.vba;*.vbproj;*.vim;*.vue;*.xaml;*.xhtml;*.xsh;*.zig;*.zsh;",
          ExtCategory::SourceCode},
         {L"*.1;*.adoc;*.asciidoc;*.azw;*.azw3;*.cbr;*.cbz;*.csv;*.djvu;*.docm;*.docx;*.eml;*.epub;"
          L"*.etx;*.fb2;*.ics;*.info;*.ltx;*.mdown;*.mdx;*.mkd;*.mobi;*.msg;*.norg;*.numbers;*.odb;"

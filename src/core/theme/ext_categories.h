@@ -63,9 +63,10 @@ const std::vector<ExtPattern>& GetExtPatternTable();
 
 // The longest filter value the system writes, in characters. The profile
 // functions take far longer values (a read returns what fits the caller's
-// buffer), but the host's own reader is not documented: long lists are cut
-// into several filters of this length at most.
-constexpr size_t kMaxFilterValueLength = 1000;
+// buffer and cuts the rest without an error), but the host's own reader
+// and its buffer are not documented: long lists are cut into several
+// filters of this length at most, well inside a read buffer of 1024.
+constexpr size_t kMaxFilterValueLength = 700;
 
 // What the table check finds in a list of rows.
 enum class ExtTableProblemKind {
