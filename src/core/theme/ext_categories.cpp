@@ -493,6 +493,16 @@ bool MaskCovers(const std::wstring& earlier, const std::wstring& later) {
     return PatternCoversText(earlier.c_str(), earlier.size(), later.c_str(), laterLength);
 }
 
+// A quick test that rules out most pairs before MaskCovers: the first and
+// the last character of earlier (before a final ".") must take those of
+// later.
+bool EndsCanMeet(const std::wstring& earlier, const std::wstring& later) {
+    auto takes = [](wchar_t e, wchar_t m) { return e == L'*' || e == m || (e == L'?' && m != L'*'); };
+    const size_t earlierLast = earlier.size() - (EndsNoExtension(earlier) ? 2 : 1);
+    const size_t laterLast = later.size() - (EndsNoExtension(later) ? 2 : 1);
+    return takes(earlier[0], later[0]) && takes(earlier[earlierLast], later[laterLast]);
+}
+
 bool HasWildcard(const std::wstring& text) { return text.find_first_of(L"*?") != std::wstring::npos; }
 
 // "*.ext" with a plain extension: it covers exactly the masks that end in ".ext".
@@ -540,7 +550,8 @@ std::vector<ExtTableProblem> CheckExtPatternRows(const std::vector<ExtPattern>& 
                     consider(it->second);
             }
             for (size_t index : others) {
-                if (index < first && MaskCovers(seen[index].mask, folded)) consider(index);
+                if (index >= first) break;
+                if (EndsCanMeet(seen[index].mask, folded) && MaskCovers(seen[index].mask, folded)) consider(index);
             }
             if (first == std::wstring::npos) {
                 anyApplies = true;
