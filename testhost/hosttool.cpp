@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "capture.h"
+#include "category_tables.h"
 #include "core/text/ini_helpers.h"
 #include "core/apply/panel_preview.h"
 #include "core/plugin/theme_pairs.h"
@@ -43,6 +44,8 @@ void Usage() {
         "  colors <folder>                      print the colour sections the host would read now\n"
         "  preview <folder> <entry> <picture>   draw the panel preview of a theme or pair, as the details\n"
         "                                       window shows it, into a picture (.png or .bmp)\n"
+        "  categories                           print the README's tables of what each file-type\n"
+        "                                       category colours (Markdown, UTF-8)\n"
         "\n"
         "The plug-in folder holds (or receives) the plug-in and its themes\\ folder.\n"
         "\n"
@@ -159,7 +162,8 @@ bool ParseArgs(int argc, wchar_t** argv, Options& o) {
         const wchar_t* command;
         size_t args;
     } kCommands[] = {{L"list", 1}, {L"open", 2}, {L"properties", 2}, {L"get", 3},
-                     {L"view", 2}, {L"icons", 2}, {L"colors", 1}, {L"preview", 3}};
+                     {L"view", 2}, {L"icons", 2}, {L"colors", 1}, {L"preview", 3},
+                     {L"categories", 0}};
     for (const auto& c : kCommands) {
         if (o.command == c.command) return o.args.size() == c.args;
     }
@@ -425,6 +429,11 @@ int wmain(int argc, wchar_t** argv) {
             return 2;
         }
         return RunAtDpi(argc, argv, static_cast<DWORD>(dpi));
+    }
+    if (o.command == L"categories") {
+        const std::string text = WideToUtf8(CategoryTablesMarkdown());
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
     }
     DeclareDpiAware();
     const std::wstring pluginDir = StripSlash(FullPath(o.args[0]));

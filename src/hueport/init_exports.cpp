@@ -133,6 +133,11 @@ int FsInitCommon(int /*PluginNr*/) {
 
     DebugLog("Kolorix Funktionsstand: %d Endungs-Kategorien verfuegbar (muss 16 sein).",
              static_cast<int>(GetAllExtCategories().size()));
+    // The built-in table is checked once per process; what it keeps on
+    // purpose is no error and not logged.
+    for (const ExtTableProblem& problem : GetExtPatternTableProblems()) {
+        if (problem.knownReason.empty()) DebugLogW(L"FEHLER ", ExtTableProblemText(problem));
+    }
     DebugLog("InitializeKolorix abgeschlossen. Warnungen: %d", static_cast<int>(warnings.size()));
     LogThemeWarnings(warnings);
     LogFileFailures();

@@ -156,7 +156,8 @@ TEST(ColorFilterKeys, GeneratedPatternsAreExactTableRowsOrExtras) {
 TEST(AutoColorFilters, UserFiltersFirstThenGeneratedInTableOrder) {
     const TermColors colors = DistinctColors();
     const EffectiveColorFilters plain = BuildEffectiveColorFilters({});
-    ASSERT_EQ(plain.entries.size(), 95u);
+    const size_t rows = GetExtPatternTable().size();
+    ASSERT_EQ(plain.entries.size(), rows);
     EXPECT_TRUE(plain.ownOverridePatterns.empty());
 
     const struct {
@@ -199,9 +200,10 @@ TEST(AutoColorFilters, UserFiltersFirstThenGeneratedInTableOrder) {
                   Concat(c.expectedHead, GeneratedTail(c.firstGenerated, colors)));
     }
 
-    // The example in full: the 95 generated filters are numbered 2 to 96.
+    // The example in full: the generated filters are numbered from 2, the
+    // long-standing 95 as 2 to 96, then the rows added for more types.
     const Entries out = BuildAutoColorFilterSection(cases[0].section, plain, colors);
-    ASSERT_EQ(out.size(), 3u + 190u);
+    ASSERT_EQ(out.size(), 3u + 2u * rows);
     EXPECT_EQ(out[3], L"ColorFilter2=*+*.;*up.;*#.;");
     EXPECT_EQ(out[4], L"ColorFilter2Color=" + std::to_wstring(colors.black));
     EXPECT_EQ(out[191], L"ColorFilter96=>Directories");
@@ -214,7 +216,8 @@ TEST(AutoColorFilters, OverrideReplacesTheCategoryRowsAtItsFirstRow) {
     const TermColors colors = DistinctColors();
     const ExtCategoryOverrides overrides = {{ExtCategory::SourceCode, SplitAndValidateExtensionList(L"cpp;h")}};
     const EffectiveColorFilters effective = BuildEffectiveColorFilters(overrides);
-    ASSERT_EQ(effective.entries.size(), 95u - 19u + 1u);
+    // Its nineteen long-standing rows and the two added for more types.
+    ASSERT_EQ(effective.entries.size(), GetExtPatternTable().size() - 21u + 1u);
     EXPECT_EQ(effective.ownOverridePatterns, Entries{L"*.cpp;*.h;"});
     const std::vector<ExtPattern>& table = GetExtPatternTable();
     for (size_t i = 0; i < 25; ++i) EXPECT_EQ(effective.entries[i].pattern, table[i].pattern);
@@ -225,7 +228,7 @@ TEST(AutoColorFilters, OverrideReplacesTheCategoryRowsAtItsFirstRow) {
         EXPECT_NE(effective.entries[i].category, ExtCategory::SourceCode);
 
     const Entries first = BuildAutoColorFilterSection({L"ColorFilter1=*.mine;"}, effective, colors);
-    ASSERT_EQ(first.size(), 1u + 2u * 77u);
+    ASSERT_EQ(first.size(), 1u + 2u * effective.entries.size());
     EXPECT_EQ(first[1 + 2 * 25], L"ColorFilter27=*.cpp;*.h;");
     EXPECT_EQ(first[2 + 2 * 25], L"ColorFilter27Color=" + std::to_wstring(colors.green));
     // The next run knows its own override filter and writes it once again.
@@ -234,7 +237,8 @@ TEST(AutoColorFilters, OverrideReplacesTheCategoryRowsAtItsFirstRow) {
 
 TEST(AutoColorFilters, EmptyOverrideWritesNoFilterForTheCategory) {
     const EffectiveColorFilters effective = BuildEffectiveColorFilters({{ExtCategory::AudioClean, {}}});
-    EXPECT_EQ(effective.entries.size(), 95u - 6u);
+    // Its six long-standing rows and the one added for more types.
+    EXPECT_EQ(effective.entries.size(), GetExtPatternTable().size() - 7u);
     EXPECT_TRUE(effective.ownOverridePatterns.empty());
     for (const ExtPattern& e : effective.entries) EXPECT_NE(e.category, ExtCategory::AudioClean);
 }
@@ -594,7 +598,8 @@ TEST_F(ColorFilterFiles, LongSectionLosesNothing) {
     ASSERT_EQ(warnings.size(), 1u);
     int marksMoved = 0;
     Base(&marksMoved);
-    EXPECT_EQ(warnings[0].rawValue, std::to_wstring(userFilters / 2 + 95 + marksMoved));
+    const int generated = static_cast<int>(GetExtPatternTable().size());
+    EXPECT_EQ(warnings[0].rawValue, std::to_wstring(userFilters / 2 + generated + marksMoved));
     const Entries written = SectionOf(colorIni, L"Colors");
     const Entries expected = Concat(Concat(Base(), Entries(expectedUser)), GeneratedTail(userFilters + 1, colors));
     ASSERT_EQ(written.size(), expected.size());
@@ -604,7 +609,7 @@ TEST_F(ColorFilterFiles, LongSectionLosesNothing) {
         ++differing;
         EXPECT_EQ(SplitProfileEntry(written[i]).key, SplitProfileEntry(expected[i]).key);
     }
-    EXPECT_EQ(differing, userFilters / 2 + 95);
+    EXPECT_EQ(differing, userFilters / 2 + generated);
     EXPECT_EQ(SectionOf(activeIni, L"ColorFilters"), written);
 
     // The saved set comes back whole over a section the user emptied.

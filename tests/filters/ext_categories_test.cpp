@@ -3,6 +3,8 @@
 #include <map>
 #include "core/theme/ext_categories.h"
 #include "core/text/ini_helpers.h"
+#include "core/text/text_rules.h"
+#include "category_tables.h"
 #include "filters_test_util.h"
 #include "testhost.h"
 
@@ -50,11 +52,14 @@ TEST(ExtCategories, KeyNamesAndColoursFollowTheCategoryTable) {
 }
 
 TEST(ExtCategories, PatternTableHasItsRowsInOrder) {
+    // The long-standing 95 rows come first, as they always stood; the grown
+    // lists follow them, within the host's count of filters.
     const std::vector<ExtPattern>& table = GetExtPatternTable();
-    ASSERT_EQ(table.size(), 95u);
+    ASSERT_GT(table.size(), 95u);
+    EXPECT_LE(table.size(), 110u);
 
     std::map<ExtCategory, int> rowsPer;
-    for (const ExtPattern& row : table) ++rowsPer[row.category];
+    for (size_t i = 0; i < 95; ++i) ++rowsPer[table[i].category];
     const std::map<ExtCategory, int> expectedRows = {
         {ExtCategory::Folders, 2},           {ExtCategory::BackupVersionMarkers, 7},
         {ExtCategory::AudioClean, 6},        {ExtCategory::AudioBackupMarked, 8},
@@ -199,8 +204,13 @@ TEST(ExtCategories, DefaultMasksComeRowByRowAsTheTableHoldsThem) {
     EXPECT_EQ(GetDefaultExtensionsForCategory(ExtCategory::Folders), (Tokens{L"*.", L">Directories"}));
     EXPECT_EQ(GetDefaultExtensionsForCategory(ExtCategory::ImagesBackupMarked),
               (Tokens{L"*`*.jpg", L"images", L"*~*.jpg", L"*+*.jpg"}));
-    EXPECT_EQ(GetDefaultExtensionsForCategory(ExtCategory::ArchivesLegacy),
+    // The long-standing row first, then the row added for more types.
+    const Tokens legacy = GetDefaultExtensionsForCategory(ExtCategory::ArchivesLegacy);
+    ASSERT_GT(legacy.size(), 7u);
+    EXPECT_EQ(Tokens(legacy.begin(), legacy.begin() + 7),
               (Tokens{L"*.ace", L"*.tar", L"*.gz", L"*.tgz", L"*.arj", L"*.bz2", L"*.err"}));
+    EXPECT_EQ(legacy[7], L"*.br");
+    EXPECT_EQ(legacy.back(), L"*.zz");
     // "inc" (row 37) is the folder, "*.inc" (row 89) the extension; a
     // repeat stays ("*.md" twice in row 82).
     const Tokens source = GetDefaultExtensionsForCategory(ExtCategory::SourceCode);
@@ -292,4 +302,121 @@ TEST(ExtCategoriesFiles, LongSectionIsReadWhole) {
     ASSERT_EQ(loaded.size(), 2u);
     EXPECT_EQ(loaded.at(ExtCategory::SourceCode), expectedLong);
     EXPECT_EQ(loaded.at(ExtCategory::ArchivesLegacy), Tokens{L"*.lzh"});
+}
+
+// The built-in table has no problem but the long-standing repeats, each
+// reported with its reason; no row is longer than the system writes one.
+TEST(ExtCategoryTableCheck, TheBuiltInTableHasOnlyItsKnownRepeats) {
+    const struct {
+        ExtTableProblemKind kind;
+        size_t row;
+        const wchar_t* mask;
+        size_t earlierRow;
+        const wchar_t* earlierMask;
+    } expected[] = {
+        {ExtTableProblemKind::ExtensionShared, 38, L"*.ino", 13, L"*.ino"},
+        {ExtTableProblemKind::ExtensionShared, 70, L"run*.", 27, L"run*."},
+        {ExtTableProblemKind::ExtensionShared, 72, L"*.rdp", 34, L"*.rdp"},
+        {ExtTableProblemKind::MaskRepeated, 82, L"*.md", 82, L"*.md"},
+        {ExtTableProblemKind::ExtensionShared, 84, L"*-.pdf", 23, L"*.pdf"},
+        {ExtTableProblemKind::ExtensionShared, 94, L"?-*.", 93, L"*."},
+        {ExtTableProblemKind::RowNeverApplies, 94, L"", 0, L""},
+    };
+    const std::vector<ExtTableProblem>& problems = GetExtPatternTableProblems();
+    std::vector<std::string> all;
+    for (const ExtTableProblem& p : problems) all.push_back(testhost::WideToUtf8(ExtTableProblemText(p)));
+    ASSERT_EQ(problems.size(), std::size(expected)) << ::testing::PrintToString(all);
+    for (size_t i = 0; i < problems.size(); ++i) {
+        SCOPED_TRACE(all[i]);
+        EXPECT_EQ(problems[i].kind, expected[i].kind);
+        EXPECT_EQ(problems[i].row, expected[i].row);
+        EXPECT_EQ(problems[i].mask, expected[i].mask);
+        EXPECT_EQ(problems[i].earlierRow, expected[i].earlierRow);
+        EXPECT_EQ(FoldCase(problems[i].earlierMask), FoldCase(expected[i].earlierMask));
+        EXPECT_FALSE(problems[i].knownReason.empty());
+    }
+    for (const ExtPattern& row : GetExtPatternTable()) EXPECT_LE(row.pattern.size(), kMaxFilterValueLength);
+}
+
+// Each kind of problem in a small table, found where it is and named; and
+// masks that only look alike are left alone.
+TEST(ExtCategoryTableCheck, FindsEveryKindOfProblemAndNamesIt) {
+    using K = ExtTableProblemKind;
+    const ExtCategory text = ExtCategory::TextDocuments, source = ExtCategory::SourceCode,
+                      audio = ExtCategory::AudioClean, common = ExtCategory::ArchivesCommon,
+                      legacy = ExtCategory::ArchivesLegacy;
+    struct Found {
+        K kind;
+        size_t row;
+        std::wstring mask;
+        size_t earlierRow;
+    };
+    // Masks "*.<letter><number>;", the last of letters only to make the
+    // length exact.
+    auto longRow = [](wchar_t letter, size_t length) {
+        std::wstring s;
+        for (int i = 0; s.size() + 20 < length; ++i) s += L"*." + std::wstring(1, letter) + std::to_wstring(i) + L";";
+        return s + L"*." + std::wstring(length - s.size() - 3, letter) + L";";
+    };
+    const struct {
+        const char* what;
+        std::vector<ExtPattern> rows;
+        std::vector<Found> found;
+    } cases[] = {
+        {"an extension in two categories, the later row then never applies",
+         {{L"*.txt;*.md;", text}, {L"*.TXT;", source}},
+         {{K::ExtensionShared, 2, L"*.TXT", 1}, {K::RowNeverApplies, 2, L"", 0}}},
+        {"a mask twice in one row", {{L"*.md;*.md;", text}}, {{K::MaskRepeated, 1, L"*.md", 1}}},
+        {"a wildcard that takes a later extension", {{L"*.m3u*;", audio}, {L"*.m3u8;*.opus;", audio}},
+         {{K::MaskRepeated, 2, L"*.m3u8", 1}}},
+        {"a short extension first takes the long one", {{L"*.gz;", legacy}, {L"*.tar.gz;", common}},
+         {{K::ExtensionShared, 2, L"*.tar.gz", 1}, {K::RowNeverApplies, 2, L"", 0}}},
+        {"the long extension first: both apply", {{L"*.tar.gz;", common}, {L"*.gz;", legacy}}, {}},
+        {"every name without extension first", {{L"*.;", ExtCategory::Folders}, {L"?-*.;x;", text}},
+         {{K::ExtensionShared, 2, L"?-*.", 1}, {K::ExtensionShared, 2, L"x", 1}, {K::RowNeverApplies, 2, L"", 0}}},
+        {"names without extension leave extensions alone", {{L"*.;", ExtCategory::Folders}, {L"*.x;a?c;", text}}, {}},
+        {"narrower masks first", {{L"a*.txt;?.c;*.blend?;", text}, {L"*.txt;*.c;*.blend;", source}}, {}},
+        {"a single character after a wider one", {{L"*.c;", source}, {L"?.c;", text}},
+         {{K::ExtensionShared, 2, L"?.c", 1}, {K::RowNeverApplies, 2, L"", 0}}},
+        {"a row without masks", {{L";;", text}}, {{K::RowNeverApplies, 1, L"", 0}}},
+        {"a row longer than a filter should be", {{longRow(L'x', kMaxFilterValueLength + 1), text}, {longRow(L'y', kMaxFilterValueLength), source}},
+         {{K::RowTooLong, 1, L"", 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<ExtTableProblem> problems = CheckExtPatternRows(c.rows);
+        ASSERT_EQ(problems.size(), c.found.size());
+        for (size_t i = 0; i < problems.size(); ++i) {
+            EXPECT_EQ(problems[i].kind, c.found[i].kind) << i;
+            EXPECT_EQ(problems[i].row, c.found[i].row) << i;
+            EXPECT_EQ(problems[i].mask, c.found[i].mask) << i;
+            EXPECT_EQ(problems[i].earlierRow, c.found[i].earlierRow) << i;
+            EXPECT_TRUE(problems[i].knownReason.empty());
+            // The text names the mask and the rows.
+            const std::wstring line = ExtTableProblemText(problems[i]);
+            EXPECT_NE(line.find(L"Zeile " + std::to_wstring(c.found[i].row)), std::wstring::npos);
+            if (!c.found[i].mask.empty()) {
+                EXPECT_NE(line.find(L"\"" + c.found[i].mask + L"\""), std::wstring::npos);
+                EXPECT_NE(line.find(L"Zeile " + std::to_wstring(c.found[i].earlierRow)), std::wstring::npos);
+            }
+        }
+    }
+}
+
+// The README's tables of each category are the pattern table's, as
+// scripts/readme-categories.sh writes them.
+TEST(ExtCategoryTableCheck, TheReadmeTablesAreTheTables) {
+    const std::string bytes = testhost::ReadBytes(std::wstring(HUE_THEMES_DIR) + L"\\..\\README.md");
+    ASSERT_FALSE(bytes.empty());
+    std::wstring text;
+    for (wchar_t c : testhost::Utf8ToWide(bytes)) {
+        if (c != L'\r') text += c;
+    }
+    const std::wstring begin = L"<!-- begin: file-type categories -->\n";
+    const size_t from = text.find(begin);
+    const size_t to = text.find(L"<!-- end: file-type categories -->");
+    ASSERT_NE(from, std::wstring::npos);
+    ASSERT_NE(to, std::wstring::npos);
+    EXPECT_TRUE(text.substr(from + begin.size(), to - from - begin.size()) == testhost::CategoryTablesMarkdown())
+        << "run scripts/readme-categories.sh";
 }

@@ -139,7 +139,7 @@ TEST(PanelPreview, ListsFoldersFirstAndTakesTheUsersFilterBeforeTheGenerated) {
         marked += row.marked;
         const COLORREF expected = row.name == L"notes.txt" || row.name == L"CMakeLists.txt" ? 12345u
                                   : row.name == L"main.cpp"                               ? colors.green
-                                  : row.name == L"report.docx" ? colors.foreground  // no filter matches
+                                  : row.name == L"report.docx" ? colors.brightGreen  // a document
                                                                : row.text;
         EXPECT_EQ(row.text, expected) << testing::PrintToString(row.name);
     }

@@ -42,14 +42,13 @@ bool IsDecimal(const std::wstring& s) {
 }
 
 // The entries that are not filters first, then the user's filters numbered
-// from 1 in order, then exactly the 95 generated ones, each with a colour.
+// from 1 in order, then exactly the generated ones, each with a colour.
 ::testing::AssertionResult HasFilterLayout(const std::vector<std::wstring>& section,
                                            const std::vector<std::wstring>& userPatterns) {
     size_t i = 0;
     while (i < section.size() && !IsFilterEntry(section[i])) ++i;
     std::vector<std::wstring> expectedPatterns = userPatterns;
     for (const ExtPattern& row : GetExtPatternTable()) expectedPatterns.push_back(row.pattern);
-    if (GetExtPatternTable().size() != 95) return ::testing::AssertionFailure() << "pattern table size";
     for (size_t n = 1; n <= expectedPatterns.size(); ++n) {
         const std::wstring key = L"ColorFilter" + std::to_wstring(n);
         if (i + 1 >= section.size())

@@ -18,10 +18,22 @@ EffectiveColorFilters BuildEffectiveColorFilters(const ExtCategoryOverrides& ove
         // The override takes the place of the category's first row, so it
         // keeps that row's priority among the host's first-match filters.
         if (!done.insert(row.category).second) continue;
-        if (ov->second.empty()) continue;
-        std::wstring pattern = JoinTokens(ov->second, L";", true);
-        effective.ownOverridePatterns.push_back(pattern);
-        effective.entries.push_back(ExtPattern{std::move(pattern), row.category});
+        // A list longer than one filter should hold (the built-in lists of
+        // the large categories are) goes into several filters in a row, cut
+        // between masks.
+        std::wstring pattern;
+        auto flush = [&]() {
+            if (pattern.empty()) return;
+            effective.ownOverridePatterns.push_back(pattern);
+            effective.entries.push_back(ExtPattern{std::move(pattern), row.category});
+            pattern.clear();
+        };
+        for (const std::wstring& token : ov->second) {
+            if (!pattern.empty() && pattern.size() + token.size() + 1 > kMaxFilterValueLength) flush();
+            pattern += token;
+            pattern += L';';
+        }
+        flush();
     }
     return effective;
 }

@@ -10,8 +10,9 @@
 #include "core/theme/theme_colors.h"
 
 // The filters a theme generates: the pattern table with each overridden
-// category's rows replaced by one filter at its first row (none for an empty
-// override), and the texts of those override filters.
+// category's rows replaced by its list at its first row (none for an empty
+// override; a list longer than kMaxFilterValueLength in several filters in a
+// row, cut between masks), and the texts of those override filters.
 struct EffectiveColorFilters {
     std::vector<ExtPattern> entries;
     std::vector<std::wstring> ownOverridePatterns;

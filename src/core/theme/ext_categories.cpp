@@ -1,5 +1,6 @@
 #include "core/theme/ext_categories.h"
 #include <set>
+#include <unordered_map>
 #include "core/text/ini_helpers.h"
 #include "core/text/text_rules.h"
 
@@ -147,6 +148,112 @@ const PatternRow kPatternRows[] = {
         {L"*.;", ExtCategory::Folders},
         {L"?-*.;", ExtCategory::BackupVersionMarkers},
         {L">Directories", ExtCategory::Folders},
+        // The many more types that common colouring tools know, and the
+        // everyday Windows types beside them. They come after every
+        // long-standing row so that no file changes its colour: the host
+        // takes the first filter that matches, and these masks match only
+        // files that no earlier row colours (the table check holds it).
+        // Within a category the masks go alphabetically; a category takes
+        // another row where one would pass kMaxFilterValueLength.
+        {L"*.3ga;*.aac;*.aif;*.aiff;*.alac;*.amr;*.au;*.caf;*.cda;*.dts;*.fcm;*.m4a;*.mid;*.midi;"
+         L"*.mp4a;*.oga;*.opus;*.pcm;*.sid;*.wvc;",
+         ExtCategory::AudioClean},
+        {L"*.32x;*.82p;*.83p;*.8eu;*.8xe;*.8xp;*.a00;*.a52;*.a64;*.a78;*.adf;*.application;*.atr;"
+         L"*.ax;*.cdi;*.dmg;*.dylib;*.efi;*.esd;*.fm2;*.fvd;*.gb;*.gba;*.gbc;*.gel;*.gg;*.ggl;"
+         L"*.hta;*.ipk;*.j64;*.ko;*.mui;*.nds;*.nes;*.ova;*.ps1;*.pyd;*.qcow;*.rom;*.scr;*.sms;"
+         L"*.so;*.sparseimage;*.st;*.toast;*.vbe;*.vcd;*.vdi;*.vfd;*.vhd;*.vhdx;*.vmdk;*.wim;"
+         L"*.winmd;*.wsf;",
+         ExtCategory::SystemBinaries},
+        {L"*.accdb;*.accde;*.accdr;*.accdt;*.adml;*.admx;*.allow;*.am;*.appinstaller;*.aria2;*.asc;"
+         L"*.aseprite-brushes;*.aseprite-keys;*.automount;*.aux;*.bash_login;*.bash_logout;"
+         L"*.bash_profile;*.bashrc;*.bazel;*.bazelrc;*.bazelversion;*.bbl;*.bcf;*.bfe;*.bib;*.blg;"
+         L"*.bst;*.bup;*.bzl;*.cap;*.car;*.cat;*.cfusertextencoding;*.clang-format;"
+         L"*.containerignore;*.crdownload;*.ctags;*.data;*.db;*.deny;*.device;*.dhall;*.directory;"
+         L"*.dockerignore;*.dox;*.ds_store;*.dtd;*.dump;*.editorconfig;*.enc;*.entitlements;*.epf;"
+         L"*.error;*.etl;*.evtx;*.example;*.fdb_latexmk;*.fdignore;*.flake8;*.fls;*.fmp12;*.fp7;"
+         L"*.gemspec;*.git;*.gitattributes;*.gitconfig;*.github;*.gitignore;*.gitmodules;*.gpg;"
+         L"*.hgrc;*.hidden-color-scheme;",
+         ExtCategory::ConfigLogsProject},
+        {L"*.hidden-tmtheme;*.hin;*.hjson;*.idx;*.ignore;*.ilg;*.iml;*.ind;*.json;*.json5;*.jsonc;"
+         L"*.jsonl;*.jsonnet;*.kdevelop;*.key;*.last-run;*.library-ms;*.libsonnet;*.localized;"
+         L"*.localstorage;*.lock;*.lockfile;*.m4;*.mailmap;*.md5;*.mdb;*.mde;*.mdmp;*.mdump;"
+         L"*.merged-ca-bundle;*.mf;*.mount;*.nc;*.ndjson;*.nib;*.nix;*.opam;*.orig;*.p12;*.p7s;"
+         L"*.pacnew;*.path;*.pbxproj;*.pc;*.pcap;*.pcf;*.pem;*.pgn;*.pgp;*.pid;*.plist;*.pol;*.pro;"
+         L"*.profile;*.properties;*.ps1xml;*.psf;*.rake;*.rdata;*.rgignore;*.rnc;*.rng;*.rproj;"
+         L"*.rstheme;*.sample;*.sassc;*.scan;*.scons_opt;*.sconsign.dblite;*.search-ms;*.service;"
+         L"*.sexp;*.sfv;*.sgml;*.sig;*.signature;*.skip;*.snapshot;*.socket;*.sqlite;*.stackdump;"
+         L"*.state;*.stderr;",
+         ExtCategory::ConfigLogsProject},
+        {L"*.storyboard;*.strings;*.sublime-build;*.sublime-commands;*.sublime-keymap;"
+         L"*.sublime-project;*.sublime-settings;*.sublime-snippet;*.sublime-workspace;*.swap;*.swn;"
+         L"*.swo;*.swp;*.target;*.tfignore;*.tfstate;*.timer;*.timestamp;*.tml;*.tmtheme;*.toc;"
+         L"*.toml;*.torrent;*.typelib;*.ui;*.un~;*.user-ca-bundle;*.viminfo;*.wsb;*.xcconfig;"
+         L"*.xcsettings;*.xcuserstate;*.xcworkspacedata;*.xib;*.xmp;*.yaml;*.yml;*.zcompdump;"
+         L"*.zlogin;*.zlogout;*.zprofile;*.zshenv;*.zwc;",
+         ExtCategory::ConfigLogsProject},
+        {L"*.3g2;*.ass;*.divx;*.f4v;*.gp3;*.gp4;*.h264;*.ifo;*.m2v;*.m4v;*.ogm;*.ogv;*.ssa;*.sub;"
+         L"*.sup;*.swf;*.vtt;",
+         ExtCategory::VideoClean},
+        {L"*.3mf;*.alembic;*.amf;*.comp;*.dwg;*.fbx;*.gbr;*.hda;*.hip;*.iges;*.igs;*.ma;*.mb;*.otl;"
+         L"*.pcb;*.ply;*.sch;*.spv;*.step;*.stl;*.stp;*.usd;*.usda;*.usdc;*.usdz;*.wgsl;*.wrl;"
+         L"*.x3d;",
+         ExtCategory::Assets3DShaders},
+        {L"*.afm;*.otf;*.pfa;*.pfb;*.pfm;*.tfm;*.tfnt;*.ttc;*.woff;*.woff2;",
+         ExtCategory::FontsResources},
+        {L"*.adb;*.ads;*.agda;*.agdai;*.ahk;*.as;*.asa;*.astro;*.awk;*.bc;*.bsh;*.cabal;*.cgi;"
+         L"*.cjs;*.cl;*.clj;*.cljc;*.cljs;*.cljw;*.coffee;*.cr;*.csx;*.ctp;*.cxx;*.dart;*.di;*.dot;"
+         L"*.dyn_hi;*.dyn_o;*.ejs;*.el;*.elc;*.elm;*.eln;*.epp;*.erl;*.ex;*.exs;*.f;*.f03;*.f08;"
+         L"*.f90;*.f95;*.feature;*.fish;*.for;*.fs;*.fsi;*.fsproj;*.fsx;*.ftn;*.fxml;*.gcode;*.go;"
+         L"*.gradle;*.groovy;*.gs;*.gv;*.gvy;*.h++;*.ha;*.hack;*.hh;*.hi;*.hs;*.htc;*.http;*.hxx;"
+         L"*.ii;*.ipp;*.ipynb;*.jhtm;*.jhtml;*.jl;*.jsm;*.jsp;*.jsx;*.kak;*.kt;*.kts;*.lagda;"
+         L"*.lagda.rst;*.lagda.tex;*.lhs;*.lisp;*.ll;*.lo;*.lua;*.matlab;*.mhtml;*.mir;*.mjs;*.ml;"
+         L"*.mli;*.mll;*.mly;*.mm;*.mn;*.mojo;*.moon;*.msql;*.mustache;*.mysql;*.nb;*.nim;*.nimble;"
+         L"*.nims;*.nu;",
+         ExtCategory::SourceCode},
+        {L"*.odin;*.p;*.patch;*.pgsql;*.pl;*.plt;*.pm;*.pod;*.pp;*.prisma;*.props;*.prql;*.psd1;"
+         L"*.psm1;*.pug;*.purs;*.pyc;*.pyo;*.r;*.raku;*.rdf;*.rego;*.rkt;*.rlib;*.rmeta;*.rs;*.rss;"
+         L"*.ru;*.s;*.sass;*.sbt;*.sc;*.scad;*.scala;*.scm;*.scpt;*.scss;*.sed;*.slnx;*.svelte;"
+         L"*.swift;*.sx;*.t;*.targets;*.tcc;*.tcl;*.td;*.terraform;*.tf;*.tfvars;*.tsx;*.twig;*.v;"
+         L"*.vala;*.vapi;*.vb;*.vba;*.vbproj;*.vim;*.vue;*.xaml;*.xhtml;*.xsh;*.zig;*.zsh;",
+         ExtCategory::SourceCode},
+        {L"*.1;*.adoc;*.asciidoc;*.azw;*.azw3;*.cbr;*.cbz;*.csv;*.djvu;*.docm;*.docx;*.eml;*.epub;"
+         L"*.etx;*.fb2;*.ics;*.info;*.ltx;*.mdown;*.mdx;*.mkd;*.mobi;*.msg;*.norg;*.numbers;*.odb;"
+         L"*.odp;*.org;*.pages;*.pot;*.ppts;*.pptsm;*.pptx;*.pptxm;*.ps;*.rst;*.sty;*.sxi;*.sxw;"
+         L"*.tex;*.textile;*.tsv;*.typ;*.urlview;*.vcard;*.vcf;*.webloc;*.xla;*.xlr;*.xlsm;*.xlsx;"
+         L"*.xlsxm;*.xlt;*.xltm;*.xltx;",
+         ExtCategory::TextDocuments},
+        {L"*.3fr;*.ari;*.arw;*.ase;*.aseprite;*.avif;*.bay;*.braw;*.cdr;*.cr2;*.cr3;*.crw;*.dcs;"
+         L"*.dicom;*.dng;*.drf;*.drw;*.dxf;*.eip;*.emf;*.eps;*.epsf;*.erf;*.exr;*.fff;*.flif;*.gpr;"
+         L"*.heic;*.heif;*.icns;*.iiq;*.jxl;*.jxr;*.k25;*.kdc;*.kra;*.mdc;*.mef;*.mos;*.mrw;*.nef;"
+         L"*.nrw;*.nth;*.obm;*.orf;*.pbm;*.pef;*.pgm;*.ppm;*.ptx;*.pxd;*.pxm;*.pxn;*.qoi;*.r3d;"
+         L"*.raf;*.rw2;*.rwl;*.rwz;*.sr2;*.srf;*.srw;*.tiff;*.webp;*.wmf;*.x3f;*.xpm;",
+         ExtCategory::PhotosClean},
+        {L"*.apk;*.appx;*.appxbundle;*.aseprite-extension;*.bag;*.bsp;*.crx;*.deb;*.deskthemepack;"
+         L"*.ear;*.ipa;*.jad;*.jar;*.msix;*.msixbundle;*.msp;*.mst;*.msu;*.nupkg;*.pk3;*.pkg;*.rpm;"
+         L"*.s7z;*.sis;*.snupkg;*.themepack;*.vdf;*.vpk;*.vsix;*.war;*.xbps;*.xpi;*.zipx;",
+         ExtCategory::ArchivesCommon},
+        {L"*.br;*.bz;*.cpio;*.lrz;*.lz;*.lzma;*.lzo;*.paq8n;*.paq8o;*.sz;*.tbz;*.tbz2;*.warc;*.xz;"
+         L"*.z;*.zoo;*.zpaq;*.zst;*.zstd;*.zz;",
+         ExtCategory::ArchivesLegacy},
+};
+
+// Masks the long-standing rows repeat. Each stays: the rows are stored as
+// they are in the host's files, the saved sets and the records, and a
+// changed row would turn the user's filters of earlier applications into
+// strangers. The check reports them with this reason.
+struct KnownRepeat {
+    size_t row;
+    const wchar_t* mask;
+    const wchar_t* reason;
+};
+const KnownRepeat kKnownRepeats[] = {
+    {38, L"*.ino", L"Zeile 13 faerbt sie zuerst; bleibt, damit Zeile 38 wie gespeichert bleibt"},
+    {70, L"run*.", L"Zeile 27 faerbt sie zuerst; bleibt, damit Zeile 70 wie gespeichert bleibt"},
+    {72, L"*.rdp", L"Zeile 34 faerbt sie zuerst; bleibt, damit Zeile 72 wie gespeichert bleibt"},
+    {82, L"*.md", L"seit jeher zweimal in Zeile 82; bleibt, damit die Zeile wie gespeichert bleibt"},
+    {84, L"*-.pdf", L"\"*.pdf\" in Zeile 23 faerbt sie zuerst; bleibt, damit Zeile 84 wie gespeichert bleibt"},
+    {94, L"?-*.", L"\"*.\" in Zeile 93 faerbt jeden Namen ohne Endung zuerst; bleibt, damit Zeile 94 wie gespeichert bleibt"},
+    {94, L"", L"ihre einzige Maske faerbt schon Zeile 93; bleibt, damit die Zeilen wie gespeichert bleiben"},
 };
 
 }  // namespace
@@ -335,3 +442,179 @@ std::wstring BuildExtensionOverrideDiagnostic(const ExtCategoryOverrides& overri
     return text;
 }
 
+
+namespace {
+
+// Whether pattern e matches the text of mask m in every way m can match a
+// name: "*" of e takes any run of m (m's wildcards too), "?" of e any one
+// character but a "*", any other character of e only itself (so m's "?" is
+// taken only by "?" or "*"). Enough to show that e matches every name m does.
+bool PatternCoversText(const wchar_t* e, size_t eLength, const wchar_t* m, size_t mLength) {
+    size_t i = 0;
+    size_t j = 0;
+    size_t star = std::wstring::npos;
+    size_t starAt = 0;
+    while (j < mLength) {
+        if (i < eLength && e[i] == L'*') {
+            star = i++;
+            starAt = j;
+        } else if (i < eLength && (e[i] == m[j] || (e[i] == L'?' && m[j] != L'*'))) {
+            ++i;
+            ++j;
+        } else if (star != std::wstring::npos) {
+            i = star + 1;
+            j = ++starAt;
+        } else {
+            return false;
+        }
+    }
+    while (i < eLength && e[i] == L'*') ++i;
+    return i == eLength;
+}
+
+// A mask ending in "." matches only names without extension.
+bool EndsNoExtension(const std::wstring& mask) { return mask.size() > 1 && mask.back() == L'.'; }
+
+// Whether earlier matches every name later matches; both folded.
+bool MaskCovers(const std::wstring& earlier, const std::wstring& later) {
+    if (earlier == later) return true;
+    // The host reads "*.*" as every name, with or without a dot.
+    if (earlier == L"*.*" || earlier == L"*") return true;
+    // Saved searches and exclusions: only the same text.
+    if (earlier.find_first_of(L">|\"") != std::wstring::npos || later.find_first_of(L">|\"") != std::wstring::npos)
+        return false;
+    const bool laterNoExtension = EndsNoExtension(later);
+    const size_t laterLength = later.size() - (laterNoExtension ? 1 : 0);
+    if (EndsNoExtension(earlier)) {
+        // Names without a dot only: a later mask that keeps to them.
+        const bool laterDotless = laterNoExtension || later.find_first_of(L".*?") == std::wstring::npos;
+        return laterDotless && PatternCoversText(earlier.c_str(), earlier.size() - 1, later.c_str(), laterLength);
+    }
+    return PatternCoversText(earlier.c_str(), earlier.size(), later.c_str(), laterLength);
+}
+
+// A quick test that rules out most pairs before MaskCovers: the first and
+// the last character of earlier (before a final ".") must take those of
+// later.
+bool EndsCanMeet(const std::wstring& earlier, const std::wstring& later) {
+    auto takes = [](wchar_t e, wchar_t m) { return e == L'*' || e == m || (e == L'?' && m != L'*'); };
+    const size_t earlierLast = earlier.size() - (EndsNoExtension(earlier) ? 2 : 1);
+    const size_t laterLast = later.size() - (EndsNoExtension(later) ? 2 : 1);
+    return takes(earlier[0], later[0]) && takes(earlier[earlierLast], later[laterLast]);
+}
+
+bool HasWildcard(const std::wstring& text) { return text.find_first_of(L"*?") != std::wstring::npos; }
+
+// "*.ext" with a plain extension: it covers exactly the masks that end in ".ext".
+bool IsExtensionMask(const std::wstring& mask) {
+    return mask.size() > 2 && mask.compare(0, 2, L"*.") == 0 && !HasWildcard(mask.substr(2)) &&
+           mask.back() != L'.';
+}
+
+}  // namespace
+
+std::vector<ExtTableProblem> CheckExtPatternRows(const std::vector<ExtPattern>& rows) {
+    struct Seen {
+        std::wstring mask;
+        size_t row;
+        ExtCategory category;
+    };
+    // Nearly every mask is "*.ext" or a plain name: those are found by
+    // lookup, and only the few other wildcard masks are tried one by one.
+    std::vector<Seen> seen;
+    std::unordered_map<std::wstring, size_t> firstExact;      // folded mask -> index in seen
+    std::unordered_map<std::wstring, size_t> firstExtension;  // ".ext" of "*.ext" -> index in seen
+    std::vector<size_t> others;
+    std::vector<ExtTableProblem> problems;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const ExtPattern& row = rows[r];
+        ExtTableProblem rowProblem;
+        rowProblem.row = r + 1;
+        rowProblem.category = row.category;
+        if (row.pattern.size() > kMaxFilterValueLength) {
+            rowProblem.kind = ExtTableProblemKind::RowTooLong;
+            problems.push_back(rowProblem);
+        }
+        bool anyApplies = false;
+        for (const std::wstring& mask : SplitMasks(row.pattern)) {
+            const std::wstring folded = FoldCase(mask);
+            size_t first = std::wstring::npos;
+            auto consider = [&first](size_t index) {
+                if (index < first) first = index;
+            };
+            if (auto it = firstExact.find(folded); it != firstExact.end()) consider(it->second);
+            const size_t tailEnd = folded.size() - (EndsNoExtension(folded) ? 1 : 0);
+            for (size_t dot = folded.find(L'.'); dot != std::wstring::npos && dot < tailEnd;
+                 dot = folded.find(L'.', dot + 1)) {
+                if (auto it = firstExtension.find(folded.substr(dot, tailEnd - dot)); it != firstExtension.end())
+                    consider(it->second);
+            }
+            for (size_t index : others) {
+                if (index >= first) break;
+                if (EndsCanMeet(seen[index].mask, folded) && MaskCovers(seen[index].mask, folded)) consider(index);
+            }
+            if (first == std::wstring::npos) {
+                anyApplies = true;
+            } else {
+                ExtTableProblem problem = rowProblem;
+                problem.kind = seen[first].category == row.category ? ExtTableProblemKind::MaskRepeated
+                                                                     : ExtTableProblemKind::ExtensionShared;
+                problem.mask = mask;
+                problem.earlierRow = seen[first].row;
+                problem.earlierCategory = seen[first].category;
+                problem.earlierMask = seen[first].mask;
+                problems.push_back(std::move(problem));
+            }
+            const size_t index = seen.size();
+            seen.push_back(Seen{folded, r + 1, row.category});
+            firstExact.emplace(folded, index);
+            if (IsExtensionMask(folded)) {
+                firstExtension.emplace(folded.substr(1), index);
+            } else if (HasWildcard(folded) || EndsNoExtension(folded)) {
+                others.push_back(index);
+            }
+        }
+        if (!anyApplies) {
+            rowProblem.kind = ExtTableProblemKind::RowNeverApplies;
+            problems.push_back(rowProblem);
+        }
+    }
+    return problems;
+}
+
+const std::vector<ExtTableProblem>& GetExtPatternTableProblems() {
+    static const std::vector<ExtTableProblem> problems = [] {
+        std::vector<ExtTableProblem> found = CheckExtPatternRows(GetExtPatternTable());
+        for (ExtTableProblem& problem : found) {
+            for (const KnownRepeat& known : kKnownRepeats) {
+                if (known.row == problem.row && problem.mask == known.mask) problem.knownReason = known.reason;
+            }
+        }
+        return found;
+    }();
+    return problems;
+}
+
+std::wstring ExtTableProblemText(const ExtTableProblem& problem) {
+    const std::wstring row = L"Zeile " + std::to_wstring(problem.row) + L" (" + ExtCategoryToKeyName(problem.category) + L")";
+    const std::wstring earlier = L"\"" + problem.earlierMask + L"\" in Zeile " + std::to_wstring(problem.earlierRow) +
+                                 L" (" + ExtCategoryToKeyName(problem.earlierCategory) + L")";
+    std::wstring text = L"Endungs-Tabelle: ";
+    switch (problem.kind) {
+        case ExtTableProblemKind::MaskRepeated:
+            text += L"Maske \"" + problem.mask + L"\" in " + row + L" wiederholt " + earlier;
+            break;
+        case ExtTableProblemKind::ExtensionShared:
+            text += L"Maske \"" + problem.mask + L"\" in " + row + L" faerbt nie, " + earlier +
+                    L" trifft dieselben Dateien zuerst";
+            break;
+        case ExtTableProblemKind::RowNeverApplies:
+            text += row + L" greift nie: jede ihrer Masken trifft schon eine fruehere";
+            break;
+        case ExtTableProblemKind::RowTooLong:
+            text += row + L" ist laenger als " + std::to_wstring(kMaxFilterValueLength) + L" Zeichen";
+            break;
+    }
+    if (!problem.knownReason.empty()) text += L" - bekannt: " + problem.knownReason;
+    return text;
+}

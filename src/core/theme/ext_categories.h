@@ -55,9 +55,48 @@ COLORREF TermColors::*ExtCategoryColorMember(ExtCategory cat);
 const wchar_t* ExtCategoryDescription(ExtCategory cat);
 // The theme colour of cat; the theme's white for a value outside 0..15.
 COLORREF ResolveExtCategoryColor(ExtCategory cat, const TermColors& colors);
-// The 95 rows in their fixed order. The host takes the first filter that
-// matches a file, so a mask in two rows gets the colour of the earlier one.
+// The rows in their fixed order: the 95 long-standing rows first, then the
+// rows that colour the many more types common colouring tools know. The
+// host takes the first filter that matches a file, so a mask in two rows
+// gets the colour of the earlier one.
 const std::vector<ExtPattern>& GetExtPatternTable();
+
+// The longest filter value the system writes, in characters. The profile
+// functions take far longer values (a read returns what fits the caller's
+// buffer and cuts the rest without an error), but the host's own reader
+// and its buffer are not documented: long lists are cut into several
+// filters of this length at most, well inside a read buffer of 1024.
+constexpr size_t kMaxFilterValueLength = 700;
+
+// What the table check finds in a list of rows.
+enum class ExtTableProblemKind {
+    MaskRepeated,     // an earlier mask of the same category already matches every file this one does
+    ExtensionShared,  // an earlier mask of another category does: these files never get this row's colour
+    RowNeverApplies,  // every mask of the row is matched earlier
+    RowTooLong,       // the row's text is longer than kMaxFilterValueLength
+};
+struct ExtTableProblem {
+    ExtTableProblemKind kind = ExtTableProblemKind::MaskRepeated;
+    size_t row = 0;            // 1-based
+    ExtCategory category = ExtCategory::Folders;
+    std::wstring mask;         // empty for the problems of a whole row
+    size_t earlierRow = 0;     // the row whose mask matches first; 0 for the problems of a whole row
+    ExtCategory earlierCategory = ExtCategory::Folders;
+    std::wstring earlierMask;
+    // Why the built-in table keeps it; empty for an error.
+    std::wstring knownReason;
+};
+// Every problem of rows, in row order. A mask counts as matched earlier when
+// an earlier mask matches every name it matches (letter case ignored, as the
+// host compares), as "*.pdf" does "*-.pdf" and "*." does "?-*.".
+std::vector<ExtTableProblem> CheckExtPatternRows(const std::vector<ExtPattern>& rows);
+// The problems of the built-in table, checked once per process: the
+// long-standing repeats are kept on purpose (the rows are stored as they
+// are in the host's files and in records) and carry their reason; any other
+// is an error.
+const std::vector<ExtTableProblem>& GetExtPatternTableProblems();
+// One problem for the log, naming its mask and rows.
+std::wstring ExtTableProblemText(const ExtTableProblem& problem);
 
 // The token rule of the editor and of the settings file, from a token as
 // typed to the mask it stands for. Spaces and tabs are trimmed from both
@@ -96,7 +135,7 @@ ExtCategoryOverrides ReadExtensionCategoryOverrides(const std::wstring& activeIn
 bool SaveExtensionCategoryOverrides(const std::wstring& activeIniPath, const ExtCategoryOverrides& overrides);
 
 // The built-in masks of cat as the table holds them, row by row, not
-// de-duplicated across rows.
+// de-duplicated across rows (the grown lists whole).
 std::vector<std::wstring> GetDefaultExtensionsForCategory(ExtCategory cat);
 
 // Which categories a theme's lists override ("n Kategorie(n) ueberschrieben:
