@@ -112,6 +112,7 @@ ApplyEntry ReadApplyEntry(const std::wstring& pluginDir, const std::wstring& dis
     }
     entry.hostDark = HostShowsDarkColors(wincmdIniPath, &entry.hostUnreadable);
     if (entry.hostUnreadable) entry.hostError = GetLastError();
+    entry.settings = ReadPluginSettings(PluginIniPathIn(pluginDir));
     return entry;
 }
 
@@ -186,12 +187,10 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
     readings.hostDark = hostDark;
     readings.autoColorFilters = autoColorFilters;
     const std::wstring pluginIniPath = PluginIniPathIn(pluginDir);
-    InvalidEntry contrastSetting;
-    readings.minRatio = ReadMinimumContrast(pluginIniPath, &contrastSetting);
-    if (!contrastSetting.key.empty()) warnings.push_back(contrastSetting);
-    InvalidEntry colorBlindSetting;
-    readings.colorBlindSafe = ReadSettingSwitch(pluginIniPath, Setting::ColorBlindSafe, &colorBlindSetting);
-    if (!colorBlindSetting.key.empty()) warnings.push_back(colorBlindSetting);
+    readings.minRatio = entry.settings.minimumContrast;
+    if (!entry.settings.minimumContrastProblem.key.empty()) warnings.push_back(entry.settings.minimumContrastProblem);
+    readings.colorBlindSafe = entry.settings.colorBlindSafe;
+    if (!entry.settings.colorBlindSafeProblem.key.empty()) warnings.push_back(entry.settings.colorBlindSafeProblem);
     // Which filters the system wrote last time: the user's own filters are
     // the others, whatever their masks. A lost record is made good from
     // what can be proved.
@@ -301,7 +300,9 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
     // The theme (or the pair) keeps the section as the host now has it: read
     // back where six value writes changed it in place.
     if (applied.rewrite || !lightBase) {
-        SaveColorFilterCopy(applied.section, subject.savedIni);
+        // With filters by hand the saved set was read above: it is the copy
+        // as it stands.
+        SaveColorFilterCopy(applied.section, subject.savedIni, autoColorFilters ? nullptr : &savedSet);
     } else {
         MirrorColorFilters(lightColorsFile, false, subject.savedIni);
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "core/theme/theme_colors.h"
+#include "core/plugin/plugin_paths.h"
 #include "core/plugin/theme_pairs.h"
 
 // Why an application stopped; each file failure is noted besides
@@ -47,10 +48,10 @@ struct ApplyOutcome {
 };
 
 // What an application reads before it decides anything: the entry's file
-// (a theme, or a light/dark pair checked against the pool) and which colour
-// set the host shows. The selection reads it first (to refuse a pair before
-// anything is written, and for its log) and hands it over, so the
-// application reads neither again.
+// (a theme, or a light/dark pair checked against the pool), which colour
+// set the host shows and the plug-in's settings. The selection reads it
+// first (to refuse a pair before anything is written, and for its log) and
+// hands it over, so the application reads none of them again.
 struct ApplyEntry {
     std::wstring displayName;
     std::wstring text;             // the entry's file as read
@@ -59,6 +60,7 @@ struct ApplyEntry {
     bool hostDark = false;         // DarkMode of the host's configuration file
     bool hostUnreadable = false;   // ... which could not be read
     DWORD hostError = 0;           // the system's error of that read
+    PluginSettings settings;       // the plug-in's settings file, read once
 };
 ApplyEntry ReadApplyEntry(const std::wstring& pluginDir, const std::wstring& displayName,
                           const std::wstring& wincmdIniPath);
