@@ -11,6 +11,7 @@
 #include "core/apply/color_reset.h"
 #include "core/apply/record_fallback.h"
 #include "core/text/file_failures.h"
+#include "core/text/file_io.h"
 #include "core/host/host_colors.h"
 #include "core/text/ini_helpers.h"
 #include "core/plugin/plugin_paths.h"
@@ -103,16 +104,25 @@ const wchar_t* ApplyFailureText(ApplyFailure failure) {
 
 ApplyEntry ReadApplyEntry(const std::wstring& pluginDir, const std::wstring& displayName,
                           const std::wstring& wincmdIniPath) {
+    return ReadApplyEntry(pluginDir, displayName, wincmdIniPath, ReadPluginSettings(PluginIniPathIn(pluginDir)));
+}
+
+ApplyEntry ReadApplyEntry(const std::wstring& pluginDir, const std::wstring& displayName,
+                          const std::wstring& wincmdIniPath, const PluginSettings& settings) {
     ApplyEntry entry;
     entry.displayName = displayName;
     const std::wstring path = GetThemeFilePath(pluginDir, displayName);
     if (!path.empty()) {
-        entry.text = ReadJsonFileAsUtf8(path, &entry.textUnreadable);
+        const WholeFile file = ReadWholeFile(path);
+        entry.text = DecodeUtf8Text(file.bytes);
+        entry.textMissing = file.missing;
+        entry.textUnreadable = !file.ok && !file.missing;
+        entry.textError = file.ok ? 0 : file.error;
         if (!entry.textUnreadable) entry.pair = CheckThemePairText(pluginDir, displayName, entry.text);
     }
     entry.hostDark = HostShowsDarkColors(wincmdIniPath, &entry.hostUnreadable);
     if (entry.hostUnreadable) entry.hostError = GetLastError();
-    entry.settings = ReadPluginSettings(PluginIniPathIn(pluginDir));
+    entry.settings = settings;
     return entry;
 }
 

@@ -56,6 +56,8 @@ struct ApplyEntry {
     std::wstring displayName;
     std::wstring text;             // the entry's file as read
     bool textUnreadable = false;   // the file is there and could not be read
+    bool textMissing = false;      // there is no such file
+    DWORD textError = 0;           // the system's error of that read
     ThemePairCheck pair;           // the text checked as a pair
     bool hostDark = false;         // DarkMode of the host's configuration file
     bool hostUnreadable = false;   // ... which could not be read
@@ -64,6 +66,9 @@ struct ApplyEntry {
 };
 ApplyEntry ReadApplyEntry(const std::wstring& pluginDir, const std::wstring& displayName,
                           const std::wstring& wincmdIniPath);
+// The same for a caller that has read the plug-in's settings already.
+ApplyEntry ReadApplyEntry(const std::wstring& pluginDir, const std::wstring& displayName,
+                          const std::wstring& wincmdIniPath, const PluginSettings& settings);
 
 // Loads the theme (with its brightness steps), writes its six base colours
 // into the colour section the host shows ("ColorsDark" of the dark colour
