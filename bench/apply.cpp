@@ -97,7 +97,10 @@ int wmain() {
     // The I/O floor of an application: the file reads and writes a minimal
     // program must make for it, through the same profile service. Read the
     // theme; flush and read the colour section; write it; read and write the
-    // plug-in's records once; write the theme's saved copy. Each theme's
+    // plug-in's records once (both of them: the generated filters and the
+    // colours the contrast repair moved, without which a moved colour would
+    // pass for the user's own; the generated ones written); write the
+    // theme's saved copy. Each theme's
     // section and records as its application leaves them, so the floor
     // writes what the application writes. The saved copy goes into a
     // byte-equal twin of the theme's settings file: an application that finds
@@ -128,6 +131,7 @@ int wmain() {
         ReadProfileSection(light, L"Colors");
         ReplaceProfileSection(light, L"Colors", in.section);
         ReadProfileSection(pluginIni, L"GeneratedFilters");
+        ReadProfileSection(pluginIni, L"MovedColors");
         ReplaceProfileSection(pluginIni, L"GeneratedFilters", in.records);
         ReplaceProfileSection(in.savedCopyIni, L"ColorFilters", in.section);
     };

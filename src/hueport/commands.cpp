@@ -27,26 +27,15 @@ namespace {
 
 std::wstring LogPath() { return GetOwnModuleDirectory() + L"Hueport_debug.log"; }
 
-int ShowProperties(HWND mainWin, const std::wstring& displayName) {
-    EnsureDebugLoggingState(GetPluginIniPath(), LogPath());
-    DebugLog("=== FsExecuteFileW (properties/Alt+Enter) ===");
-    DebugLogW(L"Ausgewaehlt: ", displayName);
-    if (!IsPlainFileName(displayName)) {
-        LogRejectedEntryName("FsExecuteFileW", displayName);
-        FlushDebugLog();
-        return FS_EXEC_OK;
-    }
+void ShowProperties(HWND mainWin, const std::wstring& displayName) {
     SetLastError(0);
     const INT_PTR result = ShowThemeDetailsDialog(mainWin, displayName);
     const DWORD error = GetLastError();
     DebugLog("DialogBoxParamW Rueckgabe: %ld, GetLastError: %lu (0 = kein Fehler)", static_cast<long>(result),
              static_cast<unsigned long>(error));
-    FlushDebugLog();
-    return FS_EXEC_OK;
 }
 
 void RunGreatReset(HWND mainWin, const std::wstring& wincmdIniPath, const std::wstring& pluginIniPath) {
-    DebugLog("=== FsExecuteFileW (Reset) ===");
     bool wroteFiles = false;
     switch (PerformGreatReset(wincmdIniPath, pluginIniPath, &wroteFiles)) {
         case GreatResetResult::NothingToRestore:
@@ -78,11 +67,10 @@ void RunGreatReset(HWND mainWin, const std::wstring& wincmdIniPath, const std::w
 
 // --- the selection: read, decide, carry out, then log what happened -------
 
-// What a selection reads before it writes anything.
-struct SelectionReadings {
-    ApplyEntry entry;  // the entry's file, its pair check, the host's dark mode: the application uses them
-    PluginSettings settings;
-};
+// What a selection reads before it writes anything: the entry's file, its
+// pair check, the host's dark mode and the plug-in's settings
+// (ReadApplyEntry), read once; the steps below take the name from it too.
+using SelectionReadings = ApplyEntry;
 
 // Why a selection stops before it writes a colour.
 enum class SelectionStop {
@@ -112,18 +100,10 @@ struct SelectionOutcome {
     bool freshMigration = false;
 };
 
-SelectionReadings ReadSelection(const std::wstring& pluginDir, const std::wstring& pluginIniPath,
-                                const std::wstring& wincmdIniPath, const std::wstring& displayName) {
-    SelectionReadings r;
-    r.entry = ReadApplyEntry(pluginDir, displayName, wincmdIniPath);
-    r.settings = ReadPluginSettings(pluginIniPath);
-    return r;
-}
-
 // A light/dark pair is refused as a whole, before anything is written, when
 // a member cannot be applied.
 SelectionStop DecideBeforeWriting(const SelectionReadings& r) {
-    if (r.entry.pair.isPair && !r.entry.pair.ok) return SelectionStop::PairRefused;
+    if (r.pair.isPair && !r.pair.ok) return SelectionStop::PairRefused;
     if (r.settings.unreadable) return SelectionStop::SettingsUnreadable;
     return SelectionStop::None;
 }
@@ -137,10 +117,10 @@ bool MustSaveOldFilters(const PluginSettings& settings, const std::wstring& disp
 }
 
 SelectionOutcome CarryOutSelection(const std::wstring& pluginDir, const std::wstring& wincmdIniPath,
-                                   const std::wstring& pluginIniPath, const std::wstring& displayName,
-                                   const SelectionReadings& r) {
+                                   const std::wstring& pluginIniPath, const SelectionReadings& r) {
     SelectionOutcome out;
     const PluginSettings& settings = r.settings;
+    const std::wstring& displayName = r.displayName;
     // The theme is recorded last, by name: a settings file that would keep
     // the name only as look-alikes ("Tokyo ??") is made UTF-16 before the
     // first write, or the selection writes nothing.
@@ -193,7 +173,7 @@ SelectionOutcome CarryOutSelection(const std::wstring& pluginDir, const std::wst
     }
 
     ApplyOutcome applied =
-        ApplyThemeColors(pluginDir, lightColorsFile, r.entry, wincmdIniPath, settings.autoColorFilters);
+        ApplyThemeColors(pluginDir, lightColorsFile, r, wincmdIniPath, settings.autoColorFilters);
     out.warnings = std::move(applied.warnings);
     out.applied = applied.applied;
     out.failure = applied.failure;
@@ -210,18 +190,17 @@ SelectionOutcome CarryOutSelection(const std::wstring& pluginDir, const std::wst
 
 // The log of a selection, from what was read and what happened, in the
 // order it happened.
-void LogSelection(const std::wstring& displayName, const std::wstring& pluginIniPath, const SelectionReadings& r,
-                  const SelectionOutcome& out) {
+void LogSelection(const std::wstring& pluginIniPath, const SelectionReadings& r, const SelectionOutcome& out) {
     const PluginSettings& settings = r.settings;
-    if (r.entry.pair.isPair) {
-        if (!r.entry.pair.ok) {
-            DebugLogW(L"", PairFaultLogText(displayName, r.entry.pair.fault));
-            LogFailure(L"Theme-Paar NICHT angewendet, nichts geschrieben: ", displayName);
+    if (r.pair.isPair) {
+        if (!r.pair.ok) {
+            DebugLogW(L"", PairFaultLogText(r.displayName, r.pair.fault));
+            LogFailure(L"Theme-Paar NICHT angewendet, nichts geschrieben: ", r.displayName);
             return;
         }
-        DebugLogW(L"Theme-Paar: hell = ", r.entry.pair.members.light + L", dunkel = " + r.entry.pair.members.dark +
-                                              L"; TC zeigt jetzt " + (r.entry.hostDark ? L"dunkel: " : L"hell: ") +
-                                              ShownPairMember(r.entry.pair.members, r.entry.hostDark));
+        DebugLogW(L"Theme-Paar: hell = ", r.pair.members.light + L", dunkel = " + r.pair.members.dark +
+                                              L"; TC zeigt jetzt " + (r.hostDark ? L"dunkel: " : L"hell: ") +
+                                              ShownPairMember(r.pair.members, r.hostDark));
     }
     if (out.stop == SelectionStop::SettingsUnreadable) {
         LogFailure(L"Einstellungsdatei nicht lesbar - Theme NICHT angewendet, nichts geschrieben: ",
@@ -276,8 +255,8 @@ void LogSelection(const std::wstring& displayName, const std::wstring& pluginIni
                  "Restore moeglich)",
                  out.savedSetLength != 0 ? "ETWAS" : "NICHTS", static_cast<unsigned long>(out.savedSetLength));
     }
-    DebugLog("Dunkelmodus beim Schreiben: TC DarkMode=%d -> Basisfarben-Ziel: %s", r.entry.hostDark ? 1 : 0,
-             r.entry.hostDark ? "[ColorsDark] (umgeleitete Datei, falls vorhanden)" : "[Colors]");
+    DebugLog("Dunkelmodus beim Schreiben: TC DarkMode=%d -> Basisfarben-Ziel: %s", r.hostDark ? 1 : 0,
+             r.hostDark ? "[ColorsDark] (umgeleitete Datei, falls vorhanden)" : "[Colors]");
     if (settings.autoColorFilters && out.applied)
         DebugLogW(L"DIAGNOSE - Endungs-Ueberschreibung [ExtensionCategories]: ", out.extensionDiagnostic);
     if (out.colorWriteFailed) {
@@ -308,20 +287,16 @@ void LogSelection(const std::wstring& displayName, const std::wstring& pluginIni
     }
 }
 
-void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstring& pluginDir,
+// The selection of a plain file name, from what was read for it: decide,
+// carry out, log; then the host's reload. Each step takes the name from the
+// readings.
+void SelectTheme(HWND mainWin, const SelectionReadings& readings, const std::wstring& pluginDir,
                  const std::wstring& pluginIniPath, const std::wstring& wincmdIniPath, LARGE_INTEGER started) {
-    DebugLog("=== FsExecuteFileW (Themeauswahl) ===");
-    DebugLogW(L"Ausgewaehlt: ", displayName);
-    if (!IsPlainFileName(displayName)) {
-        LogRejectedEntryName("FsExecuteFileW", displayName);
-        return;
-    }
-    const SelectionReadings readings = ReadSelection(pluginDir, pluginIniPath, wincmdIniPath, displayName);
     SelectionOutcome outcome;
     outcome.stop = DecideBeforeWriting(readings);
     if (outcome.stop == SelectionStop::None)
-        outcome = CarryOutSelection(pluginDir, wincmdIniPath, pluginIniPath, displayName, readings);
-    LogSelection(displayName, pluginIniPath, readings, outcome);
+        outcome = CarryOutSelection(pluginDir, wincmdIniPath, pluginIniPath, readings);
+    LogSelection(pluginIniPath, readings, outcome);
     if (outcome.stop == SelectionStop::None) LogElapsed("Plugin-Arbeit (bis Farben geschrieben, vor Reload-Mechanismus)", started);
 
     if (outcome.freshMigration) {
@@ -339,28 +314,54 @@ void SelectTheme(HWND mainWin, const std::wstring& displayName, const std::wstri
     TryForceColorReload(mainWin, pluginIniPath, wincmdIniPath);
     // Gives the host time to process the reload before its title changes.
     Sleep(150);
-    UpdateTcWindowTitleDirectly(mainWin, pluginIniPath, readings.settings.activeTheme, displayName);
+    UpdateTcWindowTitleDirectly(mainWin, pluginIniPath, readings.settings.activeTheme, readings.displayName);
     LogElapsed("Gesamt (inkl. Bounce/Neustart-Anstoss)", started);
 }
 
-int OpenEntry(HWND mainWin, const std::wstring& displayName) {
+// What the host asks of an entry, decided once from the verb and the name.
+enum class EntryCommand { Properties, Reset, Select };
+
+const char* CommandHeading(EntryCommand command) {
+    switch (command) {
+        case EntryCommand::Properties: return "=== FsExecuteFileW (properties/Alt+Enter) ===";
+        case EntryCommand::Reset: return "=== FsExecuteFileW (Reset) ===";
+        case EntryCommand::Select: break;
+    }
+    return "=== FsExecuteFileW (Themeauswahl) ===";
+}
+
+// One command from its heading to its last log line. The name goes down
+// one way: it is logged, checked once (a name that is no plain file name
+// names no file of the pool and is turned away), then handed to the
+// details window or read with the selection's files.
+int RunEntryCommand(HWND mainWin, EntryCommand command, const std::wstring& displayName) {
     const std::wstring pluginDir = GetPluginDir();
     const std::wstring pluginIniPath = GetPluginIniPath();
     const std::wstring wincmdIniPath = GetWincmdIniPath();
+    const bool opens = command != EntryCommand::Properties;
     EnsureDebugLoggingState(pluginIniPath, LogPath());
     const LARGE_INTEGER started = StartTimer();
-    ClearFileFailures();
-    SetHostBackupRecordFile(pluginIniPath);
-
-    if (wincmdIniPath.empty()) {
-        DebugLog(displayName == GetResetEntryName() ? "=== FsExecuteFileW (Reset) ===" : "=== FsExecuteFileW (Themeauswahl) ===");
+    if (opens) {
+        ClearFileFailures();
+        SetHostBackupRecordFile(pluginIniPath);
+    }
+    DebugLog("%s", CommandHeading(command));
+    if (opens && wincmdIniPath.empty()) {
         LogUnknownHostIni();
-    } else if (displayName == GetResetEntryName()) {
+    } else if (command == EntryCommand::Reset) {
         RunGreatReset(mainWin, wincmdIniPath, pluginIniPath);
     } else {
-        SelectTheme(mainWin, displayName, pluginDir, pluginIniPath, wincmdIniPath, started);
+        DebugLogW(L"Ausgewaehlt: ", displayName);
+        if (!IsPlainFileName(displayName)) {
+            LogRejectedEntryName("FsExecuteFileW", displayName);
+        } else if (command == EntryCommand::Properties) {
+            ShowProperties(mainWin, displayName);
+        } else {
+            const SelectionReadings readings = ReadApplyEntry(pluginDir, displayName, wincmdIniPath);
+            SelectTheme(mainWin, readings, pluginDir, pluginIniPath, wincmdIniPath, started);
+        }
     }
-    LogFileFailures();
+    if (opens) LogFileFailures();
     FlushDebugLog();
     return FS_EXEC_OK;
 }
@@ -413,7 +414,10 @@ extern "C" int HUE_STDCALL FsExecuteFileW(HWND MainWin, WCHAR* RemoteName, WCHAR
         if (!isProperties && !isOpen) return FS_EXEC_YOURSELF;
 
         const std::wstring displayName = DisplayNameFromRemoteName(RemoteName);
-        return isProperties ? ShowProperties(MainWin, displayName) : OpenEntry(MainWin, displayName);
+        const EntryCommand command = isProperties                        ? EntryCommand::Properties
+                                     : displayName == GetResetEntryName() ? EntryCommand::Reset
+                                                                          : EntryCommand::Select;
+        return RunEntryCommand(MainWin, command, displayName);
     } catch (...) {
         LogExportException("FsExecuteFileW: Ausnahme abgefangen - Befehl abgebrochen.");
         return FS_EXEC_ERROR;

@@ -17,23 +17,13 @@ volatile LONG g_kolorixInitDone = 0;
 
 namespace {
 
-bool ThemeFileReadable(const std::wstring& path) {
-    if (path.empty()) return true;  // no file name: nothing to apply anyway
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(h);
-    return true;
-}
-
 // A theme file that gives none of the twenty colours (empty, or cut short
 // by a sync tool mid-write before its first colour): all would be the
 // fallbacks. A pair's file names its members and holds no colours itself.
-bool ThemeFileGivesNoColour(const std::wstring& pluginDir, const std::wstring& displayName) {
-    const std::wstring text = ReadJsonFileAsUtf8(GetThemeFilePath(pluginDir, displayName));
-    if (CheckThemePairText(pluginDir, displayName, text).isPair) return false;
+bool ThemeFileGivesNoColour(const ApplyEntry& entry) {
+    if (entry.pair.isPair) return false;
     std::vector<InvalidEntry> invalid;
-    ParseTermColors(text, invalid);
+    ParseTermColors(entry.text, invalid);
     return invalid.size() == GetTermColorFields().size();
 }
 
@@ -78,19 +68,22 @@ StartupOutcome InitializeKolorix(const std::wstring& pluginDir, const std::wstri
 
     ApplyPendingResetIfRequested(pluginIniPath, pluginDir, state);
 
+    // The active theme's file, read once here and handed to the application.
     // A theme file that is gone, cannot be read now (renamed, held locked,
     // on a drive not yet connected) or gives no colour (ThemeFileGivesNoColour)
     // would be applied as the fallback colours over the ones the host shows:
     // nothing is written, the theme stays active and is applied at the next
     // start that can read it.
-    if (!state.activeTheme.empty() && !ThemeFileReadable(GetThemeFilePath(pluginDir, state.activeTheme))) {
+    ApplyEntry entry;
+    if (!state.activeTheme.empty()) entry = ReadApplyEntry(pluginDir, state.activeTheme, wincmdIniPath, state);
+    if (entry.textMissing || entry.textUnreadable) {
         NoteFileFailure(L"Theme-Datei des aktiven Themes fehlt oder ist nicht lesbar - nichts geschrieben, das Theme "
                         L"bleibt aktiv",
-                        GetThemeFilePath(pluginDir, state.activeTheme), GetLastError());
+                        GetThemeFilePath(pluginDir, state.activeTheme), entry.textError);
         listPool();
         return out;
     }
-    if (!state.activeTheme.empty() && ThemeFileGivesNoColour(pluginDir, state.activeTheme)) {
+    if (!state.activeTheme.empty() && ThemeFileGivesNoColour(entry)) {
         NoteFileFailure(L"Theme-Datei des aktiven Themes enthaelt keine Farben (leer oder abgeschnitten) - nichts "
                         L"geschrieben, das Theme bleibt aktiv",
                         GetThemeFilePath(pluginDir, state.activeTheme), 0);
@@ -125,8 +118,7 @@ StartupOutcome InitializeKolorix(const std::wstring& pluginDir, const std::wstri
         }
     }
 
-    ApplyOutcome outcome = ApplyThemeColors(pluginDir, lightColorsFile, state.activeTheme, wincmdIniPath,
-                                            state.autoColorFilters);
+    ApplyOutcome outcome = ApplyThemeColors(pluginDir, lightColorsFile, entry, wincmdIniPath, state.autoColorFilters);
     // The title names the theme only once its colours are there.
     if (outcome.applied) SetTcTitleBarTheme(wincmdIniPath, state.activeTheme);
     // A start that applies nothing says so (a name that names no theme

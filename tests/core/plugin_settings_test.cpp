@@ -166,3 +166,33 @@ TEST(SettingsTable, TheReadmeTablesAgree) {
     EXPECT_EQ(pluginRows.size(), pluginCount);
     EXPECT_EQ(themeRows.size(), themeCount);
 }
+
+// A section read once gives every key as the profile service gives it on
+// its own: the settings come from one read of each file, so any difference
+// here would be a setting read otherwise than the user wrote it.
+TEST(SettingsSection, EachKeyReadsAsTheProfileServiceReadsIt) {
+    testhost::TempDir dir;
+    const std::wstring ini = dir / L"values.ini";
+    const std::wstring longValue(300, L'x');
+    const std::vector<std::wstring> values = {
+        L"5",     L"  7  ",  L"\"q 1\"",  L"'x'",     L"\"unclosed", L"\"\"",   L"'",       L"0x1F",  L"0o17",
+        L"0b101", L"-3",     L"+2",       L"12abc",   L"abc",        L"",       L"a\"b\"",  L"1 ; note", L"99999999999",
+        L"0X10",  L"\"-2\"", longValue,   L"\"" + longValue + L"\""};
+    std::wstring text = L"[Kolorix]\r\nBare\r\nDup=first\r\ndup=second\r\n";
+    for (size_t i = 0; i < values.size(); ++i) text += L"Key" + std::to_wstring(i) + L"=" + values[i] + L"\r\n";
+    testhost::WriteUtf8(ini, text);
+    FlushProfileCache(ini);
+    const SettingsSection section = ReadSettingsSection(ini);
+    ASSERT_FALSE(section.unreadable);
+    std::vector<std::wstring> keys = {L"Bare", L"Dup", L"DUP", L"Missing"};
+    for (size_t i = 0; i < values.size(); ++i) keys.push_back(L"key" + std::to_wstring(i));
+    for (const std::wstring& key : keys) {
+        for (const size_t chars : {size_t{4}, size_t{30}, size_t{260}}) {
+            EXPECT_EQ(ProfileStringIn(section.entries, key, chars),
+                      ReadProfileString(ini, L"Kolorix", key, L"", chars))
+                << "key " << testhost::WideToUtf8(key) << ", " << chars << " characters";
+        }
+        EXPECT_EQ(ProfileIntIn(section.entries, key, -7), ReadProfileInt(ini, L"Kolorix", key, -7))
+            << "key " << testhost::WideToUtf8(key);
+    }
+}

@@ -394,8 +394,8 @@ ApplyReadings ReadApplyReadings(const std::wstring& pluginDir, const std::wstrin
     // The user edits the settings file by hand while the host runs.
     const PluginSettings state = ReadPluginSettings(pluginIniPath);
     readings.autoColorFilters = state.autoColorFilters;
-    readings.minRatio = ReadMinimumContrast(pluginIniPath);
-    readings.colorBlindSafe = ReadSettingSwitch(pluginIniPath, Setting::ColorBlindSafe);
+    readings.minRatio = state.minimumContrast;
+    readings.colorBlindSafe = state.colorBlindSafe;
     readings.generatedBefore = ReadGeneratedFilters(pluginIniPath);
     readings.movedColors = ReadMovedColors(pluginIniPath);
     if (wincmdIniPath.empty()) return readings;

@@ -11,6 +11,7 @@
 #include "core/apply/color_reset.h"
 #include "core/apply/record_fallback.h"
 #include "core/text/file_failures.h"
+#include "core/text/file_io.h"
 #include "core/host/host_colors.h"
 #include "core/text/ini_helpers.h"
 #include "core/plugin/plugin_paths.h"
@@ -103,15 +104,25 @@ const wchar_t* ApplyFailureText(ApplyFailure failure) {
 
 ApplyEntry ReadApplyEntry(const std::wstring& pluginDir, const std::wstring& displayName,
                           const std::wstring& wincmdIniPath) {
+    return ReadApplyEntry(pluginDir, displayName, wincmdIniPath, ReadPluginSettings(PluginIniPathIn(pluginDir)));
+}
+
+ApplyEntry ReadApplyEntry(const std::wstring& pluginDir, const std::wstring& displayName,
+                          const std::wstring& wincmdIniPath, const PluginSettings& settings) {
     ApplyEntry entry;
     entry.displayName = displayName;
     const std::wstring path = GetThemeFilePath(pluginDir, displayName);
     if (!path.empty()) {
-        entry.text = ReadJsonFileAsUtf8(path, &entry.textUnreadable);
+        const WholeFile file = ReadWholeFile(path);
+        entry.text = DecodeUtf8Text(file.bytes);
+        entry.textMissing = file.missing;
+        entry.textUnreadable = !file.ok && !file.missing;
+        entry.textError = file.ok ? 0 : file.error;
         if (!entry.textUnreadable) entry.pair = CheckThemePairText(pluginDir, displayName, entry.text);
     }
     entry.hostDark = HostShowsDarkColors(wincmdIniPath, &entry.hostUnreadable);
     if (entry.hostUnreadable) entry.hostError = GetLastError();
+    entry.settings = settings;
     return entry;
 }
 
@@ -186,12 +197,10 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
     readings.hostDark = hostDark;
     readings.autoColorFilters = autoColorFilters;
     const std::wstring pluginIniPath = PluginIniPathIn(pluginDir);
-    InvalidEntry contrastSetting;
-    readings.minRatio = ReadMinimumContrast(pluginIniPath, &contrastSetting);
-    if (!contrastSetting.key.empty()) warnings.push_back(contrastSetting);
-    InvalidEntry colorBlindSetting;
-    readings.colorBlindSafe = ReadSettingSwitch(pluginIniPath, Setting::ColorBlindSafe, &colorBlindSetting);
-    if (!colorBlindSetting.key.empty()) warnings.push_back(colorBlindSetting);
+    readings.minRatio = entry.settings.minimumContrast;
+    if (!entry.settings.minimumContrastProblem.key.empty()) warnings.push_back(entry.settings.minimumContrastProblem);
+    readings.colorBlindSafe = entry.settings.colorBlindSafe;
+    if (!entry.settings.colorBlindSafeProblem.key.empty()) warnings.push_back(entry.settings.colorBlindSafeProblem);
     // Which filters the system wrote last time: the user's own filters are
     // the others, whatever their masks. A lost record is made good from
     // what can be proved.
@@ -301,7 +310,9 @@ ApplyOutcome ApplyThemeColors(const std::wstring& pluginDir, const std::wstring&
     // The theme (or the pair) keeps the section as the host now has it: read
     // back where six value writes changed it in place.
     if (applied.rewrite || !lightBase) {
-        SaveColorFilterCopy(applied.section, subject.savedIni);
+        // With filters by hand the saved set was read above: it is the copy
+        // as it stands.
+        SaveColorFilterCopy(applied.section, subject.savedIni, autoColorFilters ? nullptr : &savedSet);
     } else {
         MirrorColorFilters(lightColorsFile, false, subject.savedIni);
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "core/theme/theme_colors.h"
+#include "core/plugin/plugin_paths.h"
 #include "core/plugin/theme_pairs.h"
 
 // Why an application stopped; each file failure is noted besides
@@ -47,21 +48,27 @@ struct ApplyOutcome {
 };
 
 // What an application reads before it decides anything: the entry's file
-// (a theme, or a light/dark pair checked against the pool) and which colour
-// set the host shows. The selection reads it first (to refuse a pair before
-// anything is written, and for its log) and hands it over, so the
-// application reads neither again.
+// (a theme, or a light/dark pair checked against the pool), which colour
+// set the host shows and the plug-in's settings. The selection reads it
+// first (to refuse a pair before anything is written, and for its log) and
+// hands it over, so the application reads none of them again.
 struct ApplyEntry {
     std::wstring displayName;
     std::wstring text;             // the entry's file as read
     bool textUnreadable = false;   // the file is there and could not be read
+    bool textMissing = false;      // there is no such file
+    DWORD textError = 0;           // the system's error of that read
     ThemePairCheck pair;           // the text checked as a pair
     bool hostDark = false;         // DarkMode of the host's configuration file
     bool hostUnreadable = false;   // ... which could not be read
     DWORD hostError = 0;           // the system's error of that read
+    PluginSettings settings;       // the plug-in's settings file, read once
 };
 ApplyEntry ReadApplyEntry(const std::wstring& pluginDir, const std::wstring& displayName,
                           const std::wstring& wincmdIniPath);
+// The same for a caller that has read the plug-in's settings already.
+ApplyEntry ReadApplyEntry(const std::wstring& pluginDir, const std::wstring& displayName,
+                          const std::wstring& wincmdIniPath, const PluginSettings& settings);
 
 // Loads the theme (with its brightness steps), writes its six base colours
 // into the colour section the host shows ("ColorsDark" of the dark colour

@@ -46,13 +46,14 @@ bool SaveColorFilterCopy(const std::vector<std::wstring>& sectionEntries, const 
     return SaveColorFilterCopy(ParseColorSection(sectionEntries), activeIniPath);
 }
 
-bool SaveColorFilterCopy(const ColorSection& section, const std::wstring& activeIniPath) {
+bool SaveColorFilterCopy(const ColorSection& section, const std::wstring& activeIniPath,
+                         const std::vector<std::wstring>* savedNow) {
     const std::vector<std::wstring> copied = SelectMirroredEntries(section);
     if (copied.empty()) return true;
     // A theme applied again mostly saves what it saved last time: a profile
     // write rewrites the whole file, a read of it costs a fraction of that,
     // and a file left as it is keeps exactly the bytes the write would give.
-    if (ReadProfileSection(activeIniPath, kSavedCopySection) == copied) return true;
+    if ((savedNow ? *savedNow : ReadProfileSection(activeIniPath, kSavedCopySection)) == copied) return true;
     // The per-theme file is ours: Unicode, so masks outside the code page
     // survive (a file that held the copy exists already). One made by hand
     // in the ANSI code page becomes UTF-16 before such masks go in.

@@ -18,9 +18,12 @@ std::vector<std::wstring> SelectMirroredEntries(const ColorSection& section);
 // activeIniPath. A missing or empty section leaves the old copy. False
 // (failure noted) when the copy could not be written.
 bool MirrorColorFilters(const std::wstring& tcColorsFile, bool darkSection, const std::wstring& activeIniPath);
-// The same copy from a colour section already in hand.
+// The same copy from a colour section already in hand. A copy that equals
+// the one the file holds is not written again; savedNow, when given, is that
+// copy as the caller read it ([ColorFilters]), else it is read here.
 bool SaveColorFilterCopy(const std::vector<std::wstring>& sectionEntries, const std::wstring& activeIniPath);
-bool SaveColorFilterCopy(const ColorSection& section, const std::wstring& activeIniPath);
+bool SaveColorFilterCopy(const ColorSection& section, const std::wstring& activeIniPath,
+                         const std::vector<std::wstring>* savedNow = nullptr);
 // [ColorFilters] of activeIniPath: the theme's saved copy.
 std::vector<std::wstring> ReadSavedColorFilters(const std::wstring& activeIniPath);
 

@@ -74,8 +74,10 @@ bool WriteActiveTheme(const std::wstring& pluginIniPath, const std::wstring& dis
     return WriteProfileValue(pluginIniPath, kPluginIniSection, L"ActiveTheme", ActiveThemeValue(displayName));
 }
 
-std::wstring ReadActiveTheme(const std::wstring& pluginIniPath, bool* unreadable) {
-    const std::wstring written = ReadSettingText(pluginIniPath, Setting::ActiveTheme, unreadable);
+namespace {
+
+std::wstring ActiveThemeIn(const SettingsSection& section, const std::wstring& pluginIniPath) {
+    const std::wstring written = SettingText(section, Setting::ActiveTheme);
     // A remark after ";" that someone typed by hand ("Harbor ; chosen last
     // week") still names its theme, but only when no theme bears the whole
     // text: "Solar; Night" is a theme name of its own.
@@ -86,25 +88,31 @@ std::wstring ReadActiveTheme(const std::wstring& pluginIniPath, bool* unreadable
     return uncommented;
 }
 
+}  // namespace
+
+std::wstring ReadActiveTheme(const std::wstring& pluginIniPath, bool* unreadable) {
+    const SettingsSection section = ReadSettingsSection(pluginIniPath);
+    if (unreadable) *unreadable = section.unreadable;
+    return ActiveThemeIn(section, pluginIniPath);
+}
+
 PluginSettings ReadPluginSettings(const std::wstring& pluginIniPath) {
-    FlushProfileCache(pluginIniPath);
+    const SettingsSection section = ReadSettingsSection(pluginIniPath);
     PluginSettings s;
-    // Each read says for itself whether the file could be read.
-    bool failed[13] = {};
-    s.activeTheme = ReadActiveTheme(pluginIniPath, &failed[0]);
-    s.resetRequested = ReadSettingFlag(pluginIniPath, Setting::ResetTheme, &failed[1]);
-    s.greatResetRequested = ReadSettingFlag(pluginIniPath, Setting::GreatReset, &failed[2]);
-    s.autoColorFilters = ReadSettingFlag(pluginIniPath, Setting::AutoColorFilters, &failed[3]);
-    s.minimumContrast = ReadSettingRatio(pluginIniPath, Setting::MinimumContrast, nullptr, &failed[4]);
-    s.colorIniPathOverride = ReadSettingText(pluginIniPath, Setting::ColorIniPathOverride, &failed[5]);
-    s.autoRestartForTitle = ReadSettingFlag(pluginIniPath, Setting::AutoRestartForTitle, &failed[6]);
-    s.autoBounceDarkmode = ReadSettingFlag(pluginIniPath, Setting::AutoBounceDarkmode, &failed[7]);
-    s.colorFilterReloadMethod = ReadSettingNumber(pluginIniPath, Setting::ColorFilterReloadMethod, &failed[8]);
-    s.windowTitleBase = ReadSettingText(pluginIniPath, Setting::WindowTitleBase, &failed[9]);
-    s.debugLogging = ReadSettingFlag(pluginIniPath, Setting::DebugLogging, &failed[10]);
-    s.debugTiming = ReadSettingFlag(pluginIniPath, Setting::DebugTiming, &failed[11]);
-    s.colorBlindSafe = ReadSettingSwitch(pluginIniPath, Setting::ColorBlindSafe, nullptr, &failed[12]);
-    for (bool f : failed) s.unreadable = s.unreadable || f;
+    s.activeTheme = ActiveThemeIn(section, pluginIniPath);
+    s.resetRequested = SettingFlag(section, Setting::ResetTheme);
+    s.greatResetRequested = SettingFlag(section, Setting::GreatReset);
+    s.autoColorFilters = SettingFlag(section, Setting::AutoColorFilters);
+    s.minimumContrast = SettingRatio(section, Setting::MinimumContrast, &s.minimumContrastProblem);
+    s.colorIniPathOverride = SettingText(section, Setting::ColorIniPathOverride);
+    s.autoRestartForTitle = SettingFlag(section, Setting::AutoRestartForTitle);
+    s.autoBounceDarkmode = SettingFlag(section, Setting::AutoBounceDarkmode);
+    s.colorFilterReloadMethod = SettingNumber(section, Setting::ColorFilterReloadMethod);
+    s.windowTitleBase = SettingText(section, Setting::WindowTitleBase);
+    s.debugLogging = SettingFlag(section, Setting::DebugLogging);
+    s.debugTiming = SettingFlag(section, Setting::DebugTiming);
+    s.colorBlindSafe = SettingSwitch(section, Setting::ColorBlindSafe, &s.colorBlindSafeProblem);
+    s.unreadable = section.unreadable;
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include "core/plugin/plugin_settings.h"
 #include "core/color/readable_colors.h"
+#include "core/theme/theme_colors.h"
 
 // The module that contains this code (the plug-in, never the host's exe).
 HMODULE GetOwnModuleHandle();
@@ -51,15 +52,17 @@ struct PluginSettings {
     std::wstring windowTitleBase;
     bool debugLogging = true;
     bool debugTiming = false;
+    // A MinimumContrast or ColorBlindSafe that reads as its default because
+    // it is malformed: the warning an application logs (key empty: none).
+    InvalidEntry minimumContrastProblem;
+    InvalidEntry colorBlindSafeProblem;
     // The settings file is there but could not be read: the values above
     // are defaults, not the user's settings.
     bool unreadable = false;
 };
 
-// Reads afresh (the cache is dropped first: the user edits the file by hand),
-// each key by its row; ActiveTheme by ReadActiveTheme. A malformed
-// MinimumContrast reads as its default here; the application, which warns
-// about it, reads it with ReadMinimumContrast.
+// One read of the section (ReadSettingsSection: a hand edit is seen by its
+// write time), each key by its row; ActiveTheme as ReadActiveTheme reads it.
 PluginSettings ReadPluginSettings(const std::wstring& pluginIniPath);
 
 // MinimumContrast of [Kolorix]: the least contrast ratio the file-type

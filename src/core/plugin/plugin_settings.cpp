@@ -5,14 +5,6 @@
 #include "core/color/readable_colors.h"
 #include "core/theme/theme_colors.h"
 
-namespace {
-
-const wchar_t* SectionOf(const SettingRow& row) {
-    return row.file == SettingsFile::Plugin ? kPluginIniSection : kThemeSettingsSection;
-}
-
-}  // namespace
-
 const std::vector<SettingRow>& SettingsTable() {
     using F = SettingsFile;
     using K = SettingKind;
@@ -50,24 +42,29 @@ const std::vector<SettingRow>& SettingsTable() {
 
 const SettingRow& SettingRowOf(Setting setting) { return SettingsTable()[static_cast<size_t>(setting)]; }
 
-bool ReadSettingFlag(const std::wstring& iniPath, Setting setting, bool* unreadable) {
-    return ReadSettingNumber(iniPath, setting, unreadable) != 0;
+SettingsSection ReadSettingsSection(const std::wstring& iniPath) {
+    SettingsSection section;
+    // The plug-in's and the themes' settings files name their section alike.
+    section.entries = ReadProfileSection(iniPath, kPluginIniSection, &section.unreadable);
+    return section;
 }
 
-int ReadSettingNumber(const std::wstring& iniPath, Setting setting, bool* unreadable) {
+bool SettingFlag(const SettingsSection& section, Setting setting) { return SettingNumber(section, setting) != 0; }
+
+int SettingNumber(const SettingsSection& section, Setting setting) {
     const SettingRow& row = SettingRowOf(setting);
-    return ReadProfileInt(iniPath, SectionOf(row), row.key, static_cast<int>(row.defaultValue), unreadable);
+    return ProfileIntIn(section.entries, row.key, static_cast<int>(row.defaultValue));
 }
 
-std::wstring ReadSettingText(const std::wstring& iniPath, Setting setting, bool* unreadable) {
+std::wstring SettingText(const SettingsSection& section, Setting setting) {
     const SettingRow& row = SettingRowOf(setting);
-    const std::wstring value = ReadProfileString(iniPath, SectionOf(row), row.key, L"", row.chars, unreadable);
+    const std::wstring value = ProfileStringIn(section.entries, row.key, row.chars);
     return row.kind == SettingKind::Path ? TrimIniInlineComment(value) : value;
 }
 
-double ReadSettingRatio(const std::wstring& iniPath, Setting setting, InvalidEntry* problem, bool* unreadable) {
+double SettingRatio(const SettingsSection& section, Setting setting, InvalidEntry* problem) {
     const SettingRow& row = SettingRowOf(setting);
-    const std::wstring raw = ReadProfileString(iniPath, SectionOf(row), row.key, L"", row.chars, unreadable);
+    const std::wstring raw = ProfileStringIn(section.entries, row.key, row.chars);
     const std::wstring text = TrimIniInlineComment(raw);
     if (text.empty()) return row.defaultValue;
     // Digits with at most one decimal point (a comma reads like a point):
@@ -95,9 +92,9 @@ double ReadSettingRatio(const std::wstring& iniPath, Setting setting, InvalidEnt
     return row.defaultValue;
 }
 
-bool ReadSettingSwitch(const std::wstring& iniPath, Setting setting, InvalidEntry* problem, bool* unreadable) {
+bool SettingSwitch(const SettingsSection& section, Setting setting, InvalidEntry* problem) {
     const SettingRow& row = SettingRowOf(setting);
-    const std::wstring raw = ReadProfileString(iniPath, SectionOf(row), row.key, L"", row.chars, unreadable);
+    const std::wstring raw = ProfileStringIn(section.entries, row.key, row.chars);
     const std::wstring text = TrimIniInlineComment(raw);
     const bool byDefault = row.defaultValue != 0;
     if (text.empty()) return byDefault;
@@ -110,11 +107,41 @@ bool ReadSettingSwitch(const std::wstring& iniPath, Setting setting, InvalidEntr
     return byDefault;
 }
 
+namespace {
+
+SettingsSection ReadNoting(const std::wstring& iniPath, bool* unreadable) {
+    SettingsSection section = ReadSettingsSection(iniPath);
+    if (unreadable) *unreadable = section.unreadable;
+    return section;
+}
+
+}  // namespace
+
+bool ReadSettingFlag(const std::wstring& iniPath, Setting setting, bool* unreadable) {
+    return SettingFlag(ReadNoting(iniPath, unreadable), setting);
+}
+
+int ReadSettingNumber(const std::wstring& iniPath, Setting setting, bool* unreadable) {
+    return SettingNumber(ReadNoting(iniPath, unreadable), setting);
+}
+
+std::wstring ReadSettingText(const std::wstring& iniPath, Setting setting, bool* unreadable) {
+    return SettingText(ReadNoting(iniPath, unreadable), setting);
+}
+
+double ReadSettingRatio(const std::wstring& iniPath, Setting setting, InvalidEntry* problem, bool* unreadable) {
+    return SettingRatio(ReadNoting(iniPath, unreadable), setting, problem);
+}
+
+bool ReadSettingSwitch(const std::wstring& iniPath, Setting setting, InvalidEntry* problem, bool* unreadable) {
+    return SettingSwitch(ReadNoting(iniPath, unreadable), setting, problem);
+}
+
 BrightnessSteps ReadBrightnessSteps(const std::wstring& themeIniPath) {
     BrightnessSteps steps;
     if (themeIniPath.empty()) return steps;
-    FlushProfileCache(themeIniPath);
-    steps.font = ReadSettingNumber(themeIniPath, Setting::FontBrightness);
-    steps.background = ReadSettingNumber(themeIniPath, Setting::BackgroundBrightness);
+    const SettingsSection section = ReadSettingsSection(themeIniPath);
+    steps.font = SettingNumber(section, Setting::FontBrightness);
+    steps.background = SettingNumber(section, Setting::BackgroundBrightness);
     return steps;
 }

@@ -62,25 +62,42 @@ struct SettingRow {
 const std::vector<SettingRow>& SettingsTable();
 const SettingRow& SettingRowOf(Setting setting);
 
-// Readers of one setting in the given file (the plug-in's settings file or
-// a theme's settings file, as the row says). None drops the profile cache:
-// callers that must see a hand edit flush first. unreadable (when given):
-// the file is there but could not be read (the default is returned).
+// A settings file's [Kolorix] section as read once: every setting of that
+// file is taken from these entries, each key as the profile service would
+// give it (ProfileStringIn). A command reads each settings file once and
+// hands the values on. No read drops the profile cache: the service reads a
+// file again once its write time changed (a hand edit), and Wine also every
+// file written within the last two seconds. unreadable: the file is there
+// but could not be read (every setting reads as its default).
+struct SettingsSection {
+    std::vector<std::wstring> entries;
+    bool unreadable = false;
+};
+SettingsSection ReadSettingsSection(const std::wstring& iniPath);
+
+bool SettingFlag(const SettingsSection& section, Setting setting);
+int SettingNumber(const SettingsSection& section, Setting setting);
+std::wstring SettingText(const SettingsSection& section, Setting setting);
+// A value that is not a number or lies outside the range reads as the
+// default; then `problem`, when given, receives a warning for the log.
+double SettingRatio(const SettingsSection& section, Setting setting, InvalidEntry* problem = nullptr);
+// "0" or "1" (a remark after ";" cut): any other value reads as the default,
+// and `problem`, when given, receives a warning for the log.
+bool SettingSwitch(const SettingsSection& section, Setting setting, InvalidEntry* problem = nullptr);
+
+// One setting read from the file on its own (ReadSettingsSection, then the
+// reader above), for a caller that needs no other.
 bool ReadSettingFlag(const std::wstring& iniPath, Setting setting, bool* unreadable = nullptr);
 int ReadSettingNumber(const std::wstring& iniPath, Setting setting, bool* unreadable = nullptr);
 std::wstring ReadSettingText(const std::wstring& iniPath, Setting setting, bool* unreadable = nullptr);
-// A value that is not a number or lies outside the range reads as the
-// default; then `problem`, when given, receives a warning for the log.
 double ReadSettingRatio(const std::wstring& iniPath, Setting setting, InvalidEntry* problem = nullptr,
                         bool* unreadable = nullptr);
-// "0" or "1" (a remark after ";" cut): any other value reads as the default,
-// and `problem`, when given, receives a warning for the log.
 bool ReadSettingSwitch(const std::wstring& iniPath, Setting setting, InvalidEntry* problem = nullptr,
                        bool* unreadable = nullptr);
 
-// The brightness steps of a theme's settings file (afresh: the user edits
-// it by hand while the host runs); 0 and 0 for an empty path. As written:
-// the colour step clamps them (ApplyBrightnessSteps).
+// The brightness steps of a theme's settings file, from one read of it;
+// 0 and 0 for an empty path. As written: the colour step clamps them
+// (ApplyBrightnessSteps).
 struct BrightnessSteps {
     int font = 0;
     int background = 0;

@@ -122,8 +122,10 @@ ThemePairCheck CheckThemePair(const std::wstring& pluginDir, const std::wstring&
 }
 
 bool HostShowsDarkColors(const std::wstring& wincmdIniPath, bool* unreadable) {
-    // The host (or the user) switches the mode while we are loaded.
-    FlushProfileCache(wincmdIniPath);
+    // The host (or the user) switches the mode while we are loaded: the
+    // profile service reads the file again once its write time changed. No
+    // cache flush: it would parse the whole configuration file again (tens
+    // of kilobytes) for this one value.
     return ReadProfileInt(wincmdIniPath, L"Configuration", L"DarkMode", 0, unreadable) != 0;
 }
 

@@ -60,7 +60,8 @@ ThemePairCheck CheckThemePairText(const std::wstring& pluginDir, const std::wstr
                                   const std::wstring& content);
 
 // Whether the host shows its dark colour set: DarkMode of [Configuration] in
-// its configuration file is not 0 (default 0), read afresh. unreadable (when
+// its configuration file is not 0 (default 0), as the file stands now (the
+// profile service reads a file again once its write time changed). unreadable (when
 // given): the file is there but could not be read.
 bool HostShowsDarkColors(const std::wstring& wincmdIniPath, bool* unreadable = nullptr);
 

@@ -143,6 +143,54 @@ ProfileEntry SplitProfileEntry(const std::wstring& entry) {
     return out;
 }
 
+std::wstring ProfileStringIn(const std::vector<std::wstring>& entries, const std::wstring& key,
+                             size_t bufferChars) {
+    if (bufferChars < 2) bufferChars = 2;
+    for (const std::wstring& entry : entries) {
+        const ProfileEntry e = SplitProfileEntry(entry);
+        if (!e.hasEquals || !SameProfileKey(e.key, key)) continue;
+        // The service strips a quote pair only when the value fits the
+        // buffer whole; a cut value keeps its opening quote stripped and
+        // loses the rest.
+        std::wstring value = e.value;
+        const bool quoted = value.size() >= 2 && (value[0] == L'"' || value[0] == L'\'') && value.back() == value[0];
+        if (quoted) value.erase(0, 1);
+        const bool fits = bufferChars >= value.size();
+        if (value.size() > bufferChars - 1) value.resize(bufferChars - 1);
+        if (quoted && fits && !value.empty()) value.pop_back();
+        return value;
+    }
+    return std::wstring();
+}
+
+int ProfileIntIn(const std::vector<std::wstring>& entries, const std::wstring& key, int defaultValue) {
+    // The service reads the value into 30 characters first.
+    const std::wstring text = ProfileStringIn(entries, key, 30);
+    if (text.empty()) return defaultValue;
+    size_t i = 0;
+    while (i < text.size() && text[i] <= L' ') ++i;
+    bool minus = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) minus = text[i++] == L'-';
+    unsigned base = 10;
+    if (i + 1 < text.size() && text[i] == L'0') {
+        const wchar_t mark = text[i + 1];
+        base = mark == L'x' ? 16 : mark == L'o' ? 8 : mark == L'b' ? 2 : 10;
+        if (base != 10) i += 2;
+    }
+    unsigned long total = 0;
+    for (; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        const int digit = c >= L'0' && c <= L'9'   ? c - L'0'
+                          : c >= L'A' && c <= L'Z' ? c - L'A' + 10
+                          : c >= L'a' && c <= L'z' ? c - L'a' + 10
+                                                   : -1;
+        if (digit < 0 || static_cast<unsigned>(digit) >= base) break;
+        total = (total * base + static_cast<unsigned>(digit)) & 0xFFFFFFFFul;
+    }
+    if (minus) total = (0ul - total) & 0xFFFFFFFFul;
+    return static_cast<int>(static_cast<unsigned int>(total));
+}
+
 bool EnsureUnicodeProfileFile(const std::wstring& path) {
     // A profile file created by a profile write is ANSI and loses every
     // character outside the code page; one that starts with the UTF-16 LE

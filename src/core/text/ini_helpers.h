@@ -65,6 +65,21 @@ struct ProfileEntry {
 };
 ProfileEntry SplitProfileEntry(const std::wstring& entry);
 
+// One key's value among a section's entries (as ReadProfileSection gives
+// them), taken the way the profile service gives a single key: the first
+// entry whose key matches (letter case and blanks around it aside), one pair
+// of outer quotes stripped when the whole value fits, cut to bufferChars - 1
+// characters. A line without "=" and an empty value read like a missing key
+// (empty). One read of a section then serves every key of it: each call of
+// the profile service costs a file open, a whole file's parse when the file
+// changed lately.
+std::wstring ProfileStringIn(const std::vector<std::wstring>& entries, const std::wstring& key,
+                             size_t bufferChars = 260);
+// The same for a whole number, as the profile service reads one: blanks
+// first, a sign, "0x" (hex), "0o" (octal) or "0b" (binary), then the digits
+// up to the first that is none, in 32 bits; defaultValue for an empty value.
+int ProfileIntIn(const std::vector<std::wstring>& entries, const std::wstring& key, int defaultValue);
+
 // Creates the file as UTF-16 LE with only the byte-order mark when it does
 // not exist, so later profile writes keep characters outside the ANSI code
 // page. Existing files are left alone. False when it could not be created.
