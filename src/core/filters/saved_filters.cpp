@@ -20,7 +20,7 @@ std::vector<std::wstring> SelectMirroredEntries(const ColorSection& section) {
     for (const SectionEntry& entry : section) {
         // A redirect copied into the theme's file would send a later restore
         // to another file.
-        if (SameProfileKey(std::wstring(entry.Key()), L"RedirectSection")) continue;
+        if (SameProfileKey(entry.Key(), L"RedirectSection")) continue;
         copied.push_back(entry.text);
     }
     return copied;
