@@ -378,6 +378,7 @@ TEST(ExtCategoryTableCheck, FindsEveryKindOfProblemAndNamesIt) {
         {"narrower masks first", {{L"a*.txt;?.c;*.blend?;", text}, {L"*.txt;*.c;*.blend;", source}}, {}},
         {"a single character after a wider one", {{L"*.c;", source}, {L"?.c;", text}},
          {{K::ExtensionShared, 2, L"?.c", 1}, {K::RowNeverApplies, 2, L"", 0}}},
+        {"one character never takes a run", {{L"*.?x;", text}, {L"*.*x;", source}}, {}},
         {"a row without masks", {{L";;", text}}, {{K::RowNeverApplies, 1, L"", 0}}},
         {"a row longer than a filter should be", {{longRow(L'x', kMaxFilterValueLength + 1), text}, {longRow(L'y', kMaxFilterValueLength), source}},
          {{K::RowTooLong, 1, L"", 0}}},

@@ -14,31 +14,6 @@
 
 namespace {
 
-// "*" any run of characters (dots too), "?" exactly one; both texts folded
-// already (names compare as the file system compares them).
-bool WildcardMatch(const wchar_t* mask, size_t maskLength, const std::wstring& name) {
-    size_t m = 0;
-    size_t n = 0;
-    size_t starMask = std::wstring::npos;
-    size_t starName = 0;
-    while (n < name.size()) {
-        if (m < maskLength && mask[m] == L'*') {
-            starMask = m++;
-            starName = n;
-        } else if (m < maskLength && (mask[m] == L'?' || mask[m] == name[n])) {
-            ++m;
-            ++n;
-        } else if (starMask != std::wstring::npos) {
-            m = starMask + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (m < maskLength && mask[m] == L'*') ++m;
-    return m == maskLength;
-}
-
 // mask and name folded (FoldCase).
 bool OneMaskMatches(std::wstring mask, const std::wstring& name, bool folder) {
     if (mask.empty()) return false;
@@ -56,9 +31,9 @@ bool OneMaskMatches(std::wstring mask, const std::wstring& name, bool folder) {
     // "name." is a name without extension.
     if (mask.size() > 1 && mask.back() == L'.') {
         if (name.find(L'.') != std::wstring::npos) return false;
-        return WildcardMatch(mask.c_str(), mask.size() - 1, name);
+        return WildcardMatch(std::wstring_view(mask).substr(0, mask.size() - 1), name);
     }
-    return WildcardMatch(mask.c_str(), mask.size(), name);
+    return WildcardMatch(mask, name);
 }
 
 // The masks of a filter, split at ";" and blanks outside double quotes;

@@ -31,6 +31,30 @@ std::wstring FoldCase(std::wstring text) {
     return text;
 }
 
+bool WildcardMatch(std::wstring_view mask, std::wstring_view text, bool textIsMask) {
+    size_t m = 0;
+    size_t t = 0;
+    size_t starMask = std::wstring_view::npos;
+    size_t starText = 0;
+    while (t < text.size()) {
+        if (m < mask.size() && mask[m] == L'*') {
+            starMask = m++;
+            starText = t;
+        } else if (m < mask.size() &&
+                   (mask[m] == text[t] || (mask[m] == L'?' && !(textIsMask && text[t] == L'*')))) {
+            ++m;
+            ++t;
+        } else if (starMask != std::wstring_view::npos) {
+            m = starMask + 1;
+            t = ++starText;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == L'*') ++m;
+    return m == mask.size();
+}
+
 bool SameProfileKey(std::wstring_view keyInLine, std::wstring_view wanted) {
     return SameTextIgnoringCase(TrimWs(keyInLine), TrimWs(wanted));
 }

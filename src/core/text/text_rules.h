@@ -37,6 +37,14 @@ bool SameProfileKey(std::wstring_view keyInLine, std::wstring_view wanted);
 // maps and sets of keys.
 std::wstring ProfileKeyId(std::wstring_view keyInLine);
 
+// Whether text fits mask: "*" takes any run of characters (dots and
+// nothing too), "?" exactly one, any other character only itself; compared
+// as given (fold both first where letter case does not count). With
+// textIsMask the text is a mask itself and "?" does not take its "*" (one
+// character never stands for a run), so a true answer means mask matches
+// every name the text matches.
+bool WildcardMatch(std::wstring_view mask, std::wstring_view text, bool textIsMask = false);
+
 // The value of a hex digit ("0"-"9", "a"-"f", "A"-"F"); -1 for anything else.
 int HexDigitValue(wchar_t c);
 

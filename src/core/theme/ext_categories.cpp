@@ -445,33 +445,6 @@ std::wstring BuildExtensionOverrideDiagnostic(const ExtCategoryOverrides& overri
 
 namespace {
 
-// Whether pattern e matches the text of mask m in every way m can match a
-// name: "*" of e takes any run of m (m's wildcards too), "?" of e any one
-// character but a "*", any other character of e only itself (so m's "?" is
-// taken only by "?" or "*"). Enough to show that e matches every name m does.
-bool PatternCoversText(const wchar_t* e, size_t eLength, const wchar_t* m, size_t mLength) {
-    size_t i = 0;
-    size_t j = 0;
-    size_t star = std::wstring::npos;
-    size_t starAt = 0;
-    while (j < mLength) {
-        if (i < eLength && e[i] == L'*') {
-            star = i++;
-            starAt = j;
-        } else if (i < eLength && (e[i] == m[j] || (e[i] == L'?' && m[j] != L'*'))) {
-            ++i;
-            ++j;
-        } else if (star != std::wstring::npos) {
-            i = star + 1;
-            j = ++starAt;
-        } else {
-            return false;
-        }
-    }
-    while (i < eLength && e[i] == L'*') ++i;
-    return i == eLength;
-}
-
 // A mask ending in "." matches only names without extension.
 bool EndsNoExtension(const std::wstring& mask) { return mask.size() > 1 && mask.back() == L'.'; }
 
@@ -488,9 +461,10 @@ bool MaskCovers(const std::wstring& earlier, const std::wstring& later) {
     if (EndsNoExtension(earlier)) {
         // Names without a dot only: a later mask that keeps to them.
         const bool laterDotless = laterNoExtension || later.find_first_of(L".*?") == std::wstring::npos;
-        return laterDotless && PatternCoversText(earlier.c_str(), earlier.size() - 1, later.c_str(), laterLength);
+        return laterDotless && WildcardMatch(std::wstring_view(earlier).substr(0, earlier.size() - 1),
+                                             std::wstring_view(later).substr(0, laterLength), true);
     }
-    return PatternCoversText(earlier.c_str(), earlier.size(), later.c_str(), laterLength);
+    return WildcardMatch(earlier, std::wstring_view(later).substr(0, laterLength), true);
 }
 
 // A quick test that rules out most pairs before MaskCovers: the first and
